@@ -24,7 +24,7 @@ struct EFI_USER_INFO_ACCESS_CONTROL {
 };
 
 // The data is an array of permission GUIDs.
-inline constexpr uint32_t EFI_USER_INFO_ACCESS_SETUP = 0x00000007;
+inline constexpr uint32_t EFI_USER_INFO_ACCESS_SETUP = 0x00000006;
 
 struct EFI_USER_MANAGER_PROTOCOL {
   static constexpr EFI_GUID Guid = "6fd5b00c-d426-4283-9887-6cf5cf1cb1fe"_guid;
