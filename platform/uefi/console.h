@@ -206,3 +206,7 @@ struct EFI_ABSOLUTE_POINTER_PROTOCOL {
   EFI_EVENT WaitForInput;
   EFI_ABSOLUTE_POINTER_MODE* Mode;
 };
+
+// Markers on the handles of the devices that the platform uses as its consoles.
+inline constexpr EFI_GUID EFI_CONSOLE_IN_DEVICE_GUID = "d3b36f2b-d551-11d4-9a46-0090273fc14d"_guid;
+inline constexpr EFI_GUID EFI_CONSOLE_OUT_DEVICE_GUID = "d3b36f2c-d551-11d4-9a46-0090273fc14d"_guid;

@@ -27,3 +27,7 @@ struct EFI_COMPONENT_NAME2_PROTOCOL {
                                         const char* Language, const char16_t** ControllerName);
   const char* SupportedLanguages;
 };
+
+// The older protocol of the same shape, whose languages are ISO 639-2 codes.
+inline constexpr EFI_GUID EFI_COMPONENT_NAME_PROTOCOL_GUID =
+    "107a772c-d5e1-11d4-9a46-0090273fc14d"_guid;
