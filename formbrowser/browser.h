@@ -1,0 +1,81 @@
+// The state of the form browser, and its entry point.
+#pragma once
+
+#include "formbrowser/expressions/evaluation_state.h"
+#include "formbrowser/model/form_set.h"
+#include "formbrowser/model/hii_strings.h"
+#include "formbrowser/settings.h"
+#include "formbrowser/values/storage.h"
+#include "include/browser_service.h"
+#include "include/form_browser_extension.h"
+#include "platform/runtime/vector.h"
+#include "platform/uefi/device_path.h"
+#include "platform/uefi/hii_protocols.h"
+
+namespace qyx::browser {
+
+struct Selection;
+
+struct BrowserPrivateData {
+  BrowserSettings settings;
+  EFI_HANDLE imageHandle = nullptr;
+  EFI_HII_HANDLE hiiHandle = nullptr;  // of the browser's own strings
+
+  // What the browser installs, all on `handle`.
+  EFI_HANDLE handle = nullptr;
+  BrowserServiceProtocol service{};
+  EFI_FORM_BROWSER2_PROTOCOL formBrowser2{};
+  FormBrowserExtensionProtocol extensionV1{};  // never installed
+  FormBrowserExtension2Protocol extension2{};
+
+  // Null when the firmware lacks them.
+  EFI_HII_DATABASE_PROTOCOL* hiiDatabase = nullptr;
+  EFI_HII_CONFIG_ROUTING_PROTOCOL* configRouting = nullptr;
+  EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL* devicePathFromText = nullptr;
+
+  // The model. A form set takes itself off both lists when it is destroyed.
+  Vector<FormSetRecord*> loadedFormSets;  // in the order of loading, one for each HII handle
+  Vector<FormSetRecord*> activeFormSets;  // those of the running SendForm
+  FormSetRecord* currentFormSet = nullptr;
+  Vector<std::unique_ptr<BrowserStorage>> storages;
+  Vector<StringIdCache> stringIdCaches;
+  EvaluationState evaluation;
+
+  // The handles given to SendForm, then those that links and imports brought in. The high half of a
+  // page id is an index into them.
+  Vector<EFI_HII_HANDLE> handles;
+  size_t givenHandleCount = 0;
+  uint32_t currentHandleIndex = 0;
+  Vector<EFI_HII_HANDLE> pendingHandles;  // whose form sets SendForm has yet to load
+  Vector<uint32_t> pageIds;               // of every form of every active form set
+  Vector<PageRecord> pages;               // the setup menu
+  HotKeyEntry* hotKeys = nullptr;         // of the current page; pool, ended by a zeroed entry
+  uint32_t hotKeyCount = 0;
+
+  Selection* currentSelection = nullptr;
+  BrowserScope scope = BrowserScope::FormSet;
+  bool scopeWasSet = false;  // through SetScope
+  bool multiHandleRun = false;
+  bool resetRequired = false;
+  bool exitRequired = false;
+  BrowserExitHandler exitHandler = nullptr;
+};
+
+// Several of the browser's protocol members get no `This`, so the state is reached through here.
+BrowserPrivateData& Browser();
+
+EFI_STATUS InitializeFormBrowser(EFI_HANDLE imageHandle, const BrowserSettings& settings);
+
+// Makes a form set the current one, which is the one that BrowserCallback answers for.
+class CurrentFormSetScope {
+ public:
+  explicit CurrentFormSetScope(FormSetRecord* formSet);
+  ~CurrentFormSetScope();
+  CurrentFormSetScope(const CurrentFormSetScope&) = delete;
+  CurrentFormSetScope& operator=(const CurrentFormSetScope&) = delete;
+
+ private:
+  FormSetWatch previous_;
+};
+
+}  // namespace qyx::browser

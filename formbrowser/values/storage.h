@@ -1,0 +1,117 @@
+// The storages in which questions live. Each has two copies: the storage copy is what the owning
+// driver last gave or accepted, the edit copy has the user's changes.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "formbrowser/model/hash_index.h"
+#include "formbrowser/model/ifr_reader.h"
+#include "include/display_records.h"
+#include "platform/runtime/result.h"
+#include "platform/runtime/string.h"
+#include "platform/runtime/vector.h"
+
+namespace qyx::browser {
+
+struct FormSetRecord;
+struct FormRecord;
+struct StatementRecord;
+
+// Where a value is read from or written to.
+enum class ValueSource : uint8_t {
+  EditCopy = 0,
+  StorageCopy = 1,
+  Driver = 2,
+};
+
+// The values are hexadecimal text, as in a configuration string.
+struct NameValueNode {
+  String name;
+  String value;
+  String editValue;
+};
+
+// Shared by all form sets that declare it.
+struct BrowserStorage {
+  // A buffer or an EFI variable buffer.
+  bool IsBlock() const {
+    return type == StorageType::Buffer || type == StorageType::EfiVariableBuffer;
+  }
+  // The storage of the setup utility, of which each of its form sets has a copy.
+  bool IsSystemConfig() const;
+  // The bytes of a block, or none unless all of them lie inside it.
+  std::span<uint8_t> Slice(ValueSource copy, size_t offset, size_t width);
+  NameValueNode* FindName(std::u16string_view valueName);
+  // Does nothing if the name is there.
+  EFI_STATUS AddName(std::u16string_view valueName);
+
+  StorageType type = StorageType::Buffer;
+  bool initialized = false;            // a buffer or name/value storage has been read
+  EFI_HII_HANDLE hiiHandle = nullptr;  // of the form set that declared it first
+  EFI_GUID guid{};
+  String name;
+  uint16_t size = 0;
+  uint32_t attributes = 0;  // of an EFI variable
+  Vector<uint8_t> buffer;
+  Vector<uint8_t> editBuffer;
+  Vector<NameValueNode> nameValues;
+  HashIndex nameIndex;
+  String configHdr;
+  String configRequest;  // the union of the requests of its form sets; empty when there is none
+  size_t referenceCount = 0;
+};
+
+// What a form asks of a storage: its header, and an element for each question.
+struct ConfigRequestRecord {
+  BrowserStorage* storage = nullptr;
+  String configRequest;
+  size_t elementCount = 0;
+};
+
+// The same for a whole form set, which has one for each of its varstores.
+struct FormSetStorage : ConfigRequestRecord {
+  EFI_VARSTORE_ID varStoreId = 0;
+};
+
+// For one of the three varstore opcodes: finds or creates the storage, and adds the reference.
+EFI_STATUS CreateStorage(FormSetRecord& formSet, const IfrOpcode& opcode);
+// The result is valid until the form set gets another reference.
+Result<FormSetStorage*> AddStorageReference(FormSetRecord& formSet, BrowserStorage& storage,
+                                            EFI_VARSTORE_ID varStoreId);
+// Adds the question's element to the requests of its form set and of `form`, if there is one.
+EFI_STATUS AppendQuestionRequest(FormSetRecord& formSet, StatementRecord& question,
+                                 FormRecord* form);
+
+// Reads the storage from its driver, or fills it with defaults, unless that was done before.
+EFI_STATUS LoadStorage(FormSetRecord& formSet, FormSetStorage& reference);
+// Makes the next LoadStorage read the form set's storages again.
+void DropFormSetRequests(FormSetRecord& formSet);
+// Frees the buffer and name/value storages whose package has left the HII database.
+void FreeUnusedStorages();
+
+// Adds the elements of a request, or of a response, that the storage's request lacks.
+EFI_STATUS MergeStorageRequest(BrowserStorage& storage, std::u16string_view request);
+EFI_STATUS RemoveStorageRequest(BrowserStorage& storage, std::u16string_view request);
+
+// Applies a configuration response to the edit copy.
+EFI_STATUS ConfigToStorage(BrowserStorage& storage, const String& response);
+Result<String> StorageToConfigResp(BrowserStorage& storage, const String& request,
+                                   ValueSource copy);
+
+enum class SyncDirection : uint8_t { EditToStorage, StorageToEdit };
+// Copies the elements of the request, or everything if it is empty.
+EFI_STATUS SynchronizeStorage(BrowserStorage& storage, std::u16string_view request,
+                              SyncDirection direction);
+
+// Writes into the edit copy of a block; for `SystemConfig`, into that of all its copies. Bytes that
+// would not fit are not written at all.
+void WriteEditCopy(BrowserStorage& storage, size_t offset, std::span<const uint8_t> bytes);
+
+// The view is valid until the value is set again.
+Result<std::u16string_view> GetValueByName(BrowserStorage& storage, std::u16string_view name,
+                                           ValueSource copy);
+EFI_STATUS SetValueByName(BrowserStorage& storage, std::u16string_view name,
+                          std::u16string_view value, ValueSource copy);
+
+}  // namespace qyx::browser
