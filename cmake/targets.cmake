@@ -1,0 +1,120 @@
+# How libraries, drivers and applications are declared. Each works in all four builds.
+
+# Adds every folder below the current one that has a CMakeLists.txt.
+function(qyx_add_subdirectories)
+  file(GLOB lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} */CMakeLists.txt)
+  foreach(list IN LISTS lists)
+    cmake_path(GET list PARENT_PATH folder)
+    add_subdirectory(${folder})
+  endforeach()
+endfunction()
+
+# qyx_library(<name> <source>... [LIBRARIES <target>...])
+function(qyx_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBRARIES")
+  add_library(${name} STATIC ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PUBLIC ${arg_LIBRARIES})
+  if(NOT name STREQUAL platform)
+    target_link_libraries(${name} PUBLIC platform)
+  endif()
+  if(NOT QYX_FIRMWARE)
+    target_compile_options(${name} PRIVATE -fno-exceptions)
+  endif()
+endfunction()
+
+# Links <folder>/<file>.efi from object libraries and libraries.
+function(_qyx_link target folder file type)
+  set(subsystem efi_boot_service_driver)
+  if(type STREQUAL APPLICATION)
+    set(subsystem efi_application)
+  elseif(type STREQUAL RUNTIME)
+    set(subsystem efi_runtime_driver)
+  endif()
+  add_executable(${target})
+  target_link_libraries(${target} PRIVATE image_runtime ${ARGN})
+  target_link_options(${target} PRIVATE
+    /subsystem:${subsystem} /map:${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${folder} OUTPUT_NAME ${file} SUFFIX .efi)
+endfunction()
+
+# Links one build of a driver or application, and enters it in the manifest. The `arg_` variables
+# are the caller's.
+function(_qyx_images name variant main shipped)
+  set(file ${name})
+  if(variant)
+    set(file ${name}-${variant})
+  endif()
+  add_library(${file}.main OBJECT ${main})
+  target_link_libraries(${file}.main PUBLIC ${name})
+
+  if(shipped)
+    _qyx_link(${file}.shipped ${QYX_OUTPUT_DIR}/images ${file} ${arg_TYPE}
+      ${file}.main native_backend)
+  endif()
+  _qyx_link(${file}.board ${PROJECT_BINARY_DIR}/board_images ${file} ${arg_TYPE}
+    ${file}.main board_backend)
+
+  list(TRANSFORM arg_DEPENDS REPLACE ".+" "\"\\0\"" OUTPUT_VARIABLE depends)
+  list(JOIN depends ", " depends)
+  set_property(GLOBAL APPEND PROPERTY QYX_BOARD_IMAGES ${file}.board)
+  set_property(GLOBAL APPEND PROPERTY QYX_MANIFEST_ENTRIES
+    "{\"name\": \"${name}\", \"variant\": \"${variant}\", \"type\": \"${arg_TYPE}\", \
+\"guid\": \"${arg_GUID}\", \"depends\": [${depends}], \"shipped\": ${shipped}, \
+\"file\": \"${PROJECT_BINARY_DIR}/board_images/${file}.efi\"}")
+endfunction()
+
+function(_qyx_module name shipped)
+  cmake_parse_arguments(arg "" "TYPE;GUID;MAIN" "DEPENDS;SOURCES;LIBRARIES;VARIANT" ${ARGN})
+  if(NOT arg_MAIN)
+    set(arg_MAIN main.cpp)
+  endif()
+  if(arg_SOURCES)
+    qyx_library(${name} ${arg_SOURCES} LIBRARIES ${arg_LIBRARIES})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${arg_LIBRARIES} platform)
+  endif()
+  if(QYX_FIRMWARE)
+    _qyx_images(${name} "" ${arg_MAIN} ${shipped})
+    if(arg_VARIANT)
+      _qyx_images(${name} ${arg_VARIANT} ${shipped})
+    endif()
+  endif()
+endfunction()
+
+# qyx_driver(<Name> TYPE DXE|RUNTIME|SMM|COMBINED GUID <file GUID>
+#            [DEPENDS <protocol GUID>...]      all must be installed before it is dispatched
+#            SOURCES <source>... [LIBRARIES <target>...]
+#            [MAIN <source>]                   defines ImageMain; main.cpp by default
+#            [VARIANT <suffix> <source>])      a second build with another main file
+#
+# <Name> is a library of everything but the main file, for host tests to link. The firmware build
+# adds <Name>.shipped and <Name>.board.
+function(qyx_driver name)
+  _qyx_module(${name} true ${ARGN})
+endfunction()
+
+# The same for a stand-in that only the virtual board has.
+function(qyx_board_driver name)
+  _qyx_module(${name} false ${ARGN})
+endfunction()
+
+# qyx_application(<Name> [MAIN <source>] [SOURCES <source>...] [LIBRARIES <target>...])
+# A UEFI application for the virtual board.
+function(qyx_application name)
+  if(QYX_FIRMWARE)
+    _qyx_module(${name} false TYPE APPLICATION ${ARGN})
+  endif()
+endfunction()
+
+# manifest.json tells the board's packer about every image.
+function(_qyx_write_manifest)
+  get_property(entries GLOBAL PROPERTY QYX_MANIFEST_ENTRIES)
+  list(JOIN entries ",\n  " entries)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/manifest.json CONTENT "[\n  ${entries}\n]\n")
+endfunction()
+
+if(QYX_FIRMWARE)
+  cmake_language(DEFER CALL _qyx_write_manifest)
+endif()

@@ -1,0 +1,4 @@
+// Only what the C++ headers mention.
+#pragma once
+
+struct mbstate_t {};

@@ -1,0 +1,23 @@
+#include "platform/runtime/hob.h"
+
+#include "platform/runtime/image.h"
+#include "platform/uefi/hob.h"
+
+namespace qyx {
+
+Result<ByteSpan> FindGuidHob(const EFI_GUID& name, size_t skip) {
+  const auto* position = static_cast<const uint8_t*>(FindConfigurationTable(EFI_HOB_LIST_GUID));
+  while (position != nullptr) {
+    const auto& header = *reinterpret_cast<const EFI_HOB_GENERIC_HEADER*>(position);
+    if (header.HobType == EFI_HOB_TYPE_END_OF_HOB_LIST || header.HobLength < sizeof header)
+      break;
+    ByteReader hob{{position, header.HobLength}};
+    if (header.HobType == EFI_HOB_TYPE_GUID_EXTENSION &&
+        TRY(hob.Read<EFI_HOB_GUID_TYPE>()).Name == name && skip-- == 0)
+      return hob.Rest();
+    position += header.HobLength;
+  }
+  return EFI_NOT_FOUND;
+}
+
+}  // namespace qyx

@@ -1,0 +1,11 @@
+// The hand-off blocks that the earlier boot phase left. They lie in boot-services memory.
+#pragma once
+
+#include "platform/runtime/bytes.h"
+
+namespace qyx {
+
+// The data of the first GUID extension block of that name after skipping `skip` of them.
+Result<ByteSpan> FindGuidHob(const EFI_GUID& name, size_t skip = 0);
+
+}  // namespace qyx
