@@ -39,7 +39,7 @@ if(QYX_FIRMWARE)
     -mno-ms-bitfields -ffunction-sections -fdata-sections)
   add_link_options(
     /lldmingw /nodefaultlib /entry:ImageEntry /dll /noimplib /exclude-all-symbols /base:0
-    /align:4096 /nxcompat /opt:ref /opt:icf /Brepro)
+    /nxcompat /build-id:no /opt:ref /opt:icf /Brepro)
 else()
   add_link_options(-fuse-ld=lld-19)
   if(QYX_BUILD STREQUAL bench)

@@ -1,4 +1,5 @@
-// The real port, memory and MSR instructions, for the backends that run on a processor of their own.
+// The real port, memory and MSR instructions, for the backends that run on a processor of their
+// own.
 #pragma once
 
 #include <cstddef>

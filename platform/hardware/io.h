@@ -36,7 +36,9 @@ class Register {
   }
 
   // Read, change, write. The masks are wide so that `~Bit(n)` suits any register.
-  void AndThenOr(uint64_t keep, uint64_t set) const { Write(static_cast<T>((Read() & keep) | set)); }
+  void AndThenOr(uint64_t keep, uint64_t set) const {
+    Write(static_cast<T>((Read() & keep) | set));
+  }
   void And(uint64_t keep) const { AndThenOr(keep, 0); }
   void Or(uint64_t set) const { AndThenOr(UINT64_MAX, set); }
   void Clear(uint64_t bits) const { And(~bits); }

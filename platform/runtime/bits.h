@@ -61,8 +61,12 @@ struct AddressRange {
   constexpr bool operator==(const AddressRange&) const = default;
 };
 
-constexpr uint8_t FromBcd(uint8_t bcd) { return static_cast<uint8_t>((bcd >> 4) * 10 + (bcd & 15)); }
-constexpr uint8_t ToBcd(uint8_t value) { return static_cast<uint8_t>(value / 10 << 4 | value % 10); }
+constexpr uint8_t FromBcd(uint8_t bcd) {
+  return static_cast<uint8_t>((bcd >> 4) * 10 + (bcd & 15));
+}
+constexpr uint8_t ToBcd(uint8_t value) {
+  return static_cast<uint8_t>(value / 10 << 4 | value % 10);
+}
 
 // Memory is identity-mapped in DXE and in SMM.
 inline uint64_t AddressOf(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }

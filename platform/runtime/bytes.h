@@ -29,7 +29,8 @@ inline MutableByteSpan MutableBytesAt(void* start, size_t size) {
 
 // The bytes of a number or record itself. For what a span, view or vector holds, see ContentOf.
 template <PlainData T>
-  requires(!requires(T view) { view.remove_prefix(0); } && !requires(T span) { span.subspan(0); })
+  requires(
+      !requires(T view) { view.remove_prefix(0); } && !requires(T span) { span.subspan(0); })
 ByteSpan BytesOf(const T& value) {
   return BytesAt(&value, sizeof value);
 }

@@ -77,7 +77,9 @@ class DevicePathView {
   }
 
   bool StartsWith(DevicePathView prefix) const;
-  bool operator==(const DevicePathView& other) const { return Equal(NodeBytes(), other.NodeBytes()); }
+  bool operator==(const DevicePathView& other) const {
+    return Equal(NodeBytes(), other.NodeBytes());
+  }
 
  private:
   friend class DevicePath;

@@ -20,7 +20,8 @@ EFI_STATUS Event::CreateInGroup(const EFI_GUID& group, EFI_TPL tpl, Notify notif
 
 EFI_STATUS Event::CreateProtocolNotify(const EFI_GUID& protocol, EFI_TPL tpl, Notify notify) {
   TRY(Create(EVT_NOTIFY_SIGNAL, tpl, notify));
-  const EFI_STATUS status = BootServices().RegisterProtocolNotify(&protocol, event_, &registration_);
+  const EFI_STATUS status =
+      BootServices().RegisterProtocolNotify(&protocol, event_, &registration_);
   if (Failed(status))
     Close();
   return status;

@@ -6,7 +6,7 @@
 namespace qyx {
 
 Result<ByteSpan> FindGuidHob(const EFI_GUID& name, size_t skip) {
-  const auto* position = static_cast<const uint8_t*>(FindConfigurationTable(EFI_HOB_LIST_GUID));
+  const auto* position = static_cast<const uint8_t*>(FindConfigurationTable(HOB_LIST_GUID));
   while (position != nullptr) {
     const auto& header = *reinterpret_cast<const EFI_HOB_GENERIC_HEADER*>(position);
     if (header.HobType == EFI_HOB_TYPE_END_OF_HOB_LIST || header.HobLength < sizeof header)

@@ -196,16 +196,46 @@ class Printer {
 };
 
 // Both in the order of the codes.
-constexpr const char* WarningNames[] = {
-    "Success", "Warning Unknown Glyph", "Warning Delete Failure", "Warning Write Failure",
-    "Warning Buffer Too Small", "Warning Stale Data"};
-constexpr const char* ErrorNames[] = {
-    "", "Load Error", "Invalid Parameter", "Unsupported", "Bad Buffer Size", "Buffer Too Small",
-    "Not Ready", "Device Error", "Write Protected", "Out of Resources", "Volume Corrupt",
-    "Volume Full", "No Media", "Media changed", "Not Found", "Access Denied", "No Response",
-    "No mapping", "Time out", "Not started", "Already started", "Aborted", "ICMP Error",
-    "TFTP Error", "Protocol Error", "Incompatible Version", "Security Violation", "CRC Error",
-    "End of Media", "", "", "End of File", "Invalid Language", "Compromised Data"};
+constexpr const char* WarningNames[] = {"Success",
+                                        "Warning Unknown Glyph",
+                                        "Warning Delete Failure",
+                                        "Warning Write Failure",
+                                        "Warning Buffer Too Small",
+                                        "Warning Stale Data"};
+constexpr const char* ErrorNames[] = {"",
+                                      "Load Error",
+                                      "Invalid Parameter",
+                                      "Unsupported",
+                                      "Bad Buffer Size",
+                                      "Buffer Too Small",
+                                      "Not Ready",
+                                      "Device Error",
+                                      "Write Protected",
+                                      "Out of Resources",
+                                      "Volume Corrupt",
+                                      "Volume Full",
+                                      "No Media",
+                                      "Media changed",
+                                      "Not Found",
+                                      "Access Denied",
+                                      "No Response",
+                                      "No mapping",
+                                      "Time out",
+                                      "Not started",
+                                      "Already started",
+                                      "Aborted",
+                                      "ICMP Error",
+                                      "TFTP Error",
+                                      "Protocol Error",
+                                      "Incompatible Version",
+                                      "Security Violation",
+                                      "CRC Error",
+                                      "End of Media",
+                                      "",
+                                      "",
+                                      "End of File",
+                                      "Invalid Language",
+                                      "Compromised Data"};
 
 }  // namespace
 

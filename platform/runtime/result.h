@@ -83,8 +83,8 @@ constexpr T TakeValue(Result<T>&& result) {
 }  // namespace qyx
 
 // Returns a failure from the enclosing function; otherwise gives the value, if there is one.
-#define TRY(...)                                \
-  ({                                            \
+#define TRY(...)                                   \
+  ({                                               \
     auto qyxTried = (__VA_ARGS__);                 \
     if (::qyx::Failed(qyxTried))                   \
       return ::qyx::StatusOf(qyxTried);            \

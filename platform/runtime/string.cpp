@@ -45,7 +45,9 @@ Result<EFI_GUID> ParseGuidText(View text) {
     if (Form[i] == '-' ? text[i] != '-' : !HexDigitValue(text[i]))
       return EFI_INVALID_PARAMETER;
   }
-  auto field = [text](size_t at, size_t digits) { return ParseNumber(text.substr(at, digits), 16); };
+  auto field = [text](size_t at, size_t digits) {
+    return ParseNumber(text.substr(at, digits), 16);
+  };
   EFI_GUID guid{static_cast<uint32_t>(field(0, 8)),
                 static_cast<uint16_t>(field(9, 4)),
                 static_cast<uint16_t>(field(14, 4)),

@@ -1,8 +1,8 @@
 // The few functions that the compiler and the standard headers expect of a C and C++ runtime.
+#include <__verbose_abort>
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <__verbose_abort>
 
 #include "platform/runtime/panic.h"
 
