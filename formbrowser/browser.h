@@ -1,6 +1,8 @@
 // The state of the form browser, and its entry point.
 #pragma once
 
+#include "formbrowser/browsing/run_state.h"
+#include "formbrowser/consoles/engine_binding.h"
 #include "formbrowser/expressions/evaluation_state.h"
 #include "formbrowser/model/form_set.h"
 #include "formbrowser/model/hii_strings.h"
@@ -13,8 +15,6 @@
 #include "platform/uefi/hii_protocols.h"
 
 namespace qyx::browser {
-
-struct Selection;
 
 struct BrowserPrivateData {
   BrowserSettings settings;
@@ -59,6 +59,10 @@ struct BrowserPrivateData {
   bool resetRequired = false;
   bool exitRequired = false;
   BrowserExitHandler exitHandler = nullptr;
+
+  RunState run;
+  BrowsingState browsing;
+  EngineBinding engines;
 };
 
 // Several of the browser's protocol members get no `This`, so the state is reached through here.

@@ -1,0 +1,50 @@
+// Loads form sets and keeps the lists of those that are loaded.
+#pragma once
+
+#include "formbrowser/model/form_set.h"
+
+namespace qyx::browser {
+
+// Parses the handle's first form set that has this GUID or class; the zero GUID matches any. The
+// result is an active form set, but not yet a loaded one.
+Result<OwnedFormSet> InitializeFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid);
+// The same, but it joins no list: for a form set that is only looked into.
+Result<OwnedFormSet> ParseFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid);
+// InitializeFormSet, then the imports and the overrides of the layout package.
+Result<OwnedFormSet> PrepareFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid);
+
+// Makes it a loaded form set and reads its storages. It replaces an earlier one of the same handle,
+// unless that is on display.
+Result<FormSetRecord*> RegisterLoadedFormSet(OwnedFormSet formSet);
+
+// Loads the first form set of each handle. One that cannot be loaded is skipped.
+EFI_STATUS LoadFormSetsForHandles(std::span<const EFI_HII_HANDLE> handles);
+// Loads one form set, named as for InitializeFormSet.
+Result<FormSetRecord*> LoadFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid);
+// Those of all other handles too, without imports and overrides.
+EFI_STATUS LoadAllHiiFormSets();
+
+// Drops the form set's storage requests and destroys it. The one on display is only taken off the
+// list of loaded form sets, and lives until the browse loop has left it.
+void UnloadFormSet(FormSetRecord& formSet);
+// Whether its package is still in the HII database. If not, it is unloaded.
+bool ValidateFormSet(FormSetRecord& formSet);
+void DestroyAllFormSets();
+
+FormSetRecord* FindFormSetByHandle(EFI_HII_HANDLE handle);
+// Whether the handle is on display, in this SendForm or in one that it is nested in.
+bool IsHiiHandleInUse(EFI_HII_HANDLE handle);
+
+// The current form set if it belongs to the setup utility, else the first loaded one that does.
+FormSetRecord* FindSetupUtilityFormSet();
+// The same among those that have a storage to route.
+FormSetRecord* FindSetupUtilityFormSetWithStorage();
+
+// Hands the edits of `source` to the loaded form sets outside the setup utility that share its
+// storages.
+void PropagateStorageCopies(FormSetRecord& source);
+
+// The form that holds the defaults of the setup utility; null only if there is no form at all.
+FormRecord* FindMapForm(const FormSetRecord& formSet);
+
+}  // namespace qyx::browser
