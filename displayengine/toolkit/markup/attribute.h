@@ -1,0 +1,76 @@
+// A name and a value on their way to a control, and the ways to read the value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "displayengine/toolkit/markup/number_parsing.h"
+#include "include/window_manager.h"
+#include "platform/runtime/bits.h"
+#include "platform/runtime/string.h"
+
+namespace qyx::canvas {
+
+// Lengths in attributes are cut to this, so that no sum of a few of them can overflow.
+inline constexpr int32_t MaxAttributeLength = INT16_MAX;
+
+struct Attribute {
+  enum class Origin : uint8_t { Code, Markup };
+
+  StringView name;
+  StringView value;
+  Origin origin;
+
+  bool IsTrue() const { return value == u"true"; }
+  Color AsColor() const;
+
+  // The number that the value starts with, or 0.
+  int32_t AsNumber() const { return ParseLong(value, 10).value; }
+  int32_t AsLength() const { return AsLengths<1>()[0]; }
+
+  // The whole value as a number, or 0.
+  uint64_t AsUnsigned() const { return ParseUnsigned(value, 10).ValueOr(0); }
+  int32_t AsUnsignedLength() const {
+    return static_cast<int32_t>(std::min<uint64_t>(AsUnsigned(), MaxAttributeLength));
+  }
+
+  // Numbers with any one character between them. Those that are missing are 0.
+  template <size_t Count>
+  std::array<int32_t, Count> AsLengths() const {
+    std::array<int32_t, Count> lengths{};
+    ReadLengths(lengths);
+    return lengths;
+  }
+
+  // What a "0x%p" text points to. Always null for a value from markup or an attribute list: only
+  // code that calls SetAttribute itself can vouch for an address.
+  template <typename T>
+  const T* AsAddress() const {
+    return origin == Origin::Code ? PointerTo<T>(ParseUnsigned(value, 16).ValueOr(0)) : nullptr;
+  }
+
+ private:
+  void ReadLengths(std::span<int32_t> lengths) const;
+};
+
+// What a control asks for once it has looked at an attribute.
+enum class AttributeEffect : uint8_t {
+  Unknown,  // Not one of its attributes.
+  None,
+  Repaint,
+  Layout,  // Repaints too.
+};
+
+// Stores a value and answers the effect, or None when the field held that value already.
+template <typename T>
+AttributeEffect Update(T& field, const std::type_identity_t<T>& value, AttributeEffect effect) {
+  if (field == value)
+    return AttributeEffect::None;
+  field = value;
+  return effect;
+}
+
+// Without memory the old text stays.
+AttributeEffect UpdateText(String& field, StringView value, AttributeEffect effect);
+
+}  // namespace qyx::canvas

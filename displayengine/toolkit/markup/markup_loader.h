@@ -1,0 +1,16 @@
+// Turns markup into controls. An element's name is a class name; its attributes go to the control.
+#pragma once
+
+#include "displayengine/toolkit/controls/control.h"
+
+namespace qyx::canvas {
+
+// Adds the elements to `root` and answers the control of the first, or null. An element that gets
+// no control is left out, and its children go to its parent.
+Control* LoadMarkup(StringView markup, Control& root);
+
+// Applies "name='value' name='value'". Null is ignored. Never print a text from a form into such a
+// list: a quote in it would end the value. Use SetAttribute.
+void ApplyAttributeList(Control* control, StringView list);
+
+}  // namespace qyx::canvas

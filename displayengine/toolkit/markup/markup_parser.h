@@ -1,0 +1,60 @@
+// The syntax of markup, a small subset of XML, and of bare attribute lists. Nothing is copied or
+// allocated: names and values are views into the text, and escapes stay in them.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "platform/runtime/string.h"
+
+namespace qyx::canvas {
+
+inline constexpr size_t MaxMarkupDepth = 64;
+inline constexpr size_t MaxMarkupAttributes = 127;
+
+struct NameAndValue {
+  StringView name;
+  StringView value;
+};
+
+// Reads the attributes of a start tag one by one, in document order.
+class TagAttributes {
+ public:
+  explicit TagAttributes(StringView text) : rest_(text) {}
+
+  std::optional<NameAndValue> Next();
+
+  // Whether the attributes are followed by a "/".
+  bool ClosesElement() const;
+
+ private:
+  StringView rest_;
+  size_t count_ = 0;
+};
+
+class MarkupHandler {
+ public:
+  virtual void OnStartElement(StringView name, TagAttributes attributes) = 0;
+  virtual void OnEndElement(StringView name) = 0;
+  virtual void OnText(StringView /*text*/) {}
+
+ protected:
+  ~MarkupHandler() = default;
+};
+
+// Skips comments, declarations, end tags that do not match and elements that are nested too deep.
+// False when the text ends inside a tag.
+bool ParseMarkup(StringView text, MarkupHandler& handler);
+
+// Reads "name='value' name='value'". The first malformed pair ends the list.
+class AttributeList {
+ public:
+  explicit AttributeList(StringView text) : rest_(text) {}
+
+  std::optional<NameAndValue> Next();
+
+ private:
+  StringView rest_;
+};
+
+}  // namespace qyx::canvas

@@ -1,0 +1,79 @@
+// Editors for the date and for the time of an EFI_TIME, each made of three pickers. Digits type
+// into the focused picker, F5 and F6 step it, and Enter on the last notifies msg::ValueAccepted.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "displayengine/toolkit/pickers/number_picker.h"
+#include "displayengine/toolkit/values/date_time.h"
+
+namespace qyx::canvas {
+
+class DateTimeItem : public Control {
+ public:
+  Callback<void(DateTimeItem& item, const EFI_TIME& value)> valueChangedHook;
+
+  const EFI_TIME& Value() const { return value_; }
+  void SetValue(const EFI_TIME& value);
+
+  LResult WindowProc(MessageId message, WParam wParam, LParam lParam) override;
+  void SetControlState(uint32_t add, uint32_t remove) override;
+
+ protected:
+  static constexpr size_t PartCount = 3;
+
+  struct Part {
+    StringView name;
+    DateTimeField field;
+    NumberPicker* picker = nullptr;
+  };
+
+  DateTimeItem(StringView markup, const std::array<Part, PartCount>& parts)
+      : markup_(markup), parts_(parts) {}
+
+  void OnInitialize() override;
+  AttributeEffect OnAttribute(const Attribute& attribute) override;
+  void OnKeyDown(uint32_t virtualKey) override;
+  void OnKeyUp(uint32_t /*virtualKey*/) override {}
+  void OnCharacter(char16_t character) override;
+
+ private:
+  struct Typing {
+    int32_t number = 0;
+    int32_t digits = 0;
+  };
+
+  bool EditsDate() const { return IsDateField(parts_.front().field); }
+  bool IsLastPartFocused() const { return focused_ == &parts_.back(); }
+  void Connect(Part& part);
+  void FocusPart(Part* part);
+  void MoveFocus(int32_t step);
+  void OnPicked(const Part& part, int32_t index);
+  EFI_STATUS StepFocusedField(StepDirection direction);
+  bool CommitTyping();
+  void Refresh();
+  void RefreshAndReport();
+
+  StringView markup_;
+  std::array<Part, PartCount> parts_;
+  Part* focused_ = nullptr;
+  std::optional<Typing> typing_;
+  EFI_TIME value_{};
+};
+
+class TimeItem : public DateTimeItem {
+ public:
+  static const ClassRecord Class;
+
+  TimeItem();
+};
+
+class DateItem : public DateTimeItem {
+ public:
+  static const ClassRecord Class;
+
+  DateItem();
+};
+
+}  // namespace qyx::canvas

@@ -1,0 +1,28 @@
+// Starting the toolkit, and the little state that its controls share.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "displayengine/toolkit/class_record.h"
+
+namespace qyx::canvas {
+
+struct ToolkitState {
+  // While it is on, edits show each character to the EditKeyHookProtocol.
+  bool editKeyHook = false;
+
+  // For a debugger: while it is on, the line has a "-" for each ancestor of the layout at work.
+  bool layoutTrace = false;
+  std::array<char16_t, 200> layoutTraceLine{};
+};
+
+// Finds the window manager and makes the state. Calling it again does no harm.
+EFI_STATUS StartToolkit();
+
+ToolkitState& Toolkit();
+
+// For RegisterClasses, after every start of the window manager.
+std::span<const ClassRecord* const> ToolkitClasses();
+
+}  // namespace qyx::canvas
