@@ -1,0 +1,246 @@
+#include "platform/runtime/hii.h"
+
+#include <array>
+
+#include "platform/runtime/device_path.h"
+#include "platform/runtime/print.h"
+#include "platform/runtime/protocol.h"
+
+namespace qyx {
+namespace {
+
+constexpr AsciiView FallbackLanguage = "en-US";
+
+// Such "languages" hold keywords for tools, not texts for people.
+constexpr AsciiView KeywordLanguagePrefix = "x-UEFI";
+
+// RFC 4646 asks for room for 42 characters.
+using LanguageBuffer = std::array<char, 43>;
+
+const EFI_HII_PACKAGE_LIST_HEADER* AsPackageList(const Bytes& bytes) {
+  return reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(bytes.data());
+}
+
+// Calls `fetch(buffer, &sizeInBytes)` once for the size and once more for the data.
+template <typename T>
+Result<Vector<T>> FetchSized(auto fetch) {
+  size_t size = 0;
+  T none{};
+  const EFI_STATUS status = fetch(&none, &size);
+  if (status != EFI_BUFFER_TOO_SMALL)
+    return Failed(status) ? status : EFI_NOT_FOUND;
+  auto items = TRY(Vector<T>::WithSize((size + sizeof(T) - 1) / sizeof(T)));
+  TRY(fetch(items.data(), &size));
+  return items;
+}
+
+Result<AsciiString> GetLanguages(EFI_HII_HANDLE handle) {
+  const auto* strings = TRY(LocateProtocol<EFI_HII_STRING_PROTOCOL>());
+  auto languages = TRY(FetchSized<char>([&](char* buffer, size_t* size) {
+    return strings->GetLanguages(strings, handle, buffer, size);
+  }));
+  return AsciiString::Adopt(languages.Release());
+}
+
+AsciiView GetPlatformLanguage(LanguageBuffer& buffer) {
+  size_t size = buffer.size();
+  if (Failed(RuntimeServices().GetVariable(u"PlatformLang", &EFI_GLOBAL_VARIABLE, nullptr, &size,
+                                           buffer.data())))
+    return FallbackLanguage;
+  return ViewOf(buffer.data(), size);
+}
+
+AsciiView PrimarySubtag(AsciiView language) { return language.substr(0, language.find('-')); }
+
+// Lower is better.
+int Distance(AsciiView language, AsciiView wanted) {
+  if (PrimarySubtag(language) == PrimarySubtag(wanted))
+    return 0;
+  return language == FallbackLanguage ? 1 : 2;
+}
+
+Result<String> GetNearestString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiView wanted) {
+  const AsciiString list = TRY(GetLanguages(handle));
+  const Vector<AsciiView> languages = TRY(SplitLanguages(list));
+  for (const int distance : {0, 1, 2}) {
+    for (const AsciiView language : languages) {
+      if (Distance(language, wanted) != distance || language.starts_with(KeywordLanguagePrefix))
+        continue;
+      auto text = GetHiiString(handle, id, language);
+      if (text || text.Status() == EFI_OUT_OF_RESOURCES)
+        return text;
+    }
+  }
+  return EFI_NOT_FOUND;
+}
+
+EFI_STATUS AppendHex(String& text, uint16_t value, int digits) {
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    TRY(text.Append(u"0123456789abcdef"[(value >> shift) & 0xF]));
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS AppendHex(String& text, ByteSpan bytes) {
+  for (const uint8_t byte : bytes)
+    TRY(AppendHex(text, byte, 2));
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+Result<Bytes> MakeHiiPackageList(const EFI_GUID& guid, std::initializer_list<ByteSpan> packages) {
+  ByteWriter list;
+  list.Write(EFI_HII_PACKAGE_LIST_HEADER{guid, 0});
+  for (const ByteSpan package : packages)
+    list.WriteBytes(package);
+  list.Write(EFI_HII_PACKAGE_HEADER{sizeof(EFI_HII_PACKAGE_HEADER), EFI_HII_PACKAGE_END});
+  list.Patch(offsetof(EFI_HII_PACKAGE_LIST_HEADER, PackageLength),
+             static_cast<uint32_t>(list.Offset()));
+  return list.Finish();
+}
+
+Result<EFI_HII_HANDLE> AddHiiPackages(const EFI_GUID& guid, EFI_HANDLE driver,
+                                      std::initializer_list<ByteSpan> packages) {
+  const auto* database = TRY(LocateProtocol<EFI_HII_DATABASE_PROTOCOL>());
+  const Bytes list = TRY(MakeHiiPackageList(guid, packages));
+  EFI_HII_HANDLE handle = nullptr;
+  TRY(database->NewPackageList(database, AsPackageList(list), driver, &handle));
+  return handle;
+}
+
+EFI_STATUS UpdateHiiPackages(EFI_HII_HANDLE handle, std::initializer_list<ByteSpan> packages) {
+  const auto* database = TRY(LocateProtocol<EFI_HII_DATABASE_PROTOCOL>());
+  const auto header = TRY(ReadAt<EFI_HII_PACKAGE_LIST_HEADER>(TRY(ExportHiiPackages(handle))));
+  const Bytes list = TRY(MakeHiiPackageList(header.PackageListGuid, packages));
+  return database->UpdatePackageList(database, handle, AsPackageList(list));
+}
+
+EFI_STATUS RemoveHiiPackages(EFI_HII_HANDLE handle) {
+  const auto* database = TRY(LocateProtocol<EFI_HII_DATABASE_PROTOCOL>());
+  return database->RemovePackageList(database, handle);
+}
+
+Result<Vector<EFI_HII_HANDLE>> ListHiiHandles(uint8_t packageType) {
+  const auto* database = TRY(LocateProtocol<EFI_HII_DATABASE_PROTOCOL>());
+  auto handles = FetchSized<EFI_HII_HANDLE>([&](EFI_HII_HANDLE* buffer, size_t* size) {
+    return database->ListPackageLists(database, packageType, nullptr, size, buffer);
+  });
+  if (handles.Status() == EFI_NOT_FOUND)
+    return Vector<EFI_HII_HANDLE>{};
+  return handles;
+}
+
+Result<EFI_HANDLE> GetHiiDriverHandle(EFI_HII_HANDLE handle) {
+  const auto* database = TRY(LocateProtocol<EFI_HII_DATABASE_PROTOCOL>());
+  EFI_HANDLE driver = nullptr;
+  TRY(database->GetPackageListHandle(database, handle, &driver));
+  return driver;
+}
+
+Result<Bytes> ExportHiiPackages(EFI_HII_HANDLE handle) {
+  // To the database, no handle means all lists.
+  if (handle == nullptr)
+    return EFI_NOT_FOUND;
+  const auto* database = TRY(LocateProtocol<EFI_HII_DATABASE_PROTOCOL>());
+  return FetchSized<uint8_t>([&](uint8_t* buffer, size_t* size) {
+    return database->ExportPackageLists(database, handle, size,
+                                        reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER*>(buffer));
+  });
+}
+
+Result<Vector<HiiPackage>> SplitHiiPackages(ByteSpan packageList) {
+  const auto listHeader = TRY(ReadAt<EFI_HII_PACKAGE_LIST_HEADER>(packageList));
+  ByteReader reader{TRY(Slice(packageList, 0, listHeader.PackageLength))};
+  TRY(reader.Skip(sizeof listHeader));
+
+  Vector<HiiPackage> packages;
+  while (!reader.AtEnd()) {
+    const auto header = TRY(reader.Peek<EFI_HII_PACKAGE_HEADER>());
+    if (header.Type == EFI_HII_PACKAGE_END)
+      break;
+    if (header.Length < sizeof header)
+      return EFI_INVALID_PARAMETER;
+    const ByteSpan bytes = TRY(reader.ReadBytes(header.Length));
+    TRY(packages.Append({static_cast<uint8_t>(header.Type), bytes}));
+  }
+  return packages;
+}
+
+Result<Vector<AsciiView>> SplitLanguages(AsciiView languages) {
+  Vector<AsciiView> entries;
+  while (!languages.empty()) {
+    const AsciiView entry = languages.substr(0, languages.find(';'));
+    if (!entry.empty())
+      TRY(entries.Append(entry));
+    languages.remove_prefix(std::min(entry.size() + 1, languages.size()));
+  }
+  return entries;
+}
+
+Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id) {
+  LanguageBuffer buffer;
+  const AsciiView language = GetPlatformLanguage(buffer);
+  auto text = GetHiiString(handle, id, language);
+  if (text || text.Status() == EFI_OUT_OF_RESOURCES)
+    return text;
+  return GetNearestString(handle, id, language);
+}
+
+Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiView language) {
+  if (handle == nullptr || id == 0)
+    return EFI_NOT_FOUND;
+  const auto* strings = TRY(LocateProtocol<EFI_HII_STRING_PROTOCOL>());
+  LanguageBuffer tag;
+  FormatTo(tag, "%a", language);
+  auto text = TRY(FetchSized<char16_t>([&](char16_t* buffer, size_t* size) {
+    return strings->GetString(strings, tag.data(), handle, id, buffer, size, nullptr);
+  }));
+  return String::Adopt(text.Release());
+}
+
+Result<EFI_STRING_ID> SetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, const char16_t* text) {
+  const AsciiString list = TRY(GetLanguages(handle));
+  const Vector<AsciiView> languages = TRY(SplitLanguages(list));
+  for (const AsciiView language : languages) {
+    if (!language.starts_with(KeywordLanguagePrefix))
+      id = TRY(SetHiiString(handle, id, text, language));
+  }
+  if (id == 0)
+    return EFI_NOT_FOUND;
+  return id;
+}
+
+Result<EFI_STRING_ID> SetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, const char16_t* text,
+                                   AsciiView language) {
+  const auto* strings = TRY(LocateProtocol<EFI_HII_STRING_PROTOCOL>());
+  LanguageBuffer tag;
+  FormatTo(tag, "%a", language);
+  if (id == 0)
+    TRY(strings->NewString(strings, handle, &id, tag.data(), nullptr, text, nullptr));
+  else
+    TRY(strings->SetString(strings, handle, id, tag.data(), text, nullptr));
+  return id;
+}
+
+Result<HiiImage> GetHiiImage(EFI_HII_HANDLE handle, EFI_IMAGE_ID id) {
+  const auto* images = TRY(LocateProtocol<EFI_HII_IMAGE_PROTOCOL>());
+  HiiImage image;
+  TRY(images->GetImage(images, handle, id, &image));
+  return image;
+}
+
+Result<String> MakeConfigHeader(const EFI_GUID& guid, StringView name, EFI_HANDLE driver) {
+  String header = TRY(String::From(u"GUID="));
+  TRY(AppendHex(header, BytesOf(guid)));
+  TRY(header.Append(u"&NAME="));
+  for (const char16_t character : name)
+    TRY(AppendHex(header, character, 4));
+  TRY(header.Append(u"&PATH="));
+  if (driver == nullptr)
+    return header;
+  if (const auto path = DevicePathView::OfHandle(driver))
+    TRY(AppendHex(header, path->AllBytes()));
+  return header;
+}
+
+}  // namespace qyx

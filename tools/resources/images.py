@@ -1,0 +1,104 @@
+"""Reads an .images file, renders its SVG files and packs them as an HII image package."""
+
+import io
+import re
+import struct
+import subprocess
+from concurrent.futures import ThreadPoolExecutor
+from dataclasses import dataclass
+from pathlib import Path
+
+from PIL import Image, ImageChops
+
+from . import hii, source
+
+ICON_PREFIX = "icon:"
+ICON_FOLDER = Path("/usr/share/bootstrap-icons/svg")
+PACKAGE_IMAGES = 0x06
+BLOCK_24BIT = 0x16
+BLOCK_24BIT_TRANSPARENT = 0x17
+
+# The least alpha that keeps a pixel, when its colour has been blended with a matte and when not.
+MATTE_THRESHOLD = 8
+PLAIN_THRESHOLD = 128
+
+
+@dataclass
+class Picture:
+    name: str
+    id: int
+    width: int
+    height: int
+    file: Path
+    color: str | None = None
+    matte: str | None = None
+    background: str | None = None
+
+
+def read_picture(line: source.Line, earlier: list[Picture]) -> Picture:
+    name, number, rest = source.name_and_id(line, earlier)
+    match = re.fullmatch(r"(\d+)x(\d+)\s+(\S+)(.*)", rest)
+    if not match:
+        raise line.error("expected WIDTHxHEIGHT and a file")
+    if match[3].startswith(ICON_PREFIX):
+        file = ICON_FOLDER / (match[3].removeprefix(ICON_PREFIX) + ".svg")
+    else:
+        file = line.file.parent / match[3]
+    if not file.is_file():
+        raise line.error(f"{file} does not exist")
+    picture = Picture(name, number, int(match[1]), int(match[2]), file)
+    for word in match[4].split():
+        option = re.fullmatch(r"(color|matte|background)=(#[0-9A-Fa-f]{6})", word)
+        if not option:
+            raise line.error(f"cannot read the option {word}")
+        setattr(picture, option[1], option[2])
+    return picture
+
+
+def read(file: Path) -> list[Picture]:
+    table: list[Picture] = []
+    for line in source.lines(file):
+        table.append(read_picture(line, table))
+    if not table:
+        raise source.SourceError(f"{file}: error: no images")
+    return table
+
+
+def render(picture: Picture) -> Image.Image:
+    svg = picture.file.read_text(encoding="utf-8")
+    if picture.color:
+        svg = svg.replace("currentColor", picture.color)
+    command = ["rsvg-convert", f"--width={picture.width}", f"--height={picture.height}"]
+    png = subprocess.run(command, input=svg.encode(), stdout=subprocess.PIPE, check=True).stdout
+    return Image.open(io.BytesIO(png)).convert("RGBA")
+
+
+def over(color: str, image: Image.Image) -> Image.Image:
+    return Image.alpha_composite(Image.new("RGBA", image.size, color), image).convert("RGB")
+
+
+def key_out(image: Image.Image, matte: str | None) -> Image.Image:
+    """Black stands for transparent, so what is really black gets a trace of blue."""
+    threshold = MATTE_THRESHOLD if matte else PLAIN_THRESHOLD
+    kept = image.getchannel("A").point(lambda alpha: 255 if alpha >= threshold else 0)
+    colors = over(matte, image) if matte else image.convert("RGB")
+    colors = ImageChops.lighter(colors, Image.new("RGB", image.size, (0, 0, 1)))
+    return Image.composite(colors, Image.new("RGB", image.size), kept)
+
+
+def block(picture: Picture) -> bytes:
+    image = render(picture)
+    if picture.background or image.getchannel("A").getextrema()[0] == 255:
+        kind, pixels = BLOCK_24BIT, over(picture.background or "black", image)
+    else:
+        kind, pixels = BLOCK_24BIT_TRANSPARENT, key_out(image, picture.matte)
+    return struct.pack("<BHH", kind, *pixels.size) + pixels.tobytes("raw", "BGR")
+
+
+def pack(table: list[Picture]) -> bytes:
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        blocks = dict(zip([picture.id for picture in table], pool.map(block, table)))
+    offsets = struct.Struct("<II")
+    no_palettes = 0
+    header = offsets.pack(hii.HEADER_SIZE + offsets.size, no_palettes)
+    return hii.package(PACKAGE_IMAGES, header + hii.blocks(blocks, table[-1].id))
