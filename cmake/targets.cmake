@@ -40,7 +40,7 @@ endfunction()
 
 # Links one build of a driver or application, and enters it in the manifest. The `arg_` variables
 # are the caller's.
-function(_qyx_images name variant main shipped)
+function(_qyx_images name variant main role)
   set(file ${name})
   if(variant)
     set(file ${name}-${variant})
@@ -48,23 +48,28 @@ function(_qyx_images name variant main shipped)
   add_library(${file}.main OBJECT ${main})
   target_link_libraries(${file}.main PUBLIC ${name})
 
-  if(shipped)
+  set(shipped "")
+  if(role STREQUAL product)
+    set(shipped ${QYX_OUTPUT_DIR}/images/${file}.efi)
     _qyx_link(${file}.shipped ${QYX_OUTPUT_DIR}/images ${file} ${arg_TYPE}
       ${file}.main native_backend)
+    add_dependencies(images ${file}.shipped)
   endif()
   _qyx_link(${file}.board ${PROJECT_BINARY_DIR}/board_images ${file} ${arg_TYPE}
     ${file}.main board_backend)
 
   list(TRANSFORM arg_DEPENDS REPLACE ".+" "\"\\0\"" OUTPUT_VARIABLE depends)
   list(JOIN depends ", " depends)
-  set_property(GLOBAL APPEND PROPERTY QYX_BOARD_IMAGES ${file}.board)
+  if(NOT role STREQUAL test)
+    add_dependencies(board_firmware ${file}.board)
+  endif()
   set_property(GLOBAL APPEND PROPERTY QYX_MANIFEST_ENTRIES
-    "{\"name\": \"${name}\", \"variant\": \"${variant}\", \"type\": \"${arg_TYPE}\", \
-\"guid\": \"${arg_GUID}\", \"depends\": [${depends}], \"shipped\": ${shipped}, \
+    "{\"name\": \"${file}\", \"role\": \"${role}\", \"type\": \"${arg_TYPE}\", \
+\"guid\": \"${arg_GUID}\", \"depends\": [${depends}], \"shipped\": \"${shipped}\", \
 \"file\": \"${PROJECT_BINARY_DIR}/board_images/${file}.efi\"}")
 endfunction()
 
-function(_qyx_module name shipped)
+function(_qyx_module name role)
   cmake_parse_arguments(arg "" "TYPE;GUID;MAIN" "DEPENDS;SOURCES;LIBRARIES;VARIANT" ${ARGN})
   if(NOT arg_MAIN)
     set(arg_MAIN main.cpp)
@@ -76,9 +81,9 @@ function(_qyx_module name shipped)
     target_link_libraries(${name} INTERFACE ${arg_LIBRARIES} platform)
   endif()
   if(QYX_FIRMWARE)
-    _qyx_images(${name} "" ${arg_MAIN} ${shipped})
+    _qyx_images(${name} "" ${arg_MAIN} ${role})
     if(arg_VARIANT)
-      _qyx_images(${name} ${arg_VARIANT} ${shipped})
+      _qyx_images(${name} ${arg_VARIANT} ${role})
     endif()
   endif()
 endfunction()
@@ -92,19 +97,31 @@ endfunction()
 # <Name> is a library of everything but the main file, for host tests to link. The firmware build
 # adds <Name>.shipped and <Name>.board.
 function(qyx_driver name)
-  _qyx_module(${name} true ${ARGN})
+  _qyx_module(${name} product ${ARGN})
 endfunction()
 
 # The same for a stand-in that only the virtual board has.
 function(qyx_board_driver name)
-  _qyx_module(${name} false ${ARGN})
+  _qyx_module(${name} board ${ARGN})
 endfunction()
 
-# qyx_application(<Name> [MAIN <source>] [SOURCES <source>...] [LIBRARIES <target>...])
-# A UEFI application for the virtual board.
-function(qyx_application name)
+# The same for a driver that is on the board only when a test adds it.
+function(qyx_test_driver name)
   if(QYX_FIRMWARE)
-    _qyx_module(${name} false TYPE APPLICATION ${ARGN})
+    _qyx_module(${name} test ${ARGN})
+  endif()
+endfunction()
+
+# qyx_application(<Name> [GUID <file GUID>] [MAIN <source>] [SOURCES <source>...]
+#                 [LIBRARIES <target>...])
+# A UEFI application for the virtual board. With a GUID it is a file of the board's firmware.
+function(qyx_application name)
+  set(role test)
+  if(GUID IN_LIST ARGN)
+    set(role board)
+  endif()
+  if(QYX_FIRMWARE)
+    _qyx_module(${name} ${role} TYPE APPLICATION ${ARGN})
   endif()
 endfunction()
 
@@ -116,5 +133,10 @@ function(_qyx_write_manifest)
 endfunction()
 
 if(QYX_FIRMWARE)
+  add_custom_target(images)
+  add_custom_target(board_firmware
+    COMMAND ${QYX_PYTHON} ${PROJECT_SOURCE_DIR}/tools/pack_firmware.py
+      ${PROJECT_BINARY_DIR}/manifest.json ${QYX_OUTPUT_DIR}/board/firmware.fd
+    COMMENT "Packing the board's firmware")
   cmake_language(DEFER CALL _qyx_write_manifest)
 endif()

@@ -1,0 +1,21 @@
+#include "board/defaults/defaults.h"
+
+#include "platform/runtime/variable.h"
+
+namespace qyx::board {
+
+EFI_STATUS Defaults::Variable(const VariableName& variable, ByteSpan value, uint32_t attributes) {
+  if (VariableExists({variable.name, variable.guid}))
+    return EFI_SUCCESS;
+  return WriteVariable({variable.name, variable.guid}, attributes, value);
+}
+
+EFI_STATUS Defaults::Flash(AddressRange region, ByteSpan content) {
+  if (content.size() > region.size)
+    return EFI_BAD_BUFFER_SIZE;
+  (void)devices_;
+  (void)age_;
+  return EFI_UNSUPPORTED;
+}
+
+}  // namespace qyx::board

@@ -1,0 +1,48 @@
+// What a new laptop holds before any of our drivers runs: PCDs, variables and flash content. The
+// board and the host tests get the same. Each topic is one call of `qyx_board_defaults`.
+#pragma once
+
+#include "board/devices/devices.h"
+#include "include/variables.h"
+#include "platform/runtime/callback.h"
+#include "platform/runtime/pcd.h"
+
+namespace qyx::board {
+
+class Defaults {
+ public:
+  // The flash is filled once, in the factory; it keeps what is written to it later.
+  enum class Age : uint8_t { New, Used };
+  using DefinePcd = Callback<EFI_STATUS(const PcdToken& token, ByteSpan value)>;
+
+  static constexpr uint32_t UsualAttributes =
+      EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+
+  Defaults(Devices& devices, Age age, DefinePcd definePcd)
+      : devices_(devices), age_(age), definePcd_(definePcd) {}
+
+  // Creates the token. That includes one which drivers only set.
+  template <std::unsigned_integral T>
+  EFI_STATUS Pcd(const qyx::Pcd<T>& token, std::type_identity_t<T> value) {
+    return definePcd_(token, BytesOf(value));
+  }
+  EFI_STATUS Pcd(const qyx::Pcd<ByteSpan>& token, ByteSpan value) {
+    return definePcd_(token, value);
+  }
+
+  // Unless the variable exists.
+  EFI_STATUS Variable(const VariableName& variable, ByteSpan value,
+                      uint32_t attributes = UsualAttributes);
+
+  // At the start of one of the regions of flash_layout.h, on a new board only.
+  EFI_STATUS Flash(AddressRange region, ByteSpan content);
+
+ private:
+  Devices& devices_;
+  Age age_;
+  DefinePcd definePcd_;
+};
+
+EFI_STATUS AddAllDefaults(Defaults& defaults);
+
+}  // namespace qyx::board

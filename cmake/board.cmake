@@ -1,0 +1,74 @@
+# What the virtual board holds besides drivers, and the tests that run on it. See board/README.md.
+
+# qyx_board_file(<Name> GUID <file GUID> FILE <path> [DEPENDS <target>...])
+# A file of the board's firmware volume with one raw section. The path may be a generated file of
+# this folder, or of the targets that it depends on.
+function(qyx_board_file name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GUID;FILE" "DEPENDS")
+  if(NOT QYX_FIRMWARE)
+    return()
+  endif()
+  cmake_path(ABSOLUTE_PATH arg_FILE)
+  add_custom_target(${name}.board ALL DEPENDS ${arg_FILE} ${arg_DEPENDS})
+  add_dependencies(board_firmware ${name}.board)
+  set_property(GLOBAL APPEND PROPERTY QYX_MANIFEST_ENTRIES
+    "{\"name\": \"${name}\", \"role\": \"board\", \"type\": \"RAW\", \"guid\": \"${arg_GUID}\", \
+\"file\": \"${arg_FILE}\"}")
+endfunction()
+
+# qyx_board_defaults(<Topic> <source>... [LIBRARIES <target>...])
+# The sources define `EFI_STATUS qyx::board::Add<Topic>Defaults(Defaults&)`.
+function(qyx_board_defaults topic)
+  qyx_library(${topic}.defaults ${ARGN})
+  target_link_libraries(${topic}.defaults PUBLIC board_defaults_writer)
+  set_property(GLOBAL APPEND PROPERTY QYX_DEFAULTS_TOPICS ${topic})
+endfunction()
+
+function(_qyx_collect_board_defaults)
+  get_property(topics GLOBAL PROPERTY QYX_DEFAULTS_TOPICS)
+  foreach(topic IN LISTS topics)
+    string(APPEND declarations "EFI_STATUS Add${topic}Defaults(Defaults& defaults);\n")
+    string(APPEND calls "  TRY(Add${topic}Defaults(defaults));\n")
+  endforeach()
+  set(source ${PROJECT_BINARY_DIR}/board/defaults/all_topics.cpp)
+  configure_file(${PROJECT_SOURCE_DIR}/board/defaults/all_topics.cpp.in ${source} @ONLY)
+  list(TRANSFORM topics APPEND .defaults)
+  qyx_library(board_defaults ${source} LIBRARIES ${topics})
+endfunction()
+cmake_language(DEFER CALL _qyx_collect_board_defaults)
+
+# qyx_test_application(<Name> <main source> [SOURCES <source>...] [LIBRARIES <target>...])
+# An application that defines RunChecks; see tests/vm/support/check.h.
+function(qyx_test_application name main)
+  qyx_application(${name} MAIN ${main} ${ARGN} LIBRARIES vm_test_support)
+endfunction()
+
+function(_qyx_add_script name script)
+  cmake_parse_arguments(arg "" "" "ARGUMENTS;OPTIONS" ${ARGN})
+  cmake_path(ABSOLUTE_PATH script)
+  add_test(NAME ${name} COMMAND ${QYX_PYTHON} -u ${script} ${arg_ARGUMENTS} ${arg_OPTIONS})
+  set(path ${PROJECT_SOURCE_DIR}/tools:${PROJECT_SOURCE_DIR}/tests/vm)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "PYTHONPATH=${path};QYX_BUILD=${PROJECT_BINARY_DIR}" PROCESSORS 2 TIMEOUT 1200)
+endfunction()
+
+# qyx_vm_test(<name> SCRIPT <Python file>)
+# qyx_vm_test(<name> APPLICATION <Name> [ADD <Name>...] [WITHOUT <Name>...])
+function(qyx_vm_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCRIPT;APPLICATION" "ADD;WITHOUT")
+  if(QYX_FIRMWARE AND arg_SCRIPT)
+    _qyx_add_script(${name} ${arg_SCRIPT})
+  elseif(QYX_FIRMWARE)
+    _qyx_add_script(${name} ${PROJECT_SOURCE_DIR}/tests/vm/run_application.py
+      ARGUMENTS ${arg_APPLICATION} --add ${arg_ADD} --without ${arg_WITHOUT})
+  endif()
+endfunction()
+
+# qyx_vm_benchmark(<name> <Python file>)
+# Only `./qyx bench` runs it.
+function(qyx_vm_benchmark name script)
+  if(QYX_FIRMWARE)
+    _qyx_add_script(${name} ${script} OPTIONS CONFIGURATIONS bench)
+    set_tests_properties(${name} PROPERTIES LABELS bench)
+  endif()
+endfunction()

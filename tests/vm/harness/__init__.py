@@ -1,0 +1,6 @@
+"""Drives the virtual board from a test. See tests/vm/README.md."""
+
+from .board import Board, BoardFailure, build_folder, manifest
+from .signing import sign
+
+__all__ = ["Board", "BoardFailure", "build_folder", "manifest", "sign"]

@@ -1,0 +1,222 @@
+"""One virtual board, from power-on to power-off."""
+
+import functools
+import os
+import re
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+from collections.abc import Callable, Collection, Sequence
+from pathlib import Path
+from typing import TypeVar
+
+from board import emulator, firmware
+from board.manifest import Manifest
+from board.qmp import Qmp
+from PIL import Image
+
+from . import signing
+from .input import Keyboard, Mouse, Tablet
+
+# Only a failing test waits this long, and a busy machine must not look like a failure.
+TIMEOUT = 180
+POLL_INTERVAL = 0.05
+
+PASSED = "QYX-TEST-PASSED"
+FAILED = "QYX-TEST-FAILED"
+PANICKED = "QYX-PANIC"
+# How the host firmware reports a processor exception on the serial port.
+CRASHED = "Exception Type"
+
+BOOT_FILE = "EFI/BOOT/BOOTX64.EFI"
+
+T = TypeVar("T")
+
+
+class BoardFailure(AssertionError):
+    pass
+
+
+def build_folder() -> Path:
+    return Path(os.environ.get("QYX_BUILD", Path(__file__).resolve().parents[3] / "build/firmware"))
+
+
+@functools.cache
+def manifest() -> Manifest:
+    return Manifest(build_folder() / "manifest.json")
+
+
+class Board:
+    """Runs inside a `with` block. Whatever fails there prints the logs and saves the screen.
+
+    application:  the test application that starts from the disk
+    files:        further files on the EFI system partition, by path
+    add:          test drivers to add, and variants ("Driver-variant") in place of their drivers
+    without:      drivers to leave out
+    without_host: files of the host firmware to leave out
+    secure_boot:  Secure Boot is on, with the certificate of `sign`; the application is signed
+    arguments:    further arguments of QEMU
+    """
+
+    def __init__(
+        self,
+        application: str | None = None,
+        *,
+        files: dict[str, bytes] | None = None,
+        add: Collection[str] = (),
+        without: Collection[str] = (),
+        without_host: Collection[str] = (),
+        secure_boot: bool = False,
+        arguments: Sequence[str] = (),
+    ):
+        self._scratch = tempfile.TemporaryDirectory(prefix="qyx-")
+        self.folder = Path(self._scratch.name)
+        variables = signing.ENROLLED_VARIABLES if secure_boot else emulator.BLANK_VARIABLES
+        self.state = emulator.State(self.folder, variables)
+        self.disk = self.state.disk
+        self._arguments = list(arguments)
+        self._process = None
+
+        self._firmware = self.folder / "firmware.fd"
+        entries = manifest().select(add, without)
+        self._firmware.write_bytes(firmware.pack(entries, frozenset(without_host)))
+
+        files = dict(files or {})
+        if application:
+            image = manifest()[application].file.read_bytes()
+            files[BOOT_FILE] = signing.sign(image) if secure_boot else image
+        self.disk.format(sum(map(len, files.values())))
+        for path, content in files.items():
+            self.disk.write(path, content)
+
+    def __enter__(self) -> "Board":
+        self.power_on()
+        return self
+
+    def __exit__(self, failure, *_) -> None:
+        try:
+            if failure:
+                self._report()
+        finally:
+            self.power_off()
+            self._scratch.cleanup()
+
+    # Power
+
+    def power_on(self) -> None:
+        """Variables, flash and disk are as the last run left them; the logs start anew."""
+        ours, theirs = socket.socketpair()
+        ours.settimeout(TIMEOUT)
+        command = emulator.command_line(self._firmware, self.state) + ["-display", "none"]
+        command += ["-chardev", f"socket,id=qmp,fd={theirs.fileno()}", "-mon", "qmp,mode=control"]
+        # A guest that turns itself off can still be asked about it.
+        command += ["-no-shutdown", *self._arguments]
+        with theirs:
+            # The emulator must not outlive a test that is killed.
+            self._process = subprocess.Popen(
+                ["setpriv", "--pdeathsig", "KILL", *command],
+                stdin=subprocess.DEVNULL,
+                pass_fds=[theirs.fileno()],
+            )
+        self.qmp = Qmp(ours)
+        self.keyboard = Keyboard(self.qmp)
+        self.mouse = Mouse(self.qmp)
+        self.tablet = Tablet(self.qmp)
+        self._log_position = 0
+
+    def power_off(self) -> None:
+        if self._process:
+            self._process.kill()
+            self._process.wait()
+            self._process = None
+            self.qmp.close()
+
+    def reset(self) -> None:
+        self.qmp.execute("system_reset")
+        self.wait_for_reset()
+
+    def wait_for_reset(self) -> None:
+        self.wait_until(lambda: self.qmp.take_event("RESET"), "a reset")
+
+    def wait_for_shutdown(self) -> None:
+        self.wait_until(lambda: self.qmp.take_event("SHUTDOWN"), "the power-off")
+
+    # The logs
+
+    @property
+    def log(self) -> str:
+        """What test applications and the board's drivers have written."""
+        return self.state.log.read_text(errors="replace")
+
+    @property
+    def serial_log(self) -> str:
+        """The text console, without its escape sequences."""
+        text = self.state.serial_log.read_text(errors="replace")
+        return re.sub(r"\x1b\[[0-9;=?]*[A-Za-z]", "", text)
+
+    def wait_for(self, pattern: str, timeout: float = TIMEOUT) -> re.Match:
+        """Waits for the regular expression in a whole line of the log, after the last match."""
+        expression = re.compile(pattern, re.MULTILINE)
+
+        def search():
+            log = self.log
+            return expression.search(log, self._log_position, log.rfind("\n") + 1)
+
+        match = self.wait_until(search, f"'{pattern}' in the log", timeout)
+        self._log_position = match.end()
+        return match
+
+    def wait_for_pass(self, timeout: float = TIMEOUT) -> None:
+        """Waits until the application has ended with all its checks passed."""
+        self.wait_for(PASSED, timeout)
+
+    def wait_until(self, condition: Callable[[], T], what: str, timeout: float = TIMEOUT) -> T:
+        """Returns the first true result. A failed check, a crash or the timeout ends the test."""
+        deadline = time.monotonic() + timeout
+        while True:
+            result = condition()
+            if FAILED in self.log:
+                raise BoardFailure(f"a check failed while waiting for {what}")
+            if PANICKED in self.log or CRASHED in self.serial_log:
+                time.sleep(1)  # The rest of the report is on its way.
+                raise BoardFailure(f"the board crashed while waiting for {what}")
+            if result:
+                return result
+            if self._process.poll() is not None:
+                raise BoardFailure(f"the emulator ended while waiting for {what}")
+            if time.monotonic() > deadline:
+                raise BoardFailure(f"waited {timeout} s in vain for {what}")
+            time.sleep(POLL_INTERVAL)
+
+    # The screen
+
+    def screenshot(self, name: str | None = None) -> Image.Image:
+        """With a name, the picture is also kept as screenshots/<name>.png in the build folder."""
+        dump = self.folder / "screen.ppm"
+        self.qmp.execute("screendump", filename=str(dump))
+        with Image.open(dump) as file:
+            picture = file.convert("RGB")
+        if name:
+            path = build_folder() / "screenshots" / f"{name}.png"
+            path.parent.mkdir(exist_ok=True)
+            picture.save(path, compress_level=1)
+            print(f"Screenshot: {path}", file=sys.stderr)
+        return picture
+
+    def wait_for_screen(
+        self, condition: Callable[[Image.Image], object], what: str, timeout: float = TIMEOUT
+    ) -> Image.Image:
+        """Returns the first picture of the screen that meets the condition."""
+
+        def look():
+            picture = self.screenshot()
+            return picture if condition(picture) else None
+
+        return self.wait_until(look, what, timeout)
+
+    def _report(self) -> None:
+        print(f"--- log ---\n{self.log}\n--- serial port ---\n{self.serial_log}", file=sys.stderr)
+        if self._process and self._process.poll() is None:
+            self.screenshot(f"failed-{Path(sys.argv[0]).stem}")

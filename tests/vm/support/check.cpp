@@ -1,0 +1,85 @@
+#include "tests/vm/support/check.h"
+
+#include "platform/hardware/cpu.h"
+#include "platform/runtime/image.h"
+#include "platform/uefi/console.h"
+
+namespace qyx::test {
+namespace {
+
+struct Run {
+  EFI_STATUS Start() {
+    constexpr const char16_t* Name = u"TestBootNumber";
+    constexpr EFI_GUID Vendor = "2b9e4f70-51a6-4d38-bc07-e6f3a18d925c"_guid;
+    size_t size = sizeof bootNumber;
+    (void)RuntimeServices().GetVariable(Name, &Vendor, nullptr, &size, &bootNumber);
+    ++bootNumber;
+    return RuntimeServices().SetVariable(
+        Name, &Vendor, EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
+        sizeof bootNumber, &bootNumber);
+  }
+
+  uint32_t bootNumber = 0;
+  uint32_t failures = 0;
+};
+
+[[noreturn]] void Stop() {
+  for (;;)
+    Halt();
+}
+
+}  // namespace
+
+bool Check(bool condition, std::source_location where) {
+  if (!condition) {
+    Log("%a:%d: the check failed", where.file_name(), where.line());
+    ++ImageState<Run>().failures;
+  }
+  return condition;
+}
+
+bool CheckText(StringView actual, StringView expected, std::source_location where) {
+  if (actual != expected)
+    Log(R"(Got "%s", expected "%s")", actual, expected);
+  return Check(actual == expected, where);
+}
+
+bool CheckSucceeded(EFI_STATUS status, std::source_location where) {
+  if (Failed(status))
+    Log("Got %r", status);
+  return Check(Succeeded(status), where);
+}
+
+void WaitForKey() {
+  auto* input = SystemTable().ConIn;
+  size_t index = 0;
+  EFI_INPUT_KEY key;
+  while (Failed(input->ReadKeyStroke(input, &key)))
+    (void)BootServices().WaitForEvent(1, &input->WaitForKey, &index);
+}
+
+uint32_t BootNumber() { return ImageState<Run>().bootNumber; }
+
+void ResetBoard() {
+  // A reset must not hide what failed before it.
+  if (ImageState<Run>().failures != 0)
+    Log("QYX-TEST-FAILED");
+  RuntimeServices().ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
+  Stop();
+}
+
+}  // namespace qyx::test
+
+EFI_STATUS qyx::ImageMain() {
+  using namespace test;
+  EFI_STATUS status = StartOnce<Run>();
+  if (Succeeded(status))
+    status = RunChecks();
+  if (Failed(status))
+    Log("The test ended with %r", status);
+  Log(Failed(status) || ImageState<Run>().failures != 0 ? "QYX-TEST-FAILED" : "QYX-TEST-PASSED");
+
+  // The screen stays as it is and timers keep running, for the script to look at.
+  for (;;)
+    WaitForKey();
+}

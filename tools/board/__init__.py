@@ -1,0 +1,1 @@
+"""Packs the virtual board's firmware and runs it in the emulator."""

@@ -1,0 +1,130 @@
+"""Makes the board's firmware: the emulator's stock firmware with our files in its main volume."""
+
+import lzma
+import struct
+import uuid
+from pathlib import Path
+
+from . import volume
+from .manifest import Entry, Role
+from .volume import File, FileType, Section, SectionType, Volume, VolumeFull
+
+HOST_FIRMWARE = Path("/usr/share/OVMF/OVMF_CODE_4M.secboot.fd")
+COMPRESSED_FILE = uuid.UUID("9e21fd93-9c72-4c15-8c4b-e77f1db2d792")
+MAIN_VOLUME = uuid.UUID("7cb8bdc9-f8eb-4f34-aaea-3ee4af6516a1")
+
+# The two stages of the board's start: see board/services/board_protocols.h.
+BOARD_SERVICES = uuid.UUID("6f1d3c52-8b47-4e0a-a9d6-52c7e1b40f83")
+BOARD_READY = uuid.UUID("c84a7e19-30d5-4b6c-8f21-d9e05a6b73c4")
+FIRST_DRIVERS = ("BoardServicesDxe", "BoardServicesSmm")
+LAST_DRIVER = "BoardReadyDxe"
+
+# Dropped for room and for a faster start. The iSCSI and TLS configuration drivers stay although
+# there is no network, because their form sets are good input for the browser.
+UNUSED_HOST_FILES = """
+    Shell tftpDynamicCommand httpDynamicCommand LinuxInitrdDynamicShellCommand
+    SnpDxe VlanConfigDxe MnpDxe ArpDxe Dhcp4Dxe Ip4Dxe Udp4Dxe Mtftp4Dxe Dhcp6Dxe Ip6Dxe Udp6Dxe
+    Mtftp6Dxe TcpDxe UefiPxeBcDxe TlsDxe DnsDxe HttpDxe HttpUtilitiesDxe HttpBootDxe VirtioNetDxe
+    VirtioFsDxe VirtioGpuDxe VirtioRngDxe UdfDxe TcgDxe Tcg2Dxe Tcg2PlatformDxe Tcg2ConfigDxe
+""".split()
+
+# Files of the host firmware that give way once all of the named drivers are on the board.
+REPLACED_HOST_FILES = [
+    ({"SetupNavigatorDxe", "SetupCanvasDxe"}, ["SetupBrowser", "DisplayEngine"]),
+]
+
+FILE_TYPES = {
+    "DXE": FileType.DRIVER,
+    "RUNTIME": FileType.DRIVER,
+    "SMM": FileType.SMM,
+    "COMBINED": FileType.COMBINED,
+    "APPLICATION": FileType.APPLICATION,
+}
+
+# The first is fast and the last is small.
+COMPRESSION_PRESETS = (0, 6)
+LZMA_LENGTH_OFFSET = 5
+GUID_DEFINED_HEADER_SIZE = 20
+
+
+def _dispatch_rank(entry: Entry) -> int:
+    """Drivers that become ready together start in the order of their files."""
+    if entry.name in FIRST_DRIVERS:
+        return 0
+    if entry.name == LAST_DRIVER:
+        return 3
+    return {Role.BOARD: 1, Role.TEST: 2, Role.PRODUCT: 4}[entry.role]
+
+
+def _dependencies(entry: Entry) -> list[uuid.UUID]:
+    if entry.name == FIRST_DRIVERS[0]:
+        return entry.depends
+    return [*entry.depends, BOARD_READY if entry.role == Role.PRODUCT else BOARD_SERVICES]
+
+
+def _file_of(entry: Entry) -> File:
+    content = entry.file.read_bytes()
+    name = volume.name_section(entry.name)
+    if entry.type == "RAW":
+        sections = [Section(SectionType.RAW, content), name]
+        return File(entry.guid, FileType.FREEFORM, volume.write_sections(sections))
+
+    expression = volume.dependency_expression(_dependencies(entry))
+    sections = []
+    if entry.type in ("DXE", "RUNTIME", "COMBINED"):
+        sections.append(Section(SectionType.DXE_DEPEX, expression))
+    if entry.type in ("SMM", "COMBINED"):
+        sections.append(Section(SectionType.SMM_DEPEX, expression))
+    sections += [Section(SectionType.PE32, content), name]
+    return File(entry.guid, FILE_TYPES[entry.type], volume.write_sections(sections))
+
+
+def _host_files_to_drop(entries: list[Entry]) -> set[str]:
+    names = set(UNUSED_HOST_FILES)
+    drivers = {entry.driver for entry in entries}
+    for replacements, replaced in REPLACED_HOST_FILES:
+        if replacements <= drivers:
+            names.update(replaced)
+    return names
+
+
+def _compress(data: bytes, preset: int) -> bytes:
+    packed = bytearray(lzma.compress(data, lzma.FORMAT_ALONE, preset=preset))
+    # The firmware's decompressor needs the length, which the encoder leaves unknown.
+    struct.pack_into("<Q", packed, LZMA_LENGTH_OFFSET, len(data))
+    return bytes(packed)
+
+
+def _change_main_volume(content: bytes, dropped: set[str], added: list[File]) -> bytes:
+    sections = volume.read_sections(content)
+    section = next(
+        section
+        for section in sections
+        if section.type == SectionType.VOLUME_IMAGE and MAIN_VOLUME.bytes_le in section.body[:128]
+    )
+    main = Volume(section.body)
+    main.files = [file for file in main.files if file.name not in dropped] + added
+    section.body = main.to_bytes()
+    return volume.write_sections(sections)
+
+
+def pack(entries: list[Entry], without_host_files: frozenset[str] = frozenset()) -> bytes:
+    host = HOST_FIRMWARE.read_bytes()
+    outer = Volume(host)
+    container = next(file for file in outer.files if file.guid == COMPRESSED_FILE)
+    (section,) = volume.read_sections(container.body)
+    header = section.body[:GUID_DEFINED_HEADER_SIZE]
+
+    content = _change_main_volume(
+        lzma.decompress(section.body[GUID_DEFINED_HEADER_SIZE:], lzma.FORMAT_ALONE),
+        _host_files_to_drop(entries) | without_host_files,
+        [_file_of(entry) for entry in sorted(entries, key=_dispatch_rank)],
+    )
+    for preset in COMPRESSION_PRESETS:
+        section.body = header + _compress(content, preset)
+        container.body = volume.write_sections([section])
+        try:
+            return outer.to_bytes() + host[outer.size :]
+        except VolumeFull as error:
+            shortage = error
+    raise shortage
