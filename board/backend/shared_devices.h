@@ -15,7 +15,9 @@ struct DeviceMemory {
 };
 static_assert(sizeof(DeviceMemory) <= emulator::DeviceMemory.size);
 
-inline DeviceMemory& SharedMemory() { return *PointerTo<DeviceMemory>(emulator::DeviceMemory.base); }
+inline DeviceMemory& SharedMemory() {
+  return *PointerTo<DeviceMemory>(emulator::DeviceMemory.base);
+}
 
 // For stand-ins and test applications, in DXE and in SMM.
 inline Devices& SharedDevices() { return SharedMemory().devices; }

@@ -1,7 +1,5 @@
 #include "board/defaults/defaults.h"
 
-#include "platform/runtime/variable.h"
-
 namespace qyx::board {
 
 EFI_STATUS Defaults::Variable(const VariableName& variable, ByteSpan value, uint32_t attributes) {

@@ -6,6 +6,7 @@
 #include "include/variables.h"
 #include "platform/runtime/callback.h"
 #include "platform/runtime/pcd.h"
+#include "platform/runtime/variable.h"
 
 namespace qyx::board {
 

@@ -1,4 +1,6 @@
 // The setup variables of a new laptop.
+#include <array>
+
 #include "board/defaults/defaults.h"
 #include "include/setup_variable.h"
 

@@ -30,7 +30,8 @@ bool CheckEqual(T actual, std::type_identity_t<T> expected,
 bool CheckText(StringView actual, StringView expected,
                std::source_location where = std::source_location::current());
 
-bool CheckSucceeded(EFI_STATUS status, std::source_location where = std::source_location::current());
+bool CheckSucceeded(EFI_STATUS status,
+                    std::source_location where = std::source_location::current());
 
 // Waits until the test's script presses a key.
 void WaitForKey();
