@@ -13,7 +13,7 @@ function(qyx_test name)
     return()
   endif()
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} test_support GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} test_main)
   # Optimising test bodies takes longer than it saves.
   target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE QYX_TEST_FOLDER="${CMAKE_CURRENT_SOURCE_DIR}")

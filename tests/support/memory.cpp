@@ -1,0 +1,308 @@
+#include "tests/support/memory.h"
+
+#include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/support/test_bed.h"
+
+namespace qyx::test {
+namespace {
+
+// The arena holds spare memory, then SMRAM, then RAM, so that a buffer can straddle either end of
+// SMRAM.
+constexpr uintptr_t PreferredArena = 0x50000000;
+constexpr size_t SmramOffset = 1 << 20;
+constexpr size_t SmramSize = 8 << 20;
+constexpr size_t RamOffset = SmramOffset + SmramSize + (1 << 20);
+constexpr size_t ArenaSize = 256 << 20;
+// The start of SMRAM is never handed out: tests aim hostile pointers at it.
+constexpr size_t SmramReserve = 1 << 20;
+
+constexpr size_t GuardSize = EFI_PAGE_SIZE;
+constexpr size_t PoolOffset = 8;
+constexpr uint32_t FirstOemMemoryType = 0x70000000;
+// Larger than the record, to catch callers that step by its size.
+constexpr size_t DescriptorSize = sizeof(EFI_MEMORY_DESCRIPTOR) + 8;
+
+void* Pointer(uintptr_t address) { return reinterpret_cast<void*>(address); }
+
+uintptr_t Arena() {
+  static const uintptr_t arena = [] {
+    void* memory = mmap(Pointer(PreferredArena), ArenaSize, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
+    if (memory == MAP_FAILED)
+      Hang("no memory below 2 GB can be mapped");
+    return AddressOf(memory);
+  }();
+  return arena;
+}
+
+size_t WholePages(size_t size) { return EFI_PAGES_TO_SIZE(EFI_SIZE_TO_PAGES(size)); }
+
+bool IsAllocatable(EFI_MEMORY_TYPE type) {
+  return type >= FirstOemMemoryType ||
+         (type < EfiPersistentMemory && type != EfiConventionalMemory);
+}
+
+bool IsSmmType(EFI_MEMORY_TYPE type) {
+  return type == EfiRuntimeServicesCode || type == EfiRuntimeServicesData;
+}
+
+}  // namespace
+
+FakeMemory::~FakeMemory() {
+  for (const auto& [address, allocation] : pool_)
+    std::free(Pointer(address - PoolOffset));
+  for (const auto& [address, size] : touched_)
+    ASAN_UNPOISON_MEMORY_REGION(Pointer(address - GuardSize), size + 2 * GuardSize);
+  madvise(Pointer(Arena()), ArenaSize, MADV_DONTNEED);
+}
+
+std::span<uint8_t> FakeMemory::Smram() {
+  return {static_cast<uint8_t*>(Pointer(Arena() + SmramOffset)), SmramSize};
+}
+
+std::span<uint8_t> FakeMemory::AllocateLow(size_t size) {
+  const uintptr_t address = FindGap(Arena() + RamOffset, Arena() + ArenaSize, WholePages(size));
+  if (address == 0)
+    Hang("the test has used up the memory below 2 GB");
+  Claim(address, {size, EfiReservedMemoryType, Owner::Test, 0});
+  std::memset(Pointer(address), 0, size);
+  return {static_cast<uint8_t*>(Pointer(address)), size};
+}
+
+void FakeMemory::FailAllocation(size_t nth, size_t count) {
+  firstFailure_ = allocationCount_ + nth;
+  failureCount_ = count;
+  injectedFailures_ = 0;
+}
+
+bool FakeMemory::CountAllocation() {
+  ++allocationCount_;
+  if (allocationCount_ < firstFailure_ || injectedFailures_ == failureCount_)
+    return true;
+  ++injectedFailures_;
+  return false;
+}
+
+void FakeMemory::ForEach(auto visit) const {
+  for (const auto& [address, allocation] : pool_)
+    visit(address, allocation);
+  for (const auto& [address, allocation] : pages_)
+    visit(address, allocation);
+}
+
+size_t FakeMemory::LiveAllocations(size_t since) const {
+  size_t count = 0;
+  ForEach([&](uintptr_t, const Allocation& allocation) { count += allocation.number > since; });
+  return count;
+}
+
+size_t FakeMemory::LiveBytes(size_t since) const {
+  size_t bytes = 0;
+  ForEach([&](uintptr_t, const Allocation& allocation) {
+    if (allocation.number > since)
+      bytes += allocation.size;
+  });
+  return bytes;
+}
+
+const FakeMemory::Allocation* FakeMemory::Containing(const void* address) const {
+  const Allocation* found = nullptr;
+  ForEach([&](uintptr_t start, const Allocation& allocation) {
+    if (AddressOf(address) - start < allocation.size)
+      found = &allocation;
+  });
+  return found;
+}
+
+EFI_MEMORY_TYPE FakeMemory::TypeOf(const void* address) const {
+  const Allocation* allocation = Containing(address);
+  return allocation ? allocation->type : EfiMaxMemoryType;
+}
+
+bool FakeMemory::IsSmram(const void* address) const {
+  const Allocation* allocation = Containing(address);
+  return (allocation && allocation->owner == Owner::Smm) ||
+         AddressOf(address) - AddressOf(Smram()) < SmramSize;
+}
+
+void* FakeMemory::CopyToPool(const void* data, size_t size) {
+  void* copy = nullptr;
+  if (Failed(AllocatePool(EfiBootServicesData, size, &copy)))
+    return nullptr;
+  std::copy_n(static_cast<const uint8_t*>(data), size, static_cast<uint8_t*>(copy));
+  return copy;
+}
+
+void FakeMemory::HideBootServicesMemory(bool hidden) {
+  ForEach([&](uintptr_t address, const Allocation& allocation) {
+    if (allocation.type < EfiLoaderCode || allocation.type > EfiBootServicesData)
+      return;
+    if (hidden)
+      ASAN_POISON_MEMORY_REGION(Pointer(address), allocation.size);
+    else
+      ASAN_UNPOISON_MEMORY_REGION(Pointer(address), allocation.size);
+  });
+}
+
+EFI_STATUS FakeMemory::TakePool(Owner owner, EFI_MEMORY_TYPE type, size_t size, void** buffer) {
+  if (!buffer || !(owner == Owner::Smm ? IsSmmType(type) : IsAllocatable(type)))
+    return EFI_INVALID_PARAMETER;
+  if (!CountAllocation() || size > (owner == Owner::Smm ? largestSmmPool : largestPool))
+    return EFI_OUT_OF_RESOURCES;
+  auto* block = static_cast<uint8_t*>(std::malloc(PoolOffset + size));
+  if (!block)
+    return EFI_OUT_OF_RESOURCES;
+  std::memset(block, Garbage, PoolOffset + size);
+  ASAN_POISON_MEMORY_REGION(block, PoolOffset);
+  *buffer = block + PoolOffset;
+  pool_[AddressOf(*buffer)] = {size, type, owner, allocationCount_};
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeMemory::ReturnPool(Owner owner, void* buffer) {
+  const auto found = pool_.find(AddressOf(buffer));
+  if (found == pool_.end() || found->second.owner != owner) {
+    ReportViolation("%p is freed, but is not held from the %s pool", buffer,
+                    owner == Owner::Smm ? "SMM" : "DXE");
+    return EFI_INVALID_PARAMETER;
+  }
+  pool_.erase(found);
+  std::free(static_cast<uint8_t*>(buffer) - PoolOffset);
+  return EFI_SUCCESS;
+}
+
+// The first address from `from` on with `size` free bytes and a guard page on each side, or 0.
+uintptr_t FakeMemory::FindGap(uintptr_t from, uintptr_t end, size_t size) const {
+  for (const auto& [address, allocation] : pages_) {
+    if (from + size + GuardSize <= address)
+      break;
+    from = std::max(from, address + WholePages(allocation.size) + GuardSize);
+  }
+  return from + size + GuardSize <= end ? from : 0;
+}
+
+void FakeMemory::Claim(uintptr_t address, const Allocation& allocation) {
+  const size_t size = WholePages(allocation.size);
+  ASAN_POISON_MEMORY_REGION(Pointer(address - GuardSize), size + 2 * GuardSize);
+  ASAN_UNPOISON_MEMORY_REGION(Pointer(address), allocation.size);
+  pages_[address] = allocation;
+  touched_[address] = std::max(touched_[address], size);
+}
+
+EFI_STATUS FakeMemory::TakePages(Owner owner, EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type,
+                                 size_t pages, EFI_PHYSICAL_ADDRESS* address) {
+  const bool smm = owner == Owner::Smm;
+  if (!address || how >= MaxAllocateType || pages == 0 ||
+      !(smm ? IsSmmType(type) : IsAllocatable(type)))
+    return EFI_INVALID_PARAMETER;
+  if (!CountAllocation() || pages > EFI_SIZE_TO_PAGES(ArenaSize))
+    return EFI_OUT_OF_RESOURCES;
+
+  const size_t size = EFI_PAGES_TO_SIZE(pages);
+  const uintptr_t first = Arena() + (smm ? SmramOffset + SmramReserve : RamOffset);
+  const uintptr_t end = Arena() + (smm ? SmramOffset + SmramSize : ArenaSize);
+  if (how == AllocateAddress &&
+      (*address < first || *address >= end || *address % EFI_PAGE_SIZE != 0 ||
+       FindGap(*address, end, size) != *address))
+    return EFI_NOT_FOUND;
+  const uintptr_t found = how == AllocateAddress ? *address : FindGap(first, end, size);
+  if (found == 0 || (how == AllocateMaxAddress && found + size - 1 > *address))
+    return EFI_OUT_OF_RESOURCES;
+
+  Claim(found, {size, type, owner, allocationCount_});
+  std::memset(Pointer(found), Garbage, size);
+  *address = found;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeMemory::ReturnPages(Owner owner, EFI_PHYSICAL_ADDRESS address, size_t pages) {
+  const auto found = pages_.find(address);
+  if (found == pages_.end() || found->second.owner != owner ||
+      found->second.size != EFI_PAGES_TO_SIZE(pages)) {
+    ReportViolation("%zu pages at %#lx are freed, but were not allocated so", pages, address);
+    return EFI_NOT_FOUND;
+  }
+  ASAN_POISON_MEMORY_REGION(Pointer(address), found->second.size);
+  pages_.erase(found);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeMemory::GetMemoryMap(size_t* size, EFI_MEMORY_DESCRIPTOR* map, size_t* key,
+                                    size_t* descriptorSize, uint32_t* descriptorVersion) {
+  if (!size)
+    return EFI_INVALID_PARAMETER;
+  std::vector<EFI_MEMORY_DESCRIPTOR> entries;
+  uintptr_t next = Arena() + RamOffset;
+  auto describeUpTo = [&](uintptr_t end, EFI_MEMORY_TYPE type) {
+    if (end > next)
+      entries.push_back({type, next, 0, (end - next) / EFI_PAGE_SIZE,
+                         EFI_MEMORY_WB | (IsSmmType(type) ? EFI_MEMORY_RUNTIME : 0)});
+    next = std::max(next, end);
+  };
+  for (const auto& [address, allocation] : pages_) {
+    describeUpTo(address, EfiConventionalMemory);
+    describeUpTo(address + WholePages(allocation.size), allocation.type);
+  }
+  describeUpTo(Arena() + ArenaSize, EfiConventionalMemory);
+
+  if (descriptorSize)
+    *descriptorSize = DescriptorSize;
+  if (descriptorVersion)
+    *descriptorVersion = EFI_MEMORY_DESCRIPTOR_VERSION;
+  const size_t needed = entries.size() * DescriptorSize;
+  if (std::exchange(*size, needed) < needed)
+    return EFI_BUFFER_TOO_SMALL;
+  if (!map)
+    return EFI_INVALID_PARAMETER;
+  for (size_t i = 0; i < entries.size(); ++i)
+    std::memcpy(Pointer(AddressOf(map) + i * DescriptorSize), &entries[i], sizeof(entries[i]));
+  if (key)
+    *key = allocationCount_;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeMemory::AllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer) {
+  return TakePool(Owner::Dxe, type, size, buffer);
+}
+
+EFI_STATUS FakeMemory::FreePool(void* buffer) { return ReturnPool(Owner::Dxe, buffer); }
+
+EFI_STATUS FakeMemory::AllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
+                                     EFI_PHYSICAL_ADDRESS* address) {
+  return TakePages(Owner::Dxe, how, type, pages, address);
+}
+
+EFI_STATUS FakeMemory::FreePages(EFI_PHYSICAL_ADDRESS address, size_t pages) {
+  return ReturnPages(Owner::Dxe, address, pages);
+}
+
+EFI_STATUS FakeMemory::SmmAllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer) {
+  return TakePool(Owner::Smm, type, size, buffer);
+}
+
+EFI_STATUS FakeMemory::SmmFreePool(void* buffer) { return ReturnPool(Owner::Smm, buffer); }
+
+EFI_STATUS FakeMemory::SmmAllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
+                                        EFI_PHYSICAL_ADDRESS* address) {
+  return TakePages(Owner::Smm, how, type, pages, address);
+}
+
+EFI_STATUS FakeMemory::SmmFreePages(EFI_PHYSICAL_ADDRESS address, size_t pages) {
+  return ReturnPages(Owner::Smm, address, pages);
+}
+
+LeakCheck::LeakCheck() : since_(Bed().memory.AllocationCount()) {}
+
+LeakCheck::~LeakCheck() {
+  const size_t leaks = Bed().memory.LiveAllocations(since_);
+  if (leaks != 0 && std::uncaught_exceptions() == 0)
+    ReportViolation("%zu bytes leaked in %zu allocations", Bed().memory.LiveBytes(since_), leaks);
+}
+
+}  // namespace qyx::test

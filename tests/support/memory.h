@@ -1,0 +1,113 @@
+// Pool and page memory, for DXE and for SMM.
+#pragma once
+
+#include <map>
+#include <span>
+#include <unordered_map>
+
+#include "platform/uefi/boot_services.h"
+
+namespace qyx::test {
+
+// Pool memory comes from malloc, so that the sanitizers watch it; like the real pool it is only
+// 8-aligned and not cleared. Pages lie below 2 GB, so that 32-bit registers can point to them.
+class FakeMemory {
+ public:
+  static constexpr uint8_t Garbage = 0xAF;
+
+  FakeMemory() = default;
+  ~FakeMemory();
+  FakeMemory(const FakeMemory&) = delete;
+
+  // Zeroed memory below 2 GB that the test owns and SMM may always touch: the buffer of an SMI.
+  // The sanitizer reports an access even one byte past its end.
+  std::span<uint8_t> AllocateLow(size_t size);
+  // What the SMM access protocol reports. Only SMM pages come from it; the SMM pool is elsewhere.
+  static std::span<uint8_t> Smram();
+
+  // Fails the `nth` allocation from now on (1 is the next), and `count - 1` more after it.
+  void FailAllocation(size_t nth, size_t count = 1);
+  void FailAllAllocations() { FailAllocation(1, SIZE_MAX); }
+  void StopFailing() { FailAllocation(1, 0); }
+  // Since the last FailAllocation.
+  size_t InjectedFailures() const { return injectedFailures_; }
+
+  // How many were ever asked for.
+  size_t AllocationCount() const { return allocationCount_; }
+  // Those still held, leaving out the first `since` that were asked for.
+  size_t LiveAllocations(size_t since = 0) const;
+  size_t LiveBytes(size_t since = 0) const;
+  // Of the allocation that contains `address`; EfiMaxMemoryType if there is none.
+  EFI_MEMORY_TYPE TypeOf(const void* address) const;
+  bool IsSmram(const void* address) const;
+
+  // For fakes that return pool memory to their caller. Null if the allocation fails.
+  void* CopyToPool(const void* data, size_t size);
+
+  // Makes the sanitizer report any access to boot-services memory, as locked SMM would fault.
+  void HideBootServicesMemory(bool hidden);
+
+  // No single pool allocation may be larger.
+  size_t largestPool = 256 << 20;
+  size_t largestSmmPool = 32 << 20;
+
+  // The services themselves.
+  EFI_STATUS AllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer);
+  EFI_STATUS FreePool(void* buffer);
+  EFI_STATUS AllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
+                           EFI_PHYSICAL_ADDRESS* address);
+  EFI_STATUS FreePages(EFI_PHYSICAL_ADDRESS address, size_t pages);
+  EFI_STATUS GetMemoryMap(size_t* size, EFI_MEMORY_DESCRIPTOR* map, size_t* key,
+                          size_t* descriptorSize, uint32_t* descriptorVersion);
+  EFI_STATUS SmmAllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer);
+  EFI_STATUS SmmFreePool(void* buffer);
+  EFI_STATUS SmmAllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
+                              EFI_PHYSICAL_ADDRESS* address);
+  EFI_STATUS SmmFreePages(EFI_PHYSICAL_ADDRESS address, size_t pages);
+
+ private:
+  enum class Owner { Dxe, Smm, Test };
+  struct Allocation {
+    size_t size;
+    EFI_MEMORY_TYPE type;
+    Owner owner;
+    size_t number;  // 1 for the first; 0 for the test's own.
+  };
+
+  bool CountAllocation();
+  EFI_STATUS TakePool(Owner owner, EFI_MEMORY_TYPE type, size_t size, void** buffer);
+  EFI_STATUS ReturnPool(Owner owner, void* buffer);
+  EFI_STATUS TakePages(Owner owner, EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
+                       EFI_PHYSICAL_ADDRESS* address);
+  EFI_STATUS ReturnPages(Owner owner, EFI_PHYSICAL_ADDRESS address, size_t pages);
+  uintptr_t FindGap(uintptr_t from, uintptr_t end, size_t size) const;
+  void Claim(uintptr_t address, const Allocation& allocation);
+  const Allocation* Containing(const void* address) const;
+  void ForEach(auto visit) const;
+
+  std::unordered_map<uintptr_t, Allocation> pool_;
+  std::map<uintptr_t, Allocation> pages_;
+  std::map<uintptr_t, size_t> touched_;  // Page ranges whose poison must go with this object.
+  size_t allocationCount_ = 0;
+  size_t firstFailure_ = 0;
+  size_t failureCount_ = 0;
+  size_t injectedFailures_ = 0;
+};
+
+inline uint64_t AddressOf(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
+inline uint32_t AddressOf(std::span<const uint8_t> lowMemory) {
+  return static_cast<uint32_t>(AddressOf(lowMemory.data()));
+}
+
+// Reports a violation if anything that was allocated during its life is still held at its end.
+class LeakCheck {
+ public:
+  LeakCheck();
+  ~LeakCheck();
+  LeakCheck(const LeakCheck&) = delete;
+
+ private:
+  size_t since_;
+};
+
+}  // namespace qyx::test

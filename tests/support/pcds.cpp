@@ -1,0 +1,200 @@
+#include "tests/support/pcds.h"
+
+#include "tests/support/service.h"
+
+// The older protocol has each member with a token space, and without.
+#define SERVE_TWICE(name, method)                                                \
+  older_.name##Ex = standard_.name;                                              \
+  older_.name = Service<#name, TestBed::Phase::Boot, TPL_NOTIFY, &TestBed::pcds, \
+                        WithoutSpace<&FakePcds::method>> {}
+
+namespace qyx::test {
+namespace {
+
+EFI_GUID SpaceOf(const EFI_GUID* space) { return space ? *space : EFI_GUID{}; }
+
+}  // namespace
+
+void FakePcds::FillStandardProtocol() {
+  SERVE_AS(standard_, Get8, Boot, TPL_NOTIFY, pcds, GetNumber<uint8_t>);
+  SERVE_AS(standard_, Get16, Boot, TPL_NOTIFY, pcds, GetNumber<uint16_t>);
+  SERVE_AS(standard_, Get32, Boot, TPL_NOTIFY, pcds, GetNumber<uint32_t>);
+  SERVE_AS(standard_, Get64, Boot, TPL_NOTIFY, pcds, GetNumber<uint64_t>);
+  SERVE_AS(standard_, GetBool, Boot, TPL_NOTIFY, pcds, GetNumber<bool>);
+  SERVE_AS(standard_, Set8, Boot, TPL_NOTIFY, pcds, SetNumber<uint8_t>);
+  SERVE_AS(standard_, Set16, Boot, TPL_NOTIFY, pcds, SetNumber<uint16_t>);
+  SERVE_AS(standard_, Set32, Boot, TPL_NOTIFY, pcds, SetNumber<uint32_t>);
+  SERVE_AS(standard_, Set64, Boot, TPL_NOTIFY, pcds, SetNumber<uint64_t>);
+  SERVE_AS(standard_, SetBool, Boot, TPL_NOTIFY, pcds, SetNumber<bool>);
+  SERVE(standard_, GetPtr, Boot, pcds);
+  SERVE(standard_, SetPtr, Boot, pcds);
+  SERVE(standard_, GetSize, Boot, pcds);
+  SERVE(standard_, SetSku, Boot, pcds);
+  SERVE(standard_, CallbackOnSet, Boot, pcds);
+  SERVE(standard_, CancelCallback, Boot, pcds);
+  SERVE(standard_, GetNextToken, Boot, pcds);
+  SERVE(standard_, GetNextTokenSpace, Boot, pcds);
+}
+
+void FakePcds::FillOlderProtocol() {
+  SERVE_TWICE(Get8, GetNumber<uint8_t>);
+  SERVE_TWICE(Get16, GetNumber<uint16_t>);
+  SERVE_TWICE(Get32, GetNumber<uint32_t>);
+  SERVE_TWICE(Get64, GetNumber<uint64_t>);
+  SERVE_TWICE(GetBool, GetNumber<bool>);
+  SERVE_TWICE(Set8, SetNumber<uint8_t>);
+  SERVE_TWICE(Set16, SetNumber<uint16_t>);
+  SERVE_TWICE(Set32, SetNumber<uint32_t>);
+  SERVE_TWICE(Set64, SetNumber<uint64_t>);
+  SERVE_TWICE(SetBool, SetNumber<bool>);
+  SERVE_TWICE(GetPtr, GetPtr);
+  SERVE_TWICE(SetPtr, SetPtr);
+  SERVE_TWICE(GetSize, GetSize);
+  older_.SetSku = standard_.SetSku;
+  older_.CallbackOnSet = standard_.CallbackOnSet;
+  older_.CancelCallback = standard_.CancelCallback;
+  older_.GetNextToken = standard_.GetNextToken;
+  older_.GetNextTokenSpace = standard_.GetNextTokenSpace;
+}
+
+void FakePcds::Publish() {
+  FillStandardProtocol();
+  FillOlderProtocol();
+  SERVE(standardInfo_, GetInfo, Boot, pcds);
+  SERVE(standardInfo_, GetSku, Boot, pcds);
+  olderInfo_ = {Service<"GetInfo", TestBed::Phase::Boot, TPL_NOTIFY, &TestBed::pcds,
+                        WithoutSpace<&FakePcds::GetInfo>>{},
+                standardInfo_.GetInfo, standardInfo_.GetSku};
+
+  FakeProtocols& protocols = Bed().protocols;
+  const EFI_HANDLE handle = protocols.Install(standard_);
+  protocols.Install(older_, handle);
+  protocols.Install(standardInfo_, handle);
+  protocols.Install(olderInfo_, handle);
+}
+
+FakePcds::Token* FakePcds::Find(const EFI_GUID* space, size_t number) {
+  for (Token& token : tokens_) {
+    if (token.name.number == number && token.name.space == SpaceOf(space))
+      return &token;
+  }
+  return nullptr;
+}
+
+void FakePcds::Define(const PcdToken& name, EFI_PCD_TYPE type, Blob value, size_t capacity) {
+  Token* token = Find(&name.space, name.number);
+  if (!token)
+    token = &tokens_.emplace_back(name);
+  token->type = type;
+  token->capacity = std::max(capacity, value.size());
+  token->value = std::move(value);
+  token->value.reserve(token->capacity);
+  tokens_.sort([](const Token& left, const Token& right) {
+    const int order = std::memcmp(&left.name.space, &right.name.space, sizeof(EFI_GUID));
+    return order != 0 ? order < 0 : left.name.number < right.name.number;
+  });
+}
+
+void FakePcds::Remove(const PcdToken& name) {
+  tokens_.remove_if([&](const Token& token) { return token.name == name; });
+}
+
+Blob FakePcds::Data(const PcdToken& name) {
+  const Token* token = Find(&name.space, name.number);
+  return token ? token->value : Blob{};
+}
+
+// A real provider stops the machine in both cases.
+FakePcds::Token* FakePcds::Expect(const EFI_GUID* space, size_t number, EFI_PCD_TYPE type) {
+  Token* token = Find(space, number);
+  if (token && token->type == type)
+    return token;
+  ReportViolation("PCD %#zx %s", number, token ? "is used with the wrong type" : "does not exist");
+  return nullptr;
+}
+
+template <typename T>
+T FakePcds::GetNumber(const EFI_GUID* space, size_t number) {
+  const Token* token = Expect(space, number, TypeOf<T>());
+  return token ? RecordAt<T>(token->value) : T{};
+}
+
+void* FakePcds::GetPtr(const EFI_GUID* space, size_t number) {
+  Token* token = Find(space, number);
+  return token ? token->value.data() : nullptr;
+}
+
+size_t FakePcds::GetSize(const EFI_GUID* space, size_t number) {
+  const Token* token = Find(space, number);
+  return token ? token->value.size() : 0;
+}
+
+EFI_STATUS FakePcds::Write(const EFI_GUID* space, size_t number, EFI_PCD_TYPE type, size_t* size,
+                           const void* value) {
+  Token* token = Expect(space, number, type);
+  if (!token)
+    return EFI_NOT_FOUND;
+  if (*size > token->capacity) {
+    *size = token->capacity;
+    return EFI_INVALID_PARAMETER;
+  }
+  Blob bytes = BlobAt(value, *size);
+  for (const EFI_PCD_PROTOCOL_CALLBACK callback : std::vector{token->callbacks})
+    callback(space, number, bytes.data(), bytes.size());
+  // In place, since callers keep what GetPtr gave them.
+  token->value.assign(bytes.begin(), bytes.end());
+  writes.push_back(token->name);
+  return EFI_SUCCESS;
+}
+
+template <typename T>
+EFI_STATUS FakePcds::SetNumber(const EFI_GUID* space, size_t number, T value) {
+  size_t size = sizeof(value);
+  return Write(space, number, TypeOf<T>(), &size, &value);
+}
+
+EFI_STATUS FakePcds::SetPtr(const EFI_GUID* space, size_t number, size_t* size, const void* value) {
+  return Write(space, number, EFI_PCD_TYPE_PTR, size, value);
+}
+
+EFI_STATUS FakePcds::GetInfo(const EFI_GUID* space, size_t number, EFI_PCD_INFO* info) {
+  const Token* token = Find(space, number);
+  if (!token)
+    return EFI_NOT_FOUND;
+  *info = {token->type, token->value.size(), nullptr};
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakePcds::CallbackOnSet(const EFI_GUID* space, size_t number,
+                                   EFI_PCD_PROTOCOL_CALLBACK callback) {
+  Token* token = Find(space, number);
+  if (!token)
+    return EFI_NOT_FOUND;
+  token->callbacks.push_back(callback);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakePcds::CancelCallback(const EFI_GUID* space, size_t number,
+                                    EFI_PCD_PROTOCOL_CALLBACK callback) {
+  Token* token = Find(space, number);
+  return token && std::erase(token->callbacks, callback) != 0 ? EFI_SUCCESS : EFI_NOT_FOUND;
+}
+
+EFI_STATUS FakePcds::GetNextToken(const EFI_GUID* space, size_t* number) {
+  const auto next = std::ranges::find_if(tokens_, [&](const Token& token) {
+    return token.name.space == SpaceOf(space) && token.name.number > *number;
+  });
+  *number = next != tokens_.end() ? next->name.number : EFI_PCD_INVALID_TOKEN_NUMBER;
+  return next != tokens_.end() ? EFI_SUCCESS : EFI_NOT_FOUND;
+}
+
+EFI_STATUS FakePcds::GetNextTokenSpace(const EFI_GUID** space) {
+  const EFI_GUID previous = SpaceOf(*space);
+  const auto next = std::ranges::find_if(tokens_, [&](const Token& token) {
+    return std::memcmp(&token.name.space, &previous, sizeof(previous)) > 0;
+  });
+  *space = next != tokens_.end() ? &next->name.space : nullptr;
+  return *space ? EFI_SUCCESS : EFI_NOT_FOUND;
+}
+
+}  // namespace qyx::test

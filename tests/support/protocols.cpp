@@ -1,0 +1,288 @@
+#include "tests/support/protocols.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/uefi/device_path.h"
+#include "tests/support/test_bed.h"
+
+namespace qyx::test {
+
+EFI_HANDLE NewHandle() {
+  static uintptr_t last = 0xA000'0000'0000;
+  return reinterpret_cast<EFI_HANDLE>(last += 8);
+}
+
+EFI_HANDLE FakeProtocols::Install(const EFI_GUID& guid, void* interface, EFI_HANDLE handle) {
+  if (Failed(InstallProtocolInterface(&handle, &guid, EFI_NATIVE_INTERFACE, interface)))
+    Hang("the test installs a protocol twice on a handle, or on one that does not exist");
+  return handle;
+}
+
+void FakeProtocols::Remove(const EFI_GUID& guid) {
+  entries_.remove_if([&](const Entry& entry) { return entry.guid == guid; });
+}
+
+void* FakeProtocols::Find(const EFI_GUID& guid, EFI_HANDLE handle) {
+  void* interface = nullptr;
+  (void)(handle ? HandleProtocol(handle, &guid, &interface)
+                : LocateProtocol(&guid, nullptr, &interface));
+  return interface;
+}
+
+std::vector<EFI_HANDLE> FakeProtocols::HandlesWith(const EFI_GUID& guid) const {
+  std::vector<EFI_HANDLE> handles;
+  for (const Entry& entry : entries_) {
+    if (entry.guid == guid)
+      handles.push_back(entry.handle);
+  }
+  return handles;
+}
+
+bool FakeProtocols::IsHandle(EFI_HANDLE handle) const {
+  return std::ranges::find(entries_, handle, &Entry::handle) != entries_.end();
+}
+
+FakeProtocols::Entry* FakeProtocols::FindEntry(EFI_HANDLE handle, const EFI_GUID& guid) {
+  for (Entry& entry : entries_) {
+    if (entry.handle == handle && entry.guid == guid)
+      return &entry;
+  }
+  return nullptr;
+}
+
+void FakeProtocols::Announce(EFI_HANDLE handle, EFI_GUID guid, void* interface) {
+  // A copy, because a notification may register or unregister.
+  for (const Registration& registration : std::list{registrations_}) {
+    if (registration.guid != guid)
+      continue;
+    if (registration.function)
+      (void)Bed().AsSmmImage([&] { return registration.function(&guid, interface, handle); });
+    else
+      Bed().events.SignalIfOpen(registration.event);
+  }
+}
+
+EFI_STATUS FakeProtocols::InstallProtocolInterface(EFI_HANDLE* handle, const EFI_GUID* guid,
+                                                   EFI_INTERFACE_TYPE type, void* interface) {
+  if (!handle || !guid || type != EFI_NATIVE_INTERFACE)
+    return EFI_INVALID_PARAMETER;
+  if (!*handle)
+    *handle = NewHandle();
+  else if (!IsHandle(*handle) || FindEntry(*handle, *guid))
+    return EFI_INVALID_PARAMETER;
+  entries_.push_back({*handle, *guid, interface, ++installations_, {}});
+  Announce(*handle, *guid, interface);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeProtocols::ReinstallProtocolInterface(EFI_HANDLE handle, const EFI_GUID* guid,
+                                                     void* previous, void* interface) {
+  if (const EFI_STATUS status = UninstallProtocolInterface(handle, guid, previous); Failed(status))
+    return status;
+  entries_.push_back({handle, *guid, interface, ++installations_, {}});
+  Announce(handle, *guid, interface);
+  (void)ConnectController(handle, nullptr, nullptr, true);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeProtocols::UninstallProtocolInterface(EFI_HANDLE handle, const EFI_GUID* guid,
+                                                     void* interface) {
+  if (!guid || !IsHandle(handle))
+    return EFI_INVALID_PARAMETER;
+  const Entry* entry = FindEntry(handle, *guid);
+  if (!entry || entry->interface != interface)
+    return EFI_NOT_FOUND;
+  if (!ReleaseFromDrivers(handle, *guid))
+    return EFI_ACCESS_DENIED;
+  entries_.remove_if([&](const Entry& other) { return &other == entry; });
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeProtocols::InstallMultiple(EFI_HANDLE* handle,
+                                          const std::vector<Interface>& interfaces) {
+  if (!handle)
+    return EFI_INVALID_PARAMETER;
+  for (const auto& [guid, pointer] : interfaces) {
+    const auto* rest = static_cast<const EFI_DEVICE_PATH_PROTOCOL*>(pointer);
+    EFI_HANDLE twin = nullptr;
+    if (*guid == EFI_DEVICE_PATH_PROTOCOL::Guid &&
+        Succeeded(LocateDevicePath(guid, &rest, &twin)) && rest->Type == END_DEVICE_PATH_TYPE)
+      return EFI_ALREADY_STARTED;
+  }
+
+  // Nobody is notified before all of them are there.
+  FakeEvents& events = Bed().events;
+  const EFI_TPL previousTpl = events.RaiseTPL(std::max(events.Tpl(), TPL_NOTIFY));
+  const EFI_HANDLE previousHandle = *handle;
+  const size_t previousInstallations = installations_;
+  EFI_STATUS status = EFI_SUCCESS;
+  for (size_t i = 0; i < interfaces.size() && Succeeded(status); ++i)
+    status = InstallProtocolInterface(handle, interfaces[i].guid, EFI_NATIVE_INTERFACE,
+                                      interfaces[i].pointer);
+  if (Failed(status)) {
+    entries_.remove_if([&](const Entry& entry) { return entry.number > previousInstallations; });
+    *handle = previousHandle;
+  }
+  events.RestoreTPL(previousTpl);
+  return status;
+}
+
+EFI_STATUS FakeProtocols::UninstallMultiple(EFI_HANDLE handle,
+                                            const std::vector<Interface>& interfaces) {
+  for (const auto& [guid, pointer] : interfaces) {
+    const Entry* entry = FindEntry(handle, *guid);
+    if (!entry || entry->interface != pointer || !ReleaseFromDrivers(handle, *guid))
+      return EFI_INVALID_PARAMETER;
+  }
+  for (const auto& [guid, pointer] : interfaces)
+    (void)UninstallProtocolInterface(handle, guid, pointer);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeProtocols::HandleProtocol(EFI_HANDLE handle, const EFI_GUID* guid,
+                                         void** interface) {
+  if (!guid || !interface || !IsHandle(handle))
+    return EFI_INVALID_PARAMETER;
+  const Entry* entry = FindEntry(handle, *guid);
+  *interface = entry ? entry->interface : nullptr;
+  return entry ? EFI_SUCCESS : EFI_UNSUPPORTED;
+}
+
+EFI_STATUS FakeProtocols::RegisterProtocolNotify(const EFI_GUID* guid, EFI_EVENT event,
+                                                 void** registration) {
+  if (!guid || !event || !registration)
+    return EFI_INVALID_PARAMETER;
+  *registration = &registrations_.emplace_back(*guid, event, nullptr, 0);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeProtocols::SmmRegisterProtocolNotify(const EFI_GUID* guid,
+                                                    EFI_SMM_NOTIFY_FN function,
+                                                    void** registration) {
+  if (!guid || !registration)
+    return EFI_INVALID_PARAMETER;
+  if (!function) {
+    const size_t removed = registrations_.remove_if(
+        [&](const Registration& other) { return &other == *registration; });
+    return removed != 0 ? EFI_SUCCESS : EFI_NOT_FOUND;
+  }
+  for (Registration& other : registrations_) {
+    if (other.guid == *guid && other.function == function) {
+      *registration = &other;
+      return EFI_SUCCESS;
+    }
+  }
+  *registration = &registrations_.emplace_back(*guid, nullptr, function, 0);
+  return EFI_SUCCESS;
+}
+
+// The oldest interface that the registration has not yet been told of.
+FakeProtocols::Entry* FakeProtocols::NextFor(void* registration) {
+  const auto& wanted = *static_cast<Registration*>(registration);
+  for (Entry& entry : entries_) {
+    if (entry.guid == wanted.guid && entry.number > wanted.lastSeen)
+      return &entry;
+  }
+  return nullptr;
+}
+
+EFI_STATUS FakeProtocols::LocateProtocol(const EFI_GUID* guid, void* registration,
+                                         void** interface) {
+  if (!guid || !interface)
+    return EFI_INVALID_PARAMETER;
+  Registration fromTheStart{*guid, nullptr, nullptr, 0};
+  Registration& cursor = registration ? *static_cast<Registration*>(registration) : fromTheStart;
+  const Entry* entry = NextFor(&cursor);
+  *interface = entry ? entry->interface : nullptr;
+  if (!entry)
+    return EFI_NOT_FOUND;
+  cursor.lastSeen = entry->number;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeProtocols::Search(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID* guid, void* key,
+                                 std::vector<EFI_HANDLE>& handles) {
+  if (type == AllHandles) {
+    for (const Entry& entry : entries_) {
+      if (std::ranges::find(handles, entry.handle) == handles.end())
+        handles.push_back(entry.handle);
+    }
+  } else if (type == ByRegisterNotify && key) {
+    if (const Entry* entry = NextFor(key))
+      handles.push_back(entry->handle);
+  } else if (type == ByProtocol && guid) {
+    handles = HandlesWith(*guid);
+  } else {
+    return EFI_INVALID_PARAMETER;
+  }
+  return handles.empty() ? EFI_NOT_FOUND : EFI_SUCCESS;
+}
+
+EFI_STATUS FakeProtocols::LocateHandle(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID* guid, void* key,
+                                       size_t* size, EFI_HANDLE* buffer) {
+  std::vector<EFI_HANDLE> handles;
+  if (const EFI_STATUS status = Search(type, guid, key, handles); Failed(status))
+    return status;
+  const EFI_STATUS status = CopyOut(BlobOf(handles), size, buffer);
+  if (Succeeded(status) && type == ByRegisterNotify)
+    static_cast<Registration*>(key)->lastSeen = NextFor(key)->number;
+  return status;
+}
+
+EFI_STATUS FakeProtocols::LocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID* guid,
+                                             void* key, size_t* count, EFI_HANDLE** buffer) {
+  if (!count || !buffer)
+    return EFI_INVALID_PARAMETER;
+  *count = 0;
+  *buffer = nullptr;
+  size_t size = 0;
+  if (const EFI_STATUS status = LocateHandle(type, guid, key, &size, nullptr);
+      status != EFI_BUFFER_TOO_SMALL)
+    return status;
+  if (Failed(
+          Bed().memory.AllocatePool(EfiBootServicesData, size, reinterpret_cast<void**>(buffer))))
+    return EFI_OUT_OF_RESOURCES;
+  *count = size / sizeof(EFI_HANDLE);
+  return LocateHandle(type, guid, key, &size, *buffer);
+}
+
+EFI_STATUS FakeProtocols::LocateDevicePath(const EFI_GUID* guid,
+                                           const EFI_DEVICE_PATH_PROTOCOL** path,
+                                           EFI_HANDLE* device) {
+  if (!guid || !path || !*path || !device)
+    return EFI_INVALID_PARAMETER;
+  const Blob wanted = NodesOf(*path);
+  std::optional<size_t> longest;
+  for (EFI_HANDLE handle : HandlesWith(*guid)) {
+    const auto* own = Find<EFI_DEVICE_PATH_PROTOCOL>(handle);
+    if (!own)
+      continue;
+    const Blob nodes = NodesOf(own);
+    if (std::ranges::mismatch(nodes, wanted).in1 == nodes.end() &&
+        (!longest || nodes.size() > *longest)) {
+      longest = nodes.size();
+      *device = handle;
+    }
+  }
+  if (!longest)
+    return EFI_NOT_FOUND;
+  *path = reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(AddressOf(*path) + *longest);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeProtocols::ProtocolsPerHandle(EFI_HANDLE handle, EFI_GUID*** buffer, size_t* count) {
+  if (!buffer || !count || !IsHandle(handle))
+    return EFI_INVALID_PARAMETER;
+  std::vector<EFI_GUID*> guids;
+  for (Entry& entry : entries_) {
+    if (entry.handle == handle)
+      guids.push_back(&entry.guid);
+  }
+  *count = guids.size();
+  *buffer = static_cast<EFI_GUID**>(
+      Bed().memory.CopyToPool(guids.data(), guids.size() * sizeof(EFI_GUID*)));
+  return *buffer ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+}
+
+}  // namespace qyx::test

@@ -1,0 +1,111 @@
+// A handle database. DXE has one and SMM another.
+#pragma once
+
+#include <functional>
+#include <list>
+#include <vector>
+
+#include "platform/uefi/boot_services.h"
+#include "platform/uefi/smm.h"
+
+namespace qyx::test {
+
+class FakeProtocols {
+ public:
+  // Installs on `handle`, or on a new one, and returns it. The notifications fire.
+  EFI_HANDLE Install(const EFI_GUID& guid, void* interface, EFI_HANDLE handle = nullptr);
+  // For a fake that derives from its protocol, `Protocol` is the fake and must begin with it.
+  template <typename Protocol>
+  EFI_HANDLE Install(Protocol& interface, EFI_HANDLE handle = nullptr);
+  // Takes the protocol off every handle, to play a firmware that lacks it.
+  void Remove(const EFI_GUID& guid);
+
+  // The first one installed, or the one on `handle`; null if there is none.
+  void* Find(const EFI_GUID& guid, EFI_HANDLE handle = nullptr);
+  template <typename Protocol>
+  Protocol* Find(EFI_HANDLE handle = nullptr) {
+    return static_cast<Protocol*>(Find(Protocol::Guid, handle));
+  }
+  std::vector<EFI_HANDLE> HandlesWith(const EFI_GUID& guid) const;
+  bool Has(const EFI_GUID& guid) const { return !HandlesWith(guid).empty(); }
+
+  // The services themselves.
+  EFI_STATUS InstallProtocolInterface(EFI_HANDLE* handle, const EFI_GUID* guid,
+                                      EFI_INTERFACE_TYPE type, void* interface);
+  EFI_STATUS ReinstallProtocolInterface(EFI_HANDLE handle, const EFI_GUID* guid, void* previous,
+                                        void* interface);
+  EFI_STATUS UninstallProtocolInterface(EFI_HANDLE handle, const EFI_GUID* guid, void* interface);
+  EFI_STATUS HandleProtocol(EFI_HANDLE handle, const EFI_GUID* guid, void** interface);
+  EFI_STATUS RegisterProtocolNotify(const EFI_GUID* guid, EFI_EVENT event, void** registration);
+  EFI_STATUS SmmRegisterProtocolNotify(const EFI_GUID* guid, EFI_SMM_NOTIFY_FN function,
+                                       void** registration);
+  EFI_STATUS LocateHandle(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID* guid, void* key,
+                          size_t* size, EFI_HANDLE* buffer);
+  EFI_STATUS LocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID* guid, void* key,
+                                size_t* count, EFI_HANDLE** buffer);
+  EFI_STATUS LocateProtocol(const EFI_GUID* guid, void* registration, void** interface);
+  EFI_STATUS LocateDevicePath(const EFI_GUID* guid, const EFI_DEVICE_PATH_PROTOCOL** path,
+                              EFI_HANDLE* device);
+  EFI_STATUS ProtocolsPerHandle(EFI_HANDLE handle, EFI_GUID*** buffer, size_t* count);
+
+  struct Interface {
+    const EFI_GUID* guid;
+    void* pointer;
+  };
+  EFI_STATUS InstallMultiple(EFI_HANDLE* handle, const std::vector<Interface>& interfaces);
+  EFI_STATUS UninstallMultiple(EFI_HANDLE handle, const std::vector<Interface>& interfaces);
+
+  // These are in driver_model.cpp.
+  EFI_STATUS OpenProtocol(EFI_HANDLE handle, const EFI_GUID* guid, void** interface,
+                          EFI_HANDLE agent, EFI_HANDLE controller, uint32_t attributes);
+  EFI_STATUS CloseProtocol(EFI_HANDLE handle, const EFI_GUID* guid, EFI_HANDLE agent,
+                           EFI_HANDLE controller);
+  EFI_STATUS OpenProtocolInformation(EFI_HANDLE handle, const EFI_GUID* guid,
+                                     EFI_OPEN_PROTOCOL_INFORMATION_ENTRY** buffer, size_t* count);
+  EFI_STATUS ConnectController(EFI_HANDLE controller, const EFI_HANDLE* preferred,
+                               const EFI_DEVICE_PATH_PROTOCOL* remaining, BOOLEAN recursive);
+  EFI_STATUS DisconnectController(EFI_HANDLE controller, EFI_HANDLE driver, EFI_HANDLE child);
+
+  // Every handle that ConnectController was called for, in order.
+  std::vector<EFI_HANDLE> connected;
+
+ private:
+  struct Entry {
+    EFI_HANDLE handle;
+    EFI_GUID guid;
+    void* interface;
+    size_t number;  // Rises with each installation.
+    std::vector<EFI_OPEN_PROTOCOL_INFORMATION_ENTRY> opens;
+  };
+  struct Registration {
+    EFI_GUID guid;
+    EFI_EVENT event;
+    EFI_SMM_NOTIFY_FN function;
+    size_t lastSeen;
+  };
+
+  bool IsHandle(EFI_HANDLE handle) const;
+  Entry* FindEntry(EFI_HANDLE handle, const EFI_GUID& guid);
+  Entry* NextFor(void* registration);
+  EFI_STATUS Search(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID* guid, void* key,
+                    std::vector<EFI_HANDLE>& handles);
+  void Announce(EFI_HANDLE handle, EFI_GUID guid, void* interface);
+  bool ReleaseFromDrivers(EFI_HANDLE handle, const EFI_GUID& guid);
+  std::vector<EFI_HANDLE> DriversOf(EFI_HANDLE controller) const;
+  std::vector<EFI_HANDLE> ChildrenOf(EFI_HANDLE controller, EFI_HANDLE driver) const;
+
+  std::list<Entry> entries_;
+  std::list<Registration> registrations_;
+  size_t installations_ = 0;
+};
+
+template <typename Protocol>
+EFI_HANDLE FakeProtocols::Install(Protocol& interface, EFI_HANDLE handle) {
+  static_assert(!std::is_polymorphic_v<Protocol>, "Name the protocol: Install<Protocol>(fake)");
+  return Install(Protocol::Guid, &interface, handle);
+}
+
+// A value that was never a handle before, and that faults if it is used as a pointer.
+EFI_HANDLE NewHandle();
+
+}  // namespace qyx::test

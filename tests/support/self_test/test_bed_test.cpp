@@ -1,0 +1,262 @@
+// The bed is only worth having if it catches what it promises to.
+#include <gmock/gmock.h>
+#include <sanitizer/asan_interface.h>
+
+#include "platform/hardware/cpu.h"
+#include "platform/hardware/io.h"
+#include "platform/runtime/protocol.h"
+#include "platform/runtime/smm.h"
+#include "platform/uefi/driver_binding.h"
+#include "tests/support/expect.h"
+
+namespace qyx::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr EFI_GUID SomeGuid = "5d1f0c9e-7a42-4b63-9c11-0e6a2f8b4d70"_guid;
+constexpr EFI_GUID OtherGuid = "0b7c41d2-93e5-4f08-a6d4-71c3e9f25a16"_guid;
+constexpr uint64_t TimerUnitsPerMillisecond = 10'000;
+
+class TestBedTest : public BedTest {
+ protected:
+  EFI_EVENT NewEvent(uint32_t type, EFI_TPL tpl, std::function<void()> action) {
+    EFI_EVENT event = nullptr;
+    EXPECT_OK(
+        boot.CreateEvent(type, tpl, Notify, &actions_.emplace_back(std::move(action)), &event));
+    return event;
+  }
+
+  static std::vector<std::string> ViolationsOf(const std::function<void()>& action) {
+    ViolationCatcher catcher;
+    action();
+    return catcher.messages;
+  }
+
+  EFI_BOOT_SERVICES& boot = bed.tables.boot;
+
+ private:
+  static void EFIAPI Notify(EFI_EVENT, void* action) {
+    (*static_cast<std::function<void()>*>(action))();
+  }
+
+  std::list<std::function<void()>> actions_;
+};
+
+TEST_F(TestBedTest, ReportsServicesCalledAtTheWrongTime) {
+  auto stall = [&] { (void)boot.Stall(1); };
+  EXPECT_THAT(ViolationsOf([&] { bed.RunInSmi(stall); }),
+              ElementsAre("Stall is called inside an SMI"));
+  EXPECT_THAT(ViolationsOf([&] { (void)bed.tables.smm.SmiHandlerUnRegister(nullptr); }),
+              ElementsAre(HasSubstr("outside SMM")));
+  EXPECT_THAT(ViolationsOf([&] {
+                const RaisedTpl high{TPL_HIGH_LEVEL};
+                (void)AllocatePool(1);
+              }),
+              ElementsAre(HasSubstr("too high a TPL")));
+  bed.ExitBootServices();
+  EXPECT_THAT(ViolationsOf(stall), ElementsAre(HasSubstr("after exit-boot-services")));
+}
+
+TEST_F(TestBedTest, ReportsMisuseOfMemoryAndHardware) {
+  EXPECT_THAT(ViolationsOf([] {
+                const LeakCheck check;
+                (void)AllocatePool(24);
+              }),
+              ElementsAre("24 bytes leaked in 1 allocations"));
+  void* smram = bed.AsSmmImage([] { return AllocatePool(8); });
+  EXPECT_THAT(ViolationsOf([&] { FreePool(smram); }), ElementsAre(HasSubstr("DXE pool")));
+  EXPECT_THAT(ViolationsOf([] { Port8{0x1234}.Write(1); }), ElementsAre(HasSubstr("port 0x1234")));
+}
+
+TEST_F(TestBedTest, PoisonsWhatFirmwareMustNotTouch) {
+  const std::span<uint8_t> buffer = bed.memory.AllocateLow(13);
+  EXPECT_LT(AddressOf(buffer.data()), 1u << 31);
+  EXPECT_TRUE(__asan_address_is_poisoned(buffer.data() + 13));
+  EXPECT_TRUE(__asan_address_is_poisoned(buffer.data() - 1));
+
+  const void* bootData = AllocatePool(8);
+  bed.LockSmm();
+  bed.RunInSmi([&] {
+    EXPECT_TRUE(__asan_address_is_poisoned(bootData));
+    EXPECT_FALSE(__asan_address_is_poisoned(buffer.data()));
+  });
+  EXPECT_FALSE(__asan_address_is_poisoned(bootData));
+}
+
+TEST_F(TestBedTest, NotificationsWaitForTheTplAndRunHighestFirst) {
+  std::string order;
+  const EFI_EVENT low = NewEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [&] { order += "low "; });
+  const EFI_EVENT high = NewEvent(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, [&] { order += "high "; });
+  {
+    const RaisedTpl raised{TPL_NOTIFY};
+    for (const EFI_EVENT event : {low, high, low})
+      EXPECT_OK(boot.SignalEvent(event));
+    EXPECT_EQ(order, "");
+  }
+  EXPECT_EQ(order, "high low ");
+}
+
+TEST_F(TestBedTest, TimersAndTheCalendarFollowTheVirtualClock) {
+  std::vector<Duration> ticks;
+  const EFI_EVENT timer = NewEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK,
+                                   [&] { ticks.push_back(bed.events.Now()); });
+  ASSERT_OK(boot.SetTimer(timer, TimerPeriodic, 400 * TimerUnitsPerMillisecond));
+  const EFI_TIME eve{.Year = 2024, .Month = 2, .Day = 29, .Hour = 23, .Minute = 59, .Second = 59};
+  ASSERT_OK(RuntimeServices().SetTime(&eve));
+
+  ASSERT_OK(boot.Stall(1'000'000));
+  EXPECT_THAT(ticks, ElementsAre(400ms, 800ms));
+  EFI_TIME now;
+  ASSERT_OK(RuntimeServices().GetTime(&now, nullptr));
+  EXPECT_EQ(std::tuple(now.Month, now.Day, now.Hour), std::tuple(3, 1, 0));
+}
+
+TEST_F(TestBedTest, WaitingRunsTheIdleStepsAndNeverHangsTheTest) {
+  const EFI_EVENT input = NewEvent(0, TPL_CALLBACK, {});
+  auto feed = [&] { EXPECT_OK(boot.SignalEvent(input)); };
+  size_t index = 0;
+  bed.events.WhenIdle(feed);
+  bed.events.WhenIdle(feed);
+  EXPECT_OK(boot.WaitForEvent(1, &input, &index));
+  while (boot.CheckEvent(input) == EFI_NOT_READY) {
+  }
+  EXPECT_EQ(bed.events.Now(), bed.events.stepGap);
+  EXPECT_THROW((void)boot.WaitForEvent(1, &input, &index), Hung);
+
+  // A timer that keeps ticking does not hide it.
+  ASSERT_OK(boot.SetTimer(NewEvent(EVT_TIMER, TPL_CALLBACK, {}), TimerPeriodic,
+                          1000 * TimerUnitsPerMillisecond));
+  EXPECT_THROW((void)boot.WaitForEvent(1, &input, &index), Hung);
+}
+
+TEST_F(TestBedTest, InstallsSeveralProtocolsOrNone) {
+  int first = 0;
+  int second = 0;
+  EFI_HANDLE handle = nullptr;
+  EXPECT_EQ(boot.InstallMultipleProtocolInterfaces(&handle, &SomeGuid, &first, &SomeGuid, &second,
+                                                   nullptr),
+            EFI_INVALID_PARAMETER);
+  EXPECT_FALSE(bed.protocols.Has(SomeGuid));
+
+  void* seen = nullptr;
+  void* registration = nullptr;
+  const EFI_EVENT event =
+      NewEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [&] { seen = bed.protocols.Find(OtherGuid); });
+  ASSERT_OK(boot.RegisterProtocolNotify(&SomeGuid, event, &registration));
+  ASSERT_OK(boot.InstallMultipleProtocolInterfaces(&handle, &SomeGuid, &first, &OtherGuid, &second,
+                                                   nullptr));
+  EXPECT_EQ(seen, &second);
+  EXPECT_OK(boot.LocateProtocol(&SomeGuid, registration, &seen));
+  EXPECT_EQ(boot.LocateProtocol(&SomeGuid, registration, &seen), EFI_NOT_FOUND);
+}
+
+struct SomeDriver : EFI_DRIVER_BINDING_PROTOCOL {
+  SomeDriver()
+      : EFI_DRIVER_BINDING_PROTOCOL{Thunk<&SomeDriver::Probe>, Thunk<&SomeDriver::Attach>,
+                                    Thunk<&SomeDriver::Detach>} {
+    DriverBindingHandle = Bed().protocols.Install(*this);
+  }
+
+  EFI_STATUS Probe(EFI_HANDLE controller, const EFI_DEVICE_PATH_PROTOCOL*) {
+    return HandleProtocol(controller, SomeGuid).Status();
+  }
+  EFI_STATUS Attach(EFI_HANDLE controller, const EFI_DEVICE_PATH_PROTOCOL*) {
+    return BootServices().OpenProtocol(controller, &SomeGuid, &device, DriverBindingHandle,
+                                       controller, EFI_OPEN_PROTOCOL_BY_DRIVER);
+  }
+  EFI_STATUS Detach(EFI_HANDLE controller, size_t, EFI_HANDLE*) {
+    device = nullptr;
+    return BootServices().CloseProtocol(controller, &SomeGuid, DriverBindingHandle, controller);
+  }
+
+  void* device = nullptr;
+};
+
+TEST_F(TestBedTest, OneDriverAtATimeHasAController) {
+  SomeDriver older;
+  SomeDriver newer;
+  newer.Version = 1;
+  int device = 0;
+  const EFI_HANDLE controller = bed.protocols.Install(SomeGuid, &device);
+  ASSERT_OK(boot.ConnectController(controller, nullptr, nullptr, true));
+  EXPECT_EQ(newer.device, &device);
+  EXPECT_EQ(older.device, nullptr);
+  ASSERT_OK(UninstallProtocol(controller, SomeGuid, &device));
+  EXPECT_EQ(newer.device, nullptr);
+}
+
+TEST_F(TestBedTest, VariablesKeepTheirAttributesAndHideAtRuntime) {
+  auto set = [](uint32_t attributes, std::string_view data) {
+    return RuntimeServices().SetVariable(u"Name", &SomeGuid, attributes, data.size(), data.data());
+  };
+  ASSERT_OK(set(EFI_VARIABLE_BOOTSERVICE_ACCESS, "ab"));
+  ASSERT_OK(set(EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_APPEND_WRITE, "c"));
+  EXPECT_EQ(set(FakeVariables::NonVolatile, "d"), EFI_INVALID_PARAMETER);
+  EXPECT_THAT(bed.variables.Data(u"Name", SomeGuid), ElementsAre('a', 'b', 'c'));
+
+  bed.ExitBootServices();
+  size_t size = 0;
+  EXPECT_EQ(RuntimeServices().GetVariable(u"Name", &SomeGuid, nullptr, &size, nullptr),
+            EFI_NOT_FOUND);
+}
+
+struct Doubler {
+  static constexpr uint8_t Command = 0x42;
+  static constexpr size_t Cpu = 2;
+
+  EFI_STATUS Start() { return smi.Register<&Doubler::OnSmi>(Command); }
+  EFI_STATUS OnSmi() {
+    const SaveState state{*TRY(LocateProtocol<EFI_SMM_CPU_PROTOCOL>()), Cpu};
+    return state.Write(EFI_SMM_SAVE_STATE_REGISTER_RBX,
+                       2 * TRY(state.Read(EFI_SMM_SAVE_STATE_REGISTER_RBX)));
+  }
+
+  SoftwareSmi smi;
+};
+
+TEST_F(TestBedTest, SoftwareSmiReachesItsHandlerInTheSmmImage) {
+  ASSERT_OK(bed.LoadSmm(StartOnce<Doubler>));
+  EXPECT_EQ(FindImageState<Doubler>(), nullptr);
+  EXPECT_EQ(bed.RaiseSmi(Doubler::Command, {.rbx = 0x1'0000'0015}, Doubler::Cpu).rbx,
+            0x1'0000'002Au);
+
+  bed.Unload();
+  Port8{SoftwareSmiPort}.Write(Doubler::Command);
+  EXPECT_EQ(bed.smm.raised.size(), 2u);
+  EXPECT_EQ(bed.smm.lastStatus, EFI_NOT_FOUND);
+}
+
+TEST_F(TestBedTest, InjectsFailuresAndStopsAtAReset) {
+  bed.FailService("Stall", EFI_DEVICE_ERROR, 2);
+  EXPECT_THAT((std::vector{boot.Stall(1), boot.Stall(1), boot.Stall(1)}),
+              ElementsAre(EFI_SUCCESS, EFI_DEVICE_ERROR, EFI_SUCCESS));
+
+  auto leaky = [] {
+    (void)TRY(Make<int>()).release();
+    return Make<int>().Status();
+  };
+  EXPECT_THAT(ViolationsOf([&] { EXPECT_EQ(SweepAllocationFailures(leaky), 2u); }),
+              ElementsAre("4 bytes leak when allocation 2 fails"));
+
+  EXPECT_TRUE(bed.runtime.UntilReset([] {
+    RuntimeServices().ResetSystem(EfiResetWarm, EFI_SUCCESS, 0, nullptr);
+    ADD_FAILURE() << "ran on after the reset";
+  }));
+}
+
+TEST_F(TestBedTest, BothPcdProtocolsShowOneStore) {
+  constexpr Pcd<uint16_t> Token{SomeGuid, 7};
+  bed.pcds.Set(Token, 5);
+  const auto& older = *bed.protocols.Find<PCD_PROTOCOL>();
+  ASSERT_OK(older.Set16Ex(&SomeGuid, 7, 9));
+  EXPECT_EQ(Must(GetPcd(Token)), 9);
+  EXPECT_EQ(older.GetSize(7), 0u);
+  EXPECT_THAT(ViolationsOf([&] { older.Get8Ex(&SomeGuid, 7); }),
+              ElementsAre(HasSubstr("wrong type")));
+}
+
+}  // namespace
+}  // namespace qyx::test
