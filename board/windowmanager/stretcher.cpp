@@ -1,0 +1,142 @@
+#include "board/windowmanager/stretcher.h"
+
+#include <algorithm>
+
+namespace qyx::windows {
+namespace {
+
+WidePixel Premultiplied(Color color) {
+  if (color >= OpaqueAlpha)
+    return Spread(color);
+  return Normalize(Spread(color | OpaqueAlpha) * WeightOf(AlphaOf(color)));
+}
+
+}  // namespace
+
+// The source pixels under one target pixel, along one axis.
+class Stretcher::Footprint {
+ public:
+  Footprint(int64_t index, int64_t targetLength, int64_t sourceLength)
+      : length_(std::max(sourceLength * Unit / targetLength, Unit)) {
+    const int64_t center = (2 * index + 1) * sourceLength * Unit / (2 * targetLength);
+    start_ = std::clamp<int64_t>(center - length_ / 2, 0, sourceLength * Unit - length_);
+  }
+
+  int32_t First() const { return static_cast<int32_t>(start_ / Unit); }
+  int32_t Last() const { return static_cast<int32_t>((start_ + length_ - 1) / Unit); }
+
+  // From First to Last the weights add up to FullWeight exactly.
+  uint32_t Weight(int32_t pixel) const { return WeightBefore(pixel + 1) - WeightBefore(pixel); }
+
+ private:
+  static constexpr int64_t Unit = FullWeight;  // Positions count in these parts of a source pixel.
+
+  uint32_t WeightBefore(int32_t pixel) const {
+    const int64_t covered = std::clamp<int64_t>(pixel * Unit - start_, 0, length_);
+    return static_cast<uint32_t>(length_ == Unit ? covered : covered * FullWeight / length_);
+  }
+
+  int64_t length_;
+  int64_t start_;
+};
+
+struct Stretcher::Job {
+  Rect area;
+  Rect whole;
+  Surface source;
+  Rect part;
+
+  const Color* Row(int32_t row) const { return source.At(part.left, part.top + row); }
+
+  bool AllEqual(const Footprint& rows, int32_t model) const {
+    for (int32_t row = rows.First(); row <= rows.Last(); ++row) {
+      if (row != model && !std::equal(Row(row), Row(row) + part.Width(), Row(model)))
+        return false;
+    }
+    return true;
+  }
+};
+
+EFI_STATUS Stretcher::Blend(Surface target, const Rect& area, const Rect& whole, Surface source,
+                            const Rect& part) {
+  TRY(PrepareRows(static_cast<size_t>(area.Width())));
+  const Job job{area, whole, source, part};
+
+  // Backgrounds are mostly runs of equal rows, and one line serves a whole run.
+  int32_t rowOfLine = NoRow;
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    const Footprint rows{y - whole.top, whole.Height(), part.Height()};
+    if (rowOfLine == NoRow || !job.AllEqual(rows, rowOfLine)) {
+      ComposeLine(job, rows);
+      rowOfLine = job.AllEqual(rows, rows.First()) ? rows.First() : NoRow;
+    }
+    BlendLine(target.At(area.left, y));
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS Stretcher::PrepareRows(size_t width) {
+  for (ScaledRow& row : scaledRows_) {
+    row.sourceRow = NoRow;
+    TRY(row.pixels.Resize(width));
+  }
+  TRY(sums_.Resize(width));
+  return line_.Resize(width);
+}
+
+const WidePixel* Stretcher::Scaled(const Job& job, int32_t sourceRow) {
+  ScaledRow& row = scaledRows_[static_cast<size_t>(sourceRow) % scaledRows_.size()];
+  if (row.sourceRow == sourceRow)
+    return row.pixels.data();
+  row.sourceRow = sourceRow;
+
+  const Color* colors = job.Row(sourceRow);
+  const auto isFirstColor = [&](Color color) { return color == colors[0]; };
+  if (std::all_of(colors, colors + job.part.Width(), isFirstColor)) {
+    std::ranges::fill(row.pixels, Premultiplied(colors[0]));
+    return row.pixels.data();
+  }
+
+  int32_t x = job.area.left - job.whole.left;
+  for (WidePixel& pixel : row.pixels) {
+    const Footprint columns{x++, job.whole.Width(), job.part.Width()};
+    WidePixel sum = 0;
+    for (int32_t column = columns.First(); column <= columns.Last(); ++column)
+      sum += Premultiplied(colors[column]) * columns.Weight(column);
+    pixel = Normalize(sum);
+  }
+  return row.pixels.data();
+}
+
+void Stretcher::ComposeLine(const Job& job, const Footprint& rows) {
+  std::ranges::fill(sums_, 0);
+  for (int32_t row = rows.First(); row <= rows.Last(); ++row) {
+    const WidePixel* pixel = Scaled(job, row);
+    const uint32_t weight = rows.Weight(row);
+    for (WidePixel& sum : sums_)
+      sum += *pixel++ * weight;
+  }
+
+  Color commonBits = OpaqueAlpha;
+  const WidePixel* sum = sums_.data();
+  for (Color& color : line_) {
+    color = Pack(Normalize(*sum++));
+    commonBits &= color;
+  }
+  lineIsOpaque_ = commonBits == OpaqueAlpha;
+}
+
+void Stretcher::BlendLine(Color* below) const {
+  if (lineIsOpaque_) {
+    std::ranges::copy(line_, below);
+    return;
+  }
+  for (const Color color : line_) {
+    // Rounding down here keeps a channel from carrying into the next.
+    if (AlphaOf(color) != 0)
+      *below = color + Pack(Spread(*below) * (FullWeight - AlphaOf(color)) >> 8 & WideChannels);
+    ++below;
+  }
+}
+
+}  // namespace qyx::windows

@@ -1,0 +1,99 @@
+// The only file of the window manager that uses floating point.
+#include "board/windowmanager/typeface.h"
+
+#include <array>
+
+#include "platform/runtime/bits.h"
+
+namespace qyx::windows {
+namespace {
+
+// The rasteriser's memory for one glyph. It does not check all of its allocations, so they must not
+// depend on the pool; this is several times what the most intricate glyph takes at the largest size.
+class Scratch {
+ public:
+  void* Allocate(size_t size) {
+    VERIFY(size <= bytes_.size() - used_);
+    return &bytes_[std::exchange(used_, used_ + AlignUp(size, PoolAlignment))];
+  }
+  void FreeAll() { used_ = 0; }
+
+ private:
+  size_t used_ = 0;
+  std::array<uint8_t, 256 * KiB> bytes_;
+};
+
+int Floor(double value) {
+  const int truncated = static_cast<int>(value);
+  return truncated > value ? truncated - 1 : truncated;
+}
+
+// For the distance-field functions, which are compiled but never called.
+double NotNeeded() { Panic("distance fields are not supported"); }
+
+}  // namespace
+}  // namespace qyx::windows
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_ifloor(x) qyx::windows::Floor(x)
+#define STBTT_iceil(x) (-qyx::windows::Floor(-(x)))
+#define STBTT_sqrt(x) __builtin_elementwise_sqrt(static_cast<double>(x))
+#define STBTT_fabs(x) __builtin_fabs(x)
+#define STBTT_pow(x, y) qyx::windows::NotNeeded()
+#define STBTT_fmod(x, y) qyx::windows::NotNeeded()
+#define STBTT_cos(x) qyx::windows::NotNeeded()
+#define STBTT_acos(x) qyx::windows::NotNeeded()
+#define STBTT_malloc(size, scratch) static_cast<qyx::windows::Scratch*>(scratch)->Allocate(size)
+#define STBTT_free(block, scratch) ((void)(block), (void)(scratch))
+#define STBTT_assert(condition) ((void)0)
+#define STBTT_strlen __builtin_strlen
+#define STBTT_memcpy __builtin_memcpy
+#define STBTT_memset __builtin_memset
+#include <stb_truetype.h>
+
+namespace qyx::windows {
+
+struct Typeface::Rasterizer {
+  stbtt_fontinfo font;
+  Scratch scratch;
+};
+
+Typeface::Typeface() = default;
+Typeface::~Typeface() = default;
+
+EFI_STATUS Typeface::Open(std::span<const uint8_t> file) {
+  rasterizer_ = TRY(Make<Rasterizer>());
+  if (!stbtt_InitFont(&rasterizer_->font, file.data(), 0))
+    return EFI_LOAD_ERROR;
+  rasterizer_->font.userdata = &rasterizer_->scratch;
+  return EFI_SUCCESS;
+}
+
+Result<Glyph> Typeface::Render(char16_t character, int32_t emPercent) {
+  const stbtt_fontinfo* font = &rasterizer_->font;
+  const int index = stbtt_FindGlyphIndex(font, character);
+  if (index == 0)
+    return EFI_NOT_FOUND;
+
+  const float scale = stbtt_ScaleForMappingEmToPixels(font, static_cast<float>(emPercent) / 100);
+  int advanceInFontUnits = 0;
+  stbtt_GetGlyphHMetrics(font, index, &advanceInFontUnits, nullptr);
+  const float exactAdvance = static_cast<float>(advanceInFontUnits) * scale;
+
+  // Advances are whole pixels. Sharing the error between both sides keeps the spacing even.
+  Glyph glyph;
+  glyph.advance = Floor(exactAdvance + 0.5F);
+  const float shift = (static_cast<float>(glyph.advance) - exactAdvance) / 2;
+
+  Rect& box = glyph.box;
+  stbtt_GetGlyphBitmapBoxSubpixel(font, index, scale, scale, shift, 0, &box.left, &box.top,
+                                  &box.right, &box.bottom);
+  TRY(glyph.coverage.Resize(static_cast<size_t>(box.Width()) * static_cast<size_t>(box.Height())));
+  rasterizer_->scratch.FreeAll();
+  stbtt_MakeGlyphBitmapSubpixel(font, glyph.coverage.data(), box.Width(), box.Height(), box.Width(),
+                                scale, scale, shift, 0, index);
+  return glyph;
+}
+
+}  // namespace qyx::windows
