@@ -22,6 +22,9 @@ BLOCK_24BIT_TRANSPARENT = 0x17
 MATTE_THRESHOLD = 8
 PLAIN_THRESHOLD = 128
 
+# The id of a picture's alpha plane, counted from its own.
+ALPHA_PLANE_OFFSET = 0x100
+
 
 @dataclass
 class Picture:
@@ -33,6 +36,7 @@ class Picture:
     color: str | None = None
     matte: str | None = None
     background: str | None = None
+    alpha: bool = False
 
 
 def read_picture(line: source.Line, earlier: list[Picture]) -> Picture:
@@ -48,6 +52,9 @@ def read_picture(line: source.Line, earlier: list[Picture]) -> Picture:
         raise line.error(f"{file} does not exist")
     picture = Picture(name, number, int(match[1]), int(match[2]), file)
     for word in match[4].split():
+        if word == "alpha":
+            picture.alpha = True
+            continue
         option = re.fullmatch(r"(color|matte|background)=(#[0-9A-Fa-f]{6})", word)
         if not option:
             raise line.error(f"cannot read the option {word}")
@@ -61,6 +68,8 @@ def read(file: Path) -> list[Picture]:
         table.append(read_picture(line, table))
     if not table:
         raise source.SourceError(f"{file}: error: no images")
+    if any(picture.alpha for picture in table) and table[-1].id > ALPHA_PLANE_OFFSET:
+        raise source.SourceError(f"{file}: error: the ids run into those of the alpha planes")
     return table
 
 
@@ -86,19 +95,31 @@ def key_out(image: Image.Image, matte: str | None) -> Image.Image:
     return Image.composite(colors, Image.new("RGB", image.size), kept)
 
 
-def block(picture: Picture) -> bytes:
-    image = render(picture)
-    if picture.background or image.getchannel("A").getextrema()[0] == 255:
-        kind, pixels = BLOCK_24BIT, over(picture.background or "black", image)
-    else:
-        kind, pixels = BLOCK_24BIT_TRANSPARENT, key_out(image, picture.matte)
+def block(kind: int, pixels: Image.Image) -> bytes:
     return struct.pack("<BHH", kind, *pixels.size) + pixels.tobytes("raw", "BGR")
 
 
+def blocks_of(picture: Picture) -> dict[int, bytes]:
+    image = render(picture)
+    if picture.alpha:
+        # The renderer's colours are inexact where the alpha is low.
+        colors = Image.new("RGB", image.size, picture.color) if picture.color else image
+        plane = image.getchannel("A")
+        return {
+            picture.id: block(BLOCK_24BIT, colors.convert("RGB")),
+            picture.id + ALPHA_PLANE_OFFSET: block(BLOCK_24BIT, plane.convert("RGB")),
+        }
+    if picture.background or image.getchannel("A").getextrema()[0] == 255:
+        return {picture.id: block(BLOCK_24BIT, over(picture.background or "black", image))}
+    return {picture.id: block(BLOCK_24BIT_TRANSPARENT, key_out(image, picture.matte))}
+
+
 def pack(table: list[Picture]) -> bytes:
+    blocks: dict[int, bytes] = {}
     with ThreadPoolExecutor(max_workers=4) as pool:
-        blocks = dict(zip([picture.id for picture in table], pool.map(block, table)))
+        for packed in pool.map(blocks_of, table):
+            blocks |= packed
     offsets = struct.Struct("<II")
     no_palettes = 0
     header = offsets.pack(hii.HEADER_SIZE + offsets.size, no_palettes)
-    return hii.package(PACKAGE_IMAGES, header + hii.blocks(blocks, table[-1].id))
+    return hii.package(PACKAGE_IMAGES, header + hii.blocks(blocks, max(blocks)))
