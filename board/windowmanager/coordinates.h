@@ -1,4 +1,5 @@
-// Clients compute positions from markup, so any number can arrive. These keep sums from overflowing.
+// Clients compute positions from markup, so any number can arrive. These keep sums from
+// overflowing.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +16,8 @@ constexpr int32_t Bounded(int64_t coordinate) {
 
 // A negative size counts as 0.
 constexpr Rect BoundedRect(int64_t x, int64_t y, int32_t width, int32_t height) {
-  return {Bounded(x), Bounded(y), Bounded(x + std::max(width, 0)), Bounded(y + std::max(height, 0))};
+  return {Bounded(x), Bounded(y), Bounded(x + std::max(width, 0)),
+          Bounded(y + std::max(height, 0))};
 }
 
 constexpr Rect BoundedMove(const Rect& rect, int64_t dx, int64_t dy) {

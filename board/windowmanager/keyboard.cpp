@@ -9,10 +9,12 @@ constexpr struct {
   uint16_t scanCode;
   uint32_t virtualKey;
 } ScanCodeKeys[] = {
-    {SCAN_UP, key::Up},         {SCAN_DOWN, key::Down},      {SCAN_RIGHT, key::Right},
-    {SCAN_LEFT, key::Left},     {SCAN_HOME, key::Home},      {SCAN_END, key::End},
-    {SCAN_INSERT, key::Insert}, {SCAN_DELETE, key::Delete},  {SCAN_PAGE_UP, key::PageUp},
-    {SCAN_PAGE_DOWN, key::PageDown}, {SCAN_ESC, key::Escape},
+    {SCAN_UP, key::Up},          {SCAN_DOWN, key::Down},
+    {SCAN_RIGHT, key::Right},    {SCAN_LEFT, key::Left},
+    {SCAN_HOME, key::Home},      {SCAN_END, key::End},
+    {SCAN_INSERT, key::Insert},  {SCAN_DELETE, key::Delete},
+    {SCAN_PAGE_UP, key::PageUp}, {SCAN_PAGE_DOWN, key::PageDown},
+    {SCAN_ESC, key::Escape},
 };
 
 uint32_t KeyOfScanCode(uint16_t scanCode) {

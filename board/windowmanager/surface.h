@@ -1,4 +1,5 @@
-// Pixels in memory and the loops that fill them. Nothing here clips: areas must lie in the surfaces.
+// Pixels in memory and the loops that fill them. Nothing here clips: areas must lie in the
+// surfaces.
 #pragma once
 
 #include "include/window_manager.h"

@@ -9,7 +9,8 @@ namespace qyx::windows {
 namespace {
 
 // The rasteriser's memory for one glyph. It does not check all of its allocations, so they must not
-// depend on the pool; this is several times what the most intricate glyph takes at the largest size.
+// depend on the pool; this is several times what the most intricate glyph takes at the largest
+// size.
 class Scratch {
  public:
   void* Allocate(size_t size) {

@@ -6,8 +6,8 @@
 
 namespace qyx::windows {
 
-// `StartOnce<WindowManager>()` installs WindowManagerProtocol. The protocol's members have no `this`,
-// so they find the object through ImageState.
+// `StartOnce<WindowManager>()` installs WindowManagerProtocol. The protocol's members have no
+// `this`, so they find the object through ImageState.
 class WindowManager : Pinned {
  public:
   EFI_STATUS Start();

@@ -37,10 +37,10 @@ struct WindowNode : Window {
   WindowNode* previous = nullptr;
 
   // Of top-level windows and the desktop only.
-  Rect dirty{};              // In screen coordinates.
-  bool wantsPaint = false;   // It was invalidated after its last msg::Paint.
-  uint32_t paintCount = 0;   // In this round of the message loop.
-  bool wasDrawnOn = false;   // Until then it covers nothing that would need repainting.
+  Rect dirty{};             // In screen coordinates.
+  bool wantsPaint = false;  // It was invalidated after its last msg::Paint.
+  uint32_t paintCount = 0;  // In this round of the message loop.
+  bool wasDrawnOn = false;  // Until then it covers nothing that would need repainting.
 };
 
 // The node of a window that a client names; null for null and for a destroyed window.

@@ -71,8 +71,9 @@ constexpr struct {
 };
 static_assert(CursorImageId == image_id::Cursor);
 
-// An HII image is transparent or opaque, pixel by pixel. For smooth edges, a picture with the option
-// `alpha` is packed together with a gray image of its alpha, whose id is greater by this much.
+// An HII image is transparent or opaque, pixel by pixel. For smooth edges, a picture with the
+// option `alpha` is packed together with a gray image of its alpha, whose id is greater by this
+// much.
 constexpr EFI_IMAGE_ID AlphaPlaneIdOffset = 0x100;
 
 EFI_STATUS ApplyAlphaPlane(HiiImage& image, EFI_HII_HANDLE package, EFI_IMAGE_ID id) {
