@@ -37,7 +37,7 @@ struct BrowserPrivateData {
   Vector<FormSetRecord*> loadedFormSets;  // in the order of loading, one for each HII handle
   Vector<FormSetRecord*> activeFormSets;  // those of the running SendForm
   FormSetRecord* currentFormSet = nullptr;
-  Vector<std::unique_ptr<BrowserStorage>> storages;
+  Vector<Owned<BrowserStorage>> storages;
   Vector<StringIdCache> stringIdCaches;
   EvaluationState evaluation;
 
@@ -71,12 +71,10 @@ BrowserPrivateData& Browser();
 EFI_STATUS InitializeFormBrowser(EFI_HANDLE imageHandle, const BrowserSettings& settings);
 
 // Makes a form set the current one, which is the one that BrowserCallback answers for.
-class CurrentFormSetScope {
+class [[nodiscard]] CurrentFormSetScope : Pinned {
  public:
   explicit CurrentFormSetScope(FormSetRecord* formSet);
   ~CurrentFormSetScope();
-  CurrentFormSetScope(const CurrentFormSetScope&) = delete;
-  CurrentFormSetScope& operator=(const CurrentFormSetScope&) = delete;
 
  private:
   FormSetWatch previous_;

@@ -5,30 +5,9 @@
 #include <string_view>
 
 #include "formbrowser/layout/resolve.h"
+#include "platform/runtime/list.h"
 
 namespace qyx::layout {
-
-// Walks a list of parsed records: for (const auto& panel : Records<PanelRecord>(layout.panels))
-template <typename Record>
-class Records {
- public:
-  struct Iterator {
-    Record& operator*() const {
-      return *reinterpret_cast<Record*>(reinterpret_cast<uint8_t*>(link) - offsetof(Record, link));
-    }
-    void operator++() { link = link->ForwardLink; }
-    bool operator==(const Iterator&) const = default;
-
-    LIST_ENTRY* link;
-  };
-
-  explicit Records(const LIST_ENTRY& head) : head_(const_cast<LIST_ENTRY*>(&head)) {}
-  Iterator begin() const { return {head_->ForwardLink}; }
-  Iterator end() const { return {head_}; }
-
- private:
-  LIST_ENTRY* head_;
-};
 
 struct PropertyQuery {
   std::string_view name;

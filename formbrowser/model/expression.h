@@ -1,8 +1,6 @@
 // IFR expressions as the parser leaves them: opcodes in postfix order.
 #pragma once
 
-#include <memory>
-
 #include "formbrowser/model/hii_strings.h"
 #include "formbrowser/model/values.h"
 #include "formbrowser/values/storage.h"
@@ -12,7 +10,7 @@ namespace qyx::browser {
 struct ExpressionRecord;
 
 // Expressions that their holder owns.
-using Expressions = Vector<std::unique_ptr<ExpressionRecord>>;
+using Expressions = Vector<Owned<ExpressionRecord>>;
 // The conditions that enclose a form, statement or option, outermost first. The form owns them, or
 // the form set.
 using ExpressionList = Vector<ExpressionRecord*>;

@@ -3,24 +3,22 @@
 #pragma once
 
 #include <array>
-#include <memory>
 
 #include "formbrowser/model/expression.h"
 #include "formbrowser/model/hash_index.h"
 #include "formbrowser/model/import_entry.h"
 #include "formbrowser/values/storage.h"
 #include "include/display_records.h"
+#include "platform/runtime/guard.h"
 #include "platform/uefi/hii_protocols.h"
 
 namespace qyx::browser {
 
 // A UEFI list, because the display engines walk it.
-class StylePropertyList {
+class StylePropertyList : Pinned {
  public:
   StylePropertyList();
   ~StylePropertyList();
-  StylePropertyList(const StylePropertyList&) = delete;
-  StylePropertyList& operator=(const StylePropertyList&) = delete;
 
   EFI_STATUS Append(const StyleProperty& property);
   EFI_STATUS AppendAll(const StylePropertyList& other);
@@ -133,7 +131,7 @@ struct StatementRecord {
   EFI_GUID refreshGuid{};
   uint8_t refreshInterval = 0;  // in seconds
   Vector<QuestionDefault> defaults;
-  Vector<std::unique_ptr<QuestionOption>> options;
+  Vector<Owned<QuestionOption>> options;
 
   Expressions inconsistentChecks;
   Expressions noSubmitChecks;
@@ -147,8 +145,8 @@ struct StatementRecord {
   StatementDisplayRecord display{};
   StylePropertyList styleProperties;
 
-  ImportOrigin origin;                             // of an imported statement
-  std::unique_ptr<ImportPlaceholder> placeholder;  // of one that stands for an import
+  ImportOrigin origin;                   // of an imported statement
+  Owned<ImportPlaceholder> placeholder;  // of one that stands for an import
 };
 
 struct FormRecord {
@@ -166,7 +164,7 @@ struct FormRecord {
 
   Expressions expressions;  // rules, conditions, and value, read and write expressions
   // In IFR order. Change the list only with InsertStatement and DestroyStatement.
-  Vector<std::unique_ptr<StatementRecord>> statements;
+  Vector<Owned<StatementRecord>> statements;
   Vector<ConfigRequestRecord> configRequests;
   ExpressionList suppressExpressions;
 
@@ -188,8 +186,6 @@ struct FormSetRecord {
   static constexpr size_t BannerColumns = 3;
 
   FormSetRecord() = default;
-  FormSetRecord(const FormSetRecord&) = delete;
-  FormSetRecord& operator=(const FormSetRecord&) = delete;
   ~FormSetRecord();
 
   std::span<const EFI_GUID> ClassGuids() const { return {classGuids.data(), classGuidCount}; }
@@ -215,10 +211,10 @@ struct FormSetRecord {
   Vector<FormSetStorage> storages;
   Vector<DefaultStore> defaultStores;
   Expressions expressions;  // the conditions around forms
-  Vector<std::unique_ptr<FormRecord>> forms;
-  Vector<std::unique_ptr<StatementRecord>> statementsOutsideForms;
+  Vector<Owned<FormRecord>> forms;
+  Vector<Owned<StatementRecord>> statementsOutsideForms;
   StylePropertyList styleProperties;
-  Vector<std::unique_ptr<FormSetLink>> links;
+  Vector<Owned<FormSetLink>> links;
   Vector<QuestionIdRemap> importRemap;
 
   uint32_t nextStatementId = 0;
@@ -249,10 +245,9 @@ Result<FormRecord*> CreateForm(FormSetRecord& formSet, EFI_FORM_ID formId);
 void DestroyForm(FormSetRecord& formSet, FormRecord& form);
 
 // An empty statement with the next statement id, not yet in any form.
-Result<std::unique_ptr<StatementRecord>> AllocStatement(FormSetRecord& formSet);
+Result<Owned<StatementRecord>> AllocStatement(FormSetRecord& formSet);
 // Puts it directly after `after`, or last.
-Result<StatementRecord*> InsertStatement(FormRecord& form,
-                                         std::unique_ptr<StatementRecord> statement,
+Result<StatementRecord*> InsertStatement(FormRecord& form, Owned<StatementRecord> statement,
                                          const StatementRecord* after = nullptr);
 void DestroyStatement(FormRecord& form, StatementRecord& statement);
 

@@ -2,9 +2,8 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 
-#include "platform/runtime/vector.h"
+#include "platform/runtime/string.h"
 
 namespace qyx::browser {
 
@@ -43,6 +42,6 @@ class HashIndex {
   Vector<uint32_t> buckets_;
 };
 
-uint32_t HashText(std::u16string_view text);
+uint32_t HashText(StringView text);
 
 }  // namespace qyx::browser

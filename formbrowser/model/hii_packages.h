@@ -2,8 +2,7 @@
 #pragma once
 
 #include "formbrowser/model/ifr_reader.h"
-#include "platform/runtime/string.h"
-#include "platform/runtime/vector.h"
+#include "platform/runtime/bytes.h"
 #include "platform/uefi/hii_protocols.h"
 
 namespace qyx::browser {
@@ -23,20 +22,20 @@ struct PackagedFormSet {
   EFI_STRING_ID title = 0;
   EFI_STRING_ID help = 0;
   std::span<const EFI_GUID> classGuids;
-  std::span<const uint8_t> ifr;  // from its FORM_SET opcode to the end of its package
+  ByteSpan ifr;  // from its FORM_SET opcode to the end of its package
 };
 
 // Gives the form sets of all forms packages of a package list, in order.
 class FormSetFinder {
  public:
-  explicit FormSetFinder(std::span<const uint8_t> packageList);
+  explicit FormSetFinder(ByteSpan packageList);
   std::optional<PackagedFormSet> Next();
 
  private:
   bool EnterNextFormsPackage();
 
-  std::span<const uint8_t> packages_;
-  IfrReader opcodes_{{}};
+  ByteSpan packages_;
+  IfrReader opcodes_{ByteSpan{}};
 };
 
 // The first handle that has a form set with this GUID, or null.

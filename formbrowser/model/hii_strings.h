@@ -1,11 +1,7 @@
 // The strings of a form set's HII package, and the temporary ones that the browser adds to it.
 #pragma once
 
-#include <string_view>
-
-#include "platform/runtime/result.h"
-#include "platform/runtime/string.h"
-#include "platform/runtime/vector.h"
+#include "platform/runtime/bytes.h"
 #include "platform/uefi/hii.h"
 
 namespace qyx::browser {
@@ -29,18 +25,18 @@ class TempString {
   ~TempString() { Release(); }
 
   EFI_STRING_ID Id() const { return id_; }  // 0 when it owns none
-  EFI_STATUS SetText(std::u16string_view text) const;
+  EFI_STATUS SetText(StringView text) const;
   void Release();
 
  private:
-  friend Result<TempString> NewTempString(std::u16string_view text, EFI_HII_HANDLE handle);
+  friend Result<TempString> NewTempString(StringView text, EFI_HII_HANDLE handle);
 
   EFI_HII_HANDLE handle_ = nullptr;
   uint64_t cacheSerial_ = 0;
   EFI_STRING_ID id_ = 0;
 };
 
-Result<TempString> NewTempString(std::u16string_view text, EFI_HII_HANDLE handle);
+Result<TempString> NewTempString(StringView text, EFI_HII_HANDLE handle);
 
 // For when the handle's string package is removed, which takes the temporary strings with it.
 void DropStringIdCache(EFI_HII_HANDLE handle);

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <span>
 
-#include "platform/runtime/result.h"
+#include "platform/runtime/bytes.h"
 #include "platform/uefi/ifr.h"
 
 namespace qyx::browser {
@@ -13,14 +12,14 @@ namespace qyx::browser {
 // One whole opcode: at least its header, and as many bytes as the header says.
 class IfrOpcode {
  public:
-  explicit IfrOpcode(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit IfrOpcode(ByteSpan bytes) : bytes_(bytes) {}
 
   const EFI_IFR_OP_HEADER* Header() const {
     return reinterpret_cast<const EFI_IFR_OP_HEADER*>(bytes_.data());
   }
   uint8_t Code() const { return Header()->OpCode; }
   bool OpensScope() const { return Header()->Scope; }
-  std::span<const uint8_t> Bytes() const { return bytes_; }
+  ByteSpan Bytes() const { return bytes_; }
 
   template <typename Record>
   bool Holds() const {
@@ -40,17 +39,15 @@ class IfrOpcode {
   }
 
   // The bytes from an offset on; none when the opcode is shorter.
-  std::span<const uint8_t> From(size_t offset) const {
-    return bytes_.subspan(std::min(offset, bytes_.size()));
-  }
+  ByteSpan From(size_t offset) const { return bytes_.subspan(std::min(offset, bytes_.size())); }
 
  private:
-  std::span<const uint8_t> bytes_;
+  ByteSpan bytes_;
 };
 
 class IfrReader {
  public:
-  explicit IfrReader(std::span<const uint8_t> ifr) : rest_(ifr) {}
+  explicit IfrReader(ByteSpan ifr) : rest_(ifr) {}
 
   // Nothing at the end of the data, or at an opcode whose length is wrong.
   std::optional<IfrOpcode> Peek() const {
@@ -70,10 +67,10 @@ class IfrReader {
   }
 
   // Not empty after the last opcode when the data is malformed.
-  std::span<const uint8_t> Rest() const { return rest_; }
+  ByteSpan Rest() const { return rest_; }
 
  private:
-  std::span<const uint8_t> rest_;
+  ByteSpan rest_;
 };
 
 }  // namespace qyx::browser

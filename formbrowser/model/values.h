@@ -2,11 +2,9 @@
 #pragma once
 
 #include <optional>
-#include <span>
 
 #include "include/hii_value.h"
-#include "platform/runtime/result.h"
-#include "platform/runtime/vector.h"
+#include "platform/runtime/bytes.h"
 
 namespace qyx::browser {
 
@@ -24,8 +22,8 @@ uint64_t HiiValueToUint64(const HiiValue& value);
 void ExtendValueToU64(HiiValue& value);
 
 // The 22 bytes of the union.
-std::span<uint8_t> ValueBytes(HiiValue& value);
-std::span<const uint8_t> ValueBytes(const HiiValue& value);
+MutableByteSpan ValueBytes(HiiValue& value);
+ByteSpan ValueBytes(const HiiValue& value);
 
 // A value with its own copy of the buffer, if it is of type buffer. No other type keeps one.
 class OwnedValue {
@@ -35,12 +33,11 @@ class OwnedValue {
   OwnedValue(const HiiValue& plain);  // NOLINT(google-explicit-constructor)
   static Result<OwnedValue> CopyOf(const HiiValue& value);
   // The bytes of `first`, then those of `second`.
-  static Result<OwnedValue> FromBytes(std::span<const uint8_t> first,
-                                      std::span<const uint8_t> second = {});
+  static Result<OwnedValue> FromBytes(ByteSpan first, ByteSpan second = {});
 
   const HiiValue& operator*() const { return value_; }
   const HiiValue* operator->() const { return &value_; }
-  std::span<const uint8_t> Bytes() const { return {bytes_.data(), bytes_.size()}; }
+  ByteSpan Bytes() const { return {bytes_.data(), bytes_.size()}; }
 
  private:
   HiiValue value_{};
@@ -49,9 +46,9 @@ class OwnedValue {
 
 // The arrays of ordered lists, whose elements are of type EFI_IFR_TYPE_NUM_SIZE_*. An element of
 // another type, or one outside the array, reads as 0 and is not written.
-uint64_t GetArrayData(std::span<const uint8_t> array, uint8_t type, size_t index);
-void SetArrayData(std::span<uint8_t> array, uint8_t type, size_t index, uint64_t value);
+uint64_t GetArrayData(ByteSpan array, uint8_t type, size_t index);
+void SetArrayData(MutableByteSpan array, uint8_t type, size_t index, uint64_t value);
 // The list ends at its first 0.
-std::optional<size_t> FindArrayData(std::span<const uint8_t> array, uint8_t type, uint64_t value);
+std::optional<size_t> FindArrayData(ByteSpan array, uint8_t type, uint64_t value);
 
 }  // namespace qyx::browser

@@ -14,7 +14,7 @@ EFI_STATUS CallQuestionDriver(FormSetRecord& formSet, FormRecord& form, Statemen
 
 // Calls back with a password (or string id 0) in place of the question's value.
 EFI_STATUS CallPasswordDriver(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
-                              std::optional<std::u16string_view> password);
+                              std::optional<StringView> password);
 
 // Calls back for the form set as a whole, with question id 0 and past the waypoints.
 void NotifyFormSetDriver(FormSetRecord& formSet, EFI_BROWSER_ACTION action);

@@ -20,10 +20,10 @@ EFI_STATUS LoadFormValues(FormSetRecord& formSet, FormRecord& form);
 EFI_STATUS LoadFormSetValues(FormSetRecord& formSet);
 
 // The text of a string or password question.
-std::u16string_view QuestionText(const StatementRecord& question);
+StringView QuestionText(const StatementRecord& question);
 // Sets it, cut to the question's width, and makes `hiiValue` name the question's own HII string
 // again. That string gets the text too, unless it is a password: anybody can export the package.
-EFI_STATUS SetQuestionText(StatementRecord& question, std::u16string_view text);
+EFI_STATUS SetQuestionText(StatementRecord& question, StringView text);
 
 // Gives the question a value from elsewhere, keeping the question's own buffer and HII string. A
 // string value names a string of the form set's package.
@@ -31,12 +31,11 @@ EFI_STATUS AssignQuestionValue(FormSetRecord& formSet, StatementRecord& question
                                const HiiValue& value);
 
 // Reads the question's value from the hexadecimal text of a configuration string.
-EFI_STATUS ParseQuestionValue(StatementRecord& question, std::u16string_view text);
+EFI_STATUS ParseQuestionValue(StatementRecord& question, StringView text);
 // The request for this one question: the header of its storage and its element.
 Result<String> QuestionRequest(const StatementRecord& question);
 // The text of its value in the response to that request.
-Result<std::u16string_view> FindQuestionValueText(const StatementRecord& question,
-                                                  std::u16string_view response);
+Result<StringView> FindQuestionValueText(const StatementRecord& question, StringView response);
 
 // The value of a question and the contents of its buffer, to compare with or to put back.
 class SavedValue {

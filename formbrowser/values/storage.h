@@ -2,15 +2,10 @@
 // driver last gave or accepted, the edit copy has the user's changes.
 #pragma once
 
-#include <span>
-#include <string_view>
-
 #include "formbrowser/model/hash_index.h"
 #include "formbrowser/model/ifr_reader.h"
 #include "include/display_records.h"
-#include "platform/runtime/result.h"
-#include "platform/runtime/string.h"
-#include "platform/runtime/vector.h"
+#include "platform/runtime/bytes.h"
 
 namespace qyx::browser {
 
@@ -41,10 +36,10 @@ struct BrowserStorage {
   // The storage of the setup utility, of which each of its form sets has a copy.
   bool IsSystemConfig() const;
   // The bytes of a block, or none unless all of them lie inside it.
-  std::span<uint8_t> Slice(ValueSource copy, size_t offset, size_t width);
-  NameValueNode* FindName(std::u16string_view valueName);
+  MutableByteSpan Slice(ValueSource copy, size_t offset, size_t width);
+  NameValueNode* FindName(StringView valueName);
   // Does nothing if the name is there.
-  EFI_STATUS AddName(std::u16string_view valueName);
+  EFI_STATUS AddName(StringView valueName);
 
   StorageType type = StorageType::Buffer;
   bool initialized = false;            // a buffer or name/value storage has been read
@@ -91,8 +86,8 @@ void DropFormSetRequests(FormSetRecord& formSet);
 void FreeUnusedStorages();
 
 // Adds the elements of a request, or of a response, that the storage's request lacks.
-EFI_STATUS MergeStorageRequest(BrowserStorage& storage, std::u16string_view request);
-EFI_STATUS RemoveStorageRequest(BrowserStorage& storage, std::u16string_view request);
+EFI_STATUS MergeStorageRequest(BrowserStorage& storage, StringView request);
+EFI_STATUS RemoveStorageRequest(BrowserStorage& storage, StringView request);
 
 // Applies a configuration response to the edit copy.
 EFI_STATUS ConfigToStorage(BrowserStorage& storage, const String& response);
@@ -101,17 +96,15 @@ Result<String> StorageToConfigResp(BrowserStorage& storage, const String& reques
 
 enum class SyncDirection : uint8_t { EditToStorage, StorageToEdit };
 // Copies the elements of the request, or everything if it is empty.
-EFI_STATUS SynchronizeStorage(BrowserStorage& storage, std::u16string_view request,
-                              SyncDirection direction);
+EFI_STATUS SynchronizeStorage(BrowserStorage& storage, StringView request, SyncDirection direction);
 
 // Writes into the edit copy of a block; for `SystemConfig`, into that of all its copies. Bytes that
 // would not fit are not written at all.
-void WriteEditCopy(BrowserStorage& storage, size_t offset, std::span<const uint8_t> bytes);
+void WriteEditCopy(BrowserStorage& storage, size_t offset, ByteSpan bytes);
 
 // The view is valid until the value is set again.
-Result<std::u16string_view> GetValueByName(BrowserStorage& storage, std::u16string_view name,
-                                           ValueSource copy);
-EFI_STATUS SetValueByName(BrowserStorage& storage, std::u16string_view name,
-                          std::u16string_view value, ValueSource copy);
+Result<StringView> GetValueByName(BrowserStorage& storage, StringView name, ValueSource copy);
+EFI_STATUS SetValueByName(BrowserStorage& storage, StringView name, StringView value,
+                          ValueSource copy);
 
 }  // namespace qyx::browser

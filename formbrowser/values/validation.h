@@ -18,6 +18,6 @@ EFI_STATUS NoSubmitCheck(FormSetRecord& formSet, FormRecord* form);
 // Asks the question's driver, or compares with the stored password if the question has no callback.
 // EFI_NOT_READY: wrong. No password at all resets the driver's state machine.
 EFI_STATUS CheckPassword(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
-                         std::optional<std::u16string_view> password);
+                         std::optional<StringView> password);
 
 }  // namespace qyx::browser
