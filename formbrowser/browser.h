@@ -10,6 +10,7 @@
 #include "formbrowser/values/storage.h"
 #include "include/browser_service.h"
 #include "include/form_browser_extension.h"
+#include "platform/runtime/lock.h"
 #include "platform/runtime/vector.h"
 #include "platform/uefi/device_path.h"
 #include "platform/uefi/hii_protocols.h"
@@ -39,7 +40,9 @@ struct BrowserPrivateData {
   FormSetRecord* currentFormSet = nullptr;
   Vector<Owned<BrowserStorage>> storages;
   Vector<StringIdCache> stringIdCaches;
+  uint64_t stringIdCacheSerial = 0;
   EvaluationState evaluation;
+  Lock exportLock{.tpl = TPL_CALLBACK};
 
   // The handles given to SendForm, then those that links and imports brought in. The high half of a
   // page id is an index into them.

@@ -2,16 +2,14 @@
 #pragma once
 
 #include "formbrowser/model/ifr_reader.h"
-#include "platform/runtime/bytes.h"
-#include "platform/uefi/hii_protocols.h"
+#include "platform/runtime/hii.h"
 
 namespace qyx::browser {
 
-// Every handle in the HII database that has a package of this type.
-Result<Vector<EFI_HII_HANDLE>> ListHiiHandles(uint8_t packageType = EFI_HII_PACKAGE_TYPE_ALL);
 bool HiiHandleExists(EFI_HII_HANDLE handle);
 
-Result<Vector<uint8_t>> ExportHiiPackageList(EFI_HII_HANDLE handle);
+// Under the browser's export lock.
+Result<Bytes> ExportHiiPackageList(EFI_HII_HANDLE handle);
 
 // A form set inside an exported package list, which has to outlive it.
 struct PackagedFormSet {
@@ -32,9 +30,8 @@ class FormSetFinder {
   std::optional<PackagedFormSet> Next();
 
  private:
-  bool EnterNextFormsPackage();
-
-  ByteSpan packages_;
+  Vector<HiiPackage> packages_;  // none when the list is malformed
+  size_t nextPackage_ = 0;
   IfrReader opcodes_{ByteSpan{}};
 };
 
