@@ -11,6 +11,10 @@ namespace qyx {
 inline constexpr uint8_t SecureVariableSwSmi = 0xEC;
 inline constexpr uint8_t SecureVariableSmiFunction = 0x21;
 
+// The platform has this path when the variable lock protocol and the GUID of the SMM variable
+// protocol are both in the boot-services database.
+inline constexpr EFI_GUID VariableLockProtocolGuid = "cd3d0a05-9e24-437c-a891-1ee053db7638"_guid;
+
 // Followed by the variable's name with its terminator, and then by the data.
 struct SecureVariableRequest {
   static constexpr uint32_t SetVariable = 6;

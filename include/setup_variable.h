@@ -14,18 +14,17 @@ inline constexpr EFI_GUID CpuSetupGuid = "b08f97ff-e6e8-4193-a997-5e9e9b0adb32"_
 inline constexpr EFI_GUID PchSetupGuid = "4570b7f1-ade8-4943-8dc3-406472842384"_guid;
 
 // A variable of the family, and its size in bytes.
-struct SetupVariableName : VariableName {
+struct SetupVariableId : VariableId {
   size_t size;
 };
 
-inline constexpr SetupVariableName SetupVariable{{u"Setup", SetupVariableGuid}, 1200};
-inline constexpr SetupVariableName PlatformSetupVariable{{u"Setup", PlatformSetupVariableGuid},
-                                                         2431};
-inline constexpr SetupVariableName SaSetupVariable{{u"SaSetup", SaSetupGuid}, 1061};
-inline constexpr SetupVariableName MeSetupVariable{{u"MeSetup", MeSetupGuid}, 49};
-inline constexpr SetupVariableName CpuSetupVariable{{u"CpuSetup", CpuSetupGuid}, 555};
-inline constexpr SetupVariableName PchSetupVariable{{u"PchSetup", PchSetupGuid}, 1734};
-inline constexpr SetupVariableName SetupCpuFeaturesVariable{
+inline constexpr SetupVariableId SetupVariable{{u"Setup", SetupVariableGuid}, 1200};
+inline constexpr SetupVariableId PlatformSetupVariable{{u"Setup", PlatformSetupVariableGuid}, 2431};
+inline constexpr SetupVariableId SaSetupVariable{{u"SaSetup", SaSetupGuid}, 1061};
+inline constexpr SetupVariableId MeSetupVariable{{u"MeSetup", MeSetupGuid}, 49};
+inline constexpr SetupVariableId CpuSetupVariable{{u"CpuSetup", CpuSetupGuid}, 555};
+inline constexpr SetupVariableId PchSetupVariable{{u"PchSetup", PchSetupGuid}, 1734};
+inline constexpr SetupVariableId SetupCpuFeaturesVariable{
     {u"SetupCpuFeatures", PlatformSetupVariableGuid}, 47};
 
 // Offsets into `SetupVariable`, of bytes unless noted. Where only a field's effect is known, the

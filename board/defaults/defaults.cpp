@@ -2,10 +2,10 @@
 
 namespace qyx::board {
 
-EFI_STATUS Defaults::Variable(const VariableName& variable, ByteSpan value, uint32_t attributes) {
-  if (VariableExists({variable.name, variable.guid}))
+EFI_STATUS Defaults::Variable(const VariableId& variable, ByteSpan value, uint32_t attributes) {
+  if (VariableExists(variable))
     return EFI_SUCCESS;
-  return WriteVariable({variable.name, variable.guid}, attributes, value);
+  return WriteVariable(variable, attributes, value);
 }
 
 EFI_STATUS Defaults::Flash(AddressRange region, ByteSpan content) {

@@ -32,7 +32,7 @@ class Defaults {
   }
 
   // Unless the variable exists.
-  EFI_STATUS Variable(const VariableName& variable, ByteSpan value,
+  EFI_STATUS Variable(const VariableId& variable, ByteSpan value,
                       uint32_t attributes = UsualAttributes);
 
   // At the start of one of the regions of flash_layout.h, on a new board only.

@@ -19,7 +19,7 @@ constexpr std::array SetupSettings = {
     Setting{setup_offset::Ipv4First, 1},
 };
 
-EFI_STATUS Seed(Defaults& defaults, const SetupVariableName& variable,
+EFI_STATUS Seed(Defaults& defaults, const SetupVariableId& variable,
                 std::span<const Setting> settings = {}) {
   Bytes content = TRY(Bytes::WithSize(variable.size));
   for (const auto& [offset, value] : settings)

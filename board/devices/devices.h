@@ -5,8 +5,23 @@
 #include <type_traits>
 
 #include "board/devices/bus.h"
+#include "board/devices/cmos.h"
+#include "board/devices/embedded_controller.h"
+#include "board/devices/flash.h"
+#include "board/devices/history.h"
+#include "board/devices/keyboard_controller.h"
+#include "board/devices/legacy_devices.h"
+#include "board/devices/pch.h"
+#include "board/devices/post_port.h"
 
 namespace qyx::board {
+
+struct PortWrite {
+  uint16_t port;
+  uint16_t value;
+
+  bool operator==(const PortWrite&) const = default;
+};
 
 // On the board, DXE drivers, SMM drivers and applications share one copy, each with its own code.
 // So a model holds no pointers and has no virtual functions.
@@ -14,6 +29,20 @@ struct Devices {
   // Both are false when no model claims the address.
   bool Access(BusAccess& access);
   bool CopyFromMemory(uint64_t address, std::span<uint8_t> destination);
+
+  // A platform reset. The flash, the CMOS and the embedded controller's RAM keep their content.
+  void Reset();
+
+  LegacyDevices legacy;
+  EmbeddedController ec;
+  KeyboardController keyboard;
+  Cmos<0x72, 256> extendedCmos;
+  PostPort post;
+  Pch pch;
+  Flash flash;
+
+  // What the models took, in the order in which it came.
+  History<PortWrite, 64> portWrites;
 };
 static_assert(std::is_trivially_copyable_v<Devices>);
 

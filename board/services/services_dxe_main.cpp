@@ -22,6 +22,8 @@ EFI_STATUS PowerOn() {
   const bool isNew = memory.stamp != DeviceMemory::ExpectedStamp;
   if (isNew)
     new (&memory.devices) Devices;
+  memory.devices.legacy.present = false;
+  memory.devices.Reset();
 
   Defaults defaults{memory.devices, isNew ? Defaults::Age::New : Defaults::Age::Used, DefinePcd};
   TRY(AddAllDefaults(defaults));

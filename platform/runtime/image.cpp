@@ -2,6 +2,9 @@
 
 #include <span>
 
+#include "platform/runtime/protocol.h"
+#include "platform/uefi/loaded_image.h"
+
 namespace qyx {
 namespace {
 
@@ -15,6 +18,13 @@ void Unlink(StateNode& state) {
 }
 
 }  // namespace
+
+bool IsRuntimeDriver() {
+  if (InSmm())
+    return false;
+  const auto* image = FindProtocol<EFI_LOADED_IMAGE_PROTOCOL>(ImageHandle());
+  return image != nullptr && image->ImageCodeType == EfiRuntimeServicesCode;
+}
 
 void UpdateTableCrc(EFI_TABLE_HEADER& table) {
   table.CRC32 = 0;

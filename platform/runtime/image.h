@@ -40,6 +40,9 @@ inline EFI_SYSTEM_TABLE& SystemTable() { return *CurrentImage().systemTable; }
 inline EFI_BOOT_SERVICES& BootServices() { return *SystemTable().BootServices; }
 inline EFI_RUNTIME_SERVICES& RuntimeServices() { return *SystemTable().RuntimeServices; }
 
+// Whether the image is a DXE runtime driver, which stays when boot services end.
+bool IsRuntimeDriver();
+
 // Whoever replaces a member of a service table or of the system table calls this afterwards.
 void UpdateTableCrc(EFI_TABLE_HEADER& table);
 

@@ -1,0 +1,36 @@
+#include "board/devices/devices.h"
+
+#include "board/devices/byte_ports.h"
+
+namespace qyx::board {
+
+bool Devices::Access(BusAccess& access) {
+  const bool claimed = legacy.Access(access) ||                  //
+                       AccessBytePorts(ec, access) ||            //
+                       AccessBytePorts(keyboard, access) ||      //
+                       AccessBytePorts(extendedCmos, access) ||  //
+                       post.Access(access) ||                    //
+                       pch.Access(access) ||                     //
+                       flash.Access(access);
+  if (claimed && access.space == BusSpace::Port && access.IsWrite())
+    portWrites.Add({static_cast<uint16_t>(access.address), static_cast<uint16_t>(access.value)});
+  return claimed;
+}
+
+bool Devices::CopyFromMemory(uint64_t address, std::span<uint8_t> destination) {
+  return flash.CopyFromMemory(address, destination);
+}
+
+void Devices::Reset() {
+  const auto ecRam = ec.ram;
+  ec = {};
+  ec.ram = ecRam;
+  keyboard = {};
+  post = {};
+  pch = {};
+  flash.lpc = {};
+  flash.fwh = {};
+  portWrites.Clear();
+}
+
+}  // namespace qyx::board

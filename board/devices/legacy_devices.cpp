@@ -1,0 +1,60 @@
+#include "board/devices/legacy_devices.h"
+
+#include "board/devices/byte_ports.h"
+
+namespace qyx::board {
+namespace {
+
+constexpr uint16_t PmTimerPort = 0x1808;
+constexpr uint32_t PmTimerMask = 0xFFFFFF;
+constexpr uint16_t MasterInterruptMaskPort = 0x21;
+
+constexpr uint8_t ChannelMask = 0xC0;
+constexpr uint8_t Channel2 = 0x80;
+constexpr uint32_t PitTicksPerMillisecond = 1193;
+constexpr uint8_t Gate = 1 << 0;
+constexpr uint8_t WritableControlBits = 0x0F;
+constexpr uint8_t Output = 1 << 5;
+
+}  // namespace
+
+uint8_t SpeakerTimer::Read(uint16_t port) {
+  // Only the latched status can be read back, not the count.
+  if (port != SpeakerControl)
+    return mode;
+  if ((speakerControl & Gate) != 0 && microsecondsLeft_ != 0)
+    --microsecondsLeft_;
+  return speakerControl | (microsecondsLeft_ == 0 ? Output : 0);
+}
+
+void SpeakerTimer::Write(uint16_t port, uint8_t value) {
+  if (port == SpeakerControl) {
+    speakerControl = value & WritableControlBits;
+  } else if (port == Counter) {
+    count = highByteNext_ ? static_cast<uint16_t>(count | value << 8) : value;
+    highByteNext_ = !highByteNext_;
+    microsecondsLeft_ = count * 1000 / PitTicksPerMillisecond;
+  } else if ((value & ChannelMask) == Channel2) {
+    mode = value & ~ChannelMask;
+    highByteNext_ = false;
+  }
+}
+
+bool LegacyDevices::Access(BusAccess& access) {
+  if (!present || access.space != BusSpace::Port)
+    return false;
+  if (access.address == PmTimerPort && !access.IsWrite()) {
+    pmTimerTicks += pmTimerTicksPerRead;
+    access.value = pmTimerTicks & PmTimerMask;
+    return true;
+  }
+  if (access.address == MasterInterruptMaskPort) {
+    if (access.IsWrite())
+      masterInterruptMask = static_cast<uint8_t>(access.value);
+    access.value = masterInterruptMask;
+    return true;
+  }
+  return AccessBytePorts(speakerTimer, access) || AccessBytePorts(standardCmos, access);
+}
+
+}  // namespace qyx::board

@@ -1,0 +1,48 @@
+// The devices of every PC, as far as the libraries use them: the ACPI PM timer, channel 2 of the
+// PIT, the master interrupt mask and the standard CMOS bank.
+#pragma once
+
+#include "board/devices/bus.h"
+#include "board/devices/cmos.h"
+
+namespace qyx::board {
+
+// Channel 2 at ports 0x42 and 0x43, with its gate and its output in port 0x61. Time passes by one
+// microsecond with each read of that port.
+class SpeakerTimer {
+ public:
+  static constexpr bool Claims(uint16_t port) {
+    return port == Counter || port == Control || port == SpeakerControl;
+  }
+  uint8_t Read(uint16_t port);
+  void Write(uint16_t port, uint8_t value);
+
+  uint8_t mode = 0x36;  // Bits 0-5 of the control word.
+  uint16_t count = 0;
+  uint8_t speakerControl = 0;
+
+ private:
+  static constexpr uint16_t Counter = 0x42;
+  static constexpr uint16_t Control = 0x43;
+  static constexpr uint16_t SpeakerControl = 0x61;
+
+  bool highByteNext_ = false;
+  uint32_t microsecondsLeft_ = 0;
+};
+
+struct LegacyDevices {
+  bool Access(BusAccess& access);
+
+  // False on the virtual board, where the emulator has the real ones.
+  bool present = true;
+
+  // The port shows 24 bits. Time passes with each read, in steps that keep long waits cheap.
+  uint64_t pmTimerTicks = 0;
+  uint32_t pmTimerTicksPerRead = 64;
+
+  SpeakerTimer speakerTimer;
+  uint8_t masterInterruptMask = 0;
+  Cmos<0x70, 128> standardCmos;
+};
+
+}  // namespace qyx::board
