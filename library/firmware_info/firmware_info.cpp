@@ -1,0 +1,145 @@
+#include "library/firmware_info/firmware_info.h"
+
+#include <algorithm>
+
+#include "library/flash_map/flash_map.h"
+#include "platform/runtime/print.h"
+
+namespace qyx {
+namespace {
+
+using namespace firmware_info;
+
+constexpr AsciiView StringTags[] = {ExtendedVersionTag, ExtendedProductTag, ExtendedCoreVersionTag};
+
+bool IsLeapYear(uint16_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+ByteSpan From(ByteSpan region, size_t offset) {
+  return region.subspan(std::min(offset, region.size()));
+}
+
+Result<String> ReadText(ByteReader reader) {
+  const auto text = reader.ReadAsciiString();
+  if (!text)
+    return EFI_NOT_FOUND;
+  return Widen(*text);
+}
+
+bool SkipTag(ByteReader& reader, AsciiView tag) {
+  return Equal(Slice(reader.Rest(), 0, tag.size()).ValueOr({}), ContentOf(tag)) &&
+         Succeeded(reader.Skip(tag.size()));
+}
+
+Result<String> ReadTaggedText(ByteSpan region, AsciiView wanted) {
+  ByteReader reader{From(region, TaggedAreaOffset)};
+  for (const AsciiView tag : StringTags) {
+    if (!SkipTag(reader, tag))
+      continue;
+    if (tag == wanted)
+      return ReadText(reader);
+    if (Failed(reader.ReadAsciiString()))
+      break;
+  }
+  return EFI_NOT_FOUND;
+}
+
+Result<EFI_TIME> ToValidTime(const Result<BcdDate>& date, const Result<BcdTime>& clock) {
+  if (!date || !clock)
+    return EFI_NOT_FOUND;
+  EFI_TIME time = BcdDateToEfiTime(*date);
+  time.Hour = FromBcd(clock->hour);
+  time.Minute = FromBcd(clock->minute);
+  time.Second = FromBcd(clock->second);
+  if (!IsValidEfiTime(time))
+    return EFI_NOT_FOUND;
+  return time;
+}
+
+Result<EFI_TIME> ReadBuildTime(ByteSpan region) {
+  return ToValidTime(ReadAt<BcdDate>(region, BuildDateOffset),
+                     ReadAt<BcdTime>(region, BuildTimeOffset));
+}
+
+Result<EFI_TIME> ReadReleaseDate(ByteSpan region) {
+  const ByteSpan area = From(region, TaggedAreaOffset);
+  // Without the tag this is the end of the area, where there is no date to read.
+  const auto behindTag = std::ranges::search(area, ContentOf(ReleaseDateTag)).end();
+  return ToValidTime(ReadAt<BcdDate>(area, behindTag - area.begin()), BcdTime{});
+}
+
+Result<String> FormatDate(const EFI_TIME& time) {
+  return Format(u"%02d/%02d/%04d", time.Month, time.Day, time.Year);
+}
+
+Result<String> FormatClock(const EFI_TIME& time) {
+  return Format(u"%02d:%02d:%02d", time.Hour, time.Minute, time.Second);
+}
+
+}  // namespace
+
+EFI_STATUS FirmwareInfoLibConstructor() { return FdmLibConstructor(); }
+
+Result<String> GetFirmwareInfoString(FirmwareInfoItem item) {
+  const auto region = FdmGetRegion(FirmwareInfoRegion);
+  if (!region)
+    return EFI_NOT_FOUND;
+  const Bytes copy = TRY(ReadFlashRange(*region));
+  return ParseFirmwareInfoString(copy, item);
+}
+
+EFI_STATUS GetFirmwareInfoString(FirmwareInfoItem item, size_t& size, char16_t* buffer) {
+  if (buffer == nullptr)
+    return EFI_INVALID_PARAMETER;
+  const String text = TRY(GetFirmwareInfoString(item));
+  const size_t capacity = std::exchange(size, text.size() + 1);
+  if (capacity < size)
+    return EFI_BUFFER_TOO_SMALL;
+  std::copy_n(text.CString(), size, buffer);
+  return EFI_SUCCESS;
+}
+
+Result<String> ParseFirmwareInfoString(ByteSpan region, FirmwareInfoItem item) {
+  switch (item) {
+    case FirmwareInfoItem::BuildDate:
+      return FormatDate(TRY(ReadBuildTime(region)));
+    case FirmwareInfoItem::BuildTime:
+      return FormatClock(TRY(ReadBuildTime(region)));
+    case FirmwareInfoItem::Version:
+      return ReadText(ByteReader{From(region, VersionOffset)});
+    case FirmwareInfoItem::Product:
+      return ReadText(ByteReader{From(region, ProductOffset)});
+    case FirmwareInfoItem::CoreVersion:
+      return ReadText(ByteReader{From(region, CoreVersionOffset)});
+    case FirmwareInfoItem::ExtendedVersion:
+      return ReadTaggedText(region, ExtendedVersionTag);
+    case FirmwareInfoItem::ExtendedProduct:
+      return ReadTaggedText(region, ExtendedProductTag);
+    case FirmwareInfoItem::ExtendedCoreVersion:
+      return ReadTaggedText(region, ExtendedCoreVersionTag);
+    case FirmwareInfoItem::ReleaseDate:
+      return FormatDate(TRY(ReadReleaseDate(region)));
+  }
+  return EFI_INVALID_PARAMETER;
+}
+
+EFI_TIME BcdDateToEfiTime(const BcdDate& date) {
+  EFI_TIME time{};
+  time.Year = 2000 + FromBcd(date.year);
+  time.Month = FromBcd(date.month);
+  time.Day = FromBcd(date.day);
+  return time;
+}
+
+bool IsValidDayOfMonth(const EFI_TIME& time) {
+  constexpr uint8_t MonthLengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (time.Month < 1 || time.Month > 12 || time.Day < 1 || time.Day > MonthLengths[time.Month - 1])
+    return false;
+  return time.Month != 2 || time.Day != 29 || IsLeapYear(time.Year);
+}
+
+bool IsValidEfiTime(const EFI_TIME& time) {
+  return time.Year >= 1900 && time.Year <= 9999 && IsValidDayOfMonth(time) && time.Hour <= 23 &&
+         time.Minute <= 59 && time.Second <= 59;
+}
+
+}  // namespace qyx

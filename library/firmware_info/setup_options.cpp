@@ -1,0 +1,21 @@
+#include "library/firmware_info/setup_options.h"
+
+#include "library/variable/variable.h"
+
+namespace qyx {
+
+Result<SetupVariableHead> CopySetupVariable() {
+  const Bytes setup = TRY(VarLibGetVariable2(SetupVariable));
+  if (setup.size() < sizeof(SetupVariableHead))
+    return EFI_BAD_BUFFER_SIZE;
+  return ReadAt<SetupVariableHead>(setup);
+}
+
+uint8_t GetSetupOption121(Option121Source source) {
+  if (source == Option121Source::Fixed)
+    return DefaultSetupOption121;
+  const auto setup = CopySetupVariable();
+  return setup ? (*setup)[setup_offset::Option121] : DefaultSetupOption121;
+}
+
+}  // namespace qyx

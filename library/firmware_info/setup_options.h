@@ -1,0 +1,25 @@
+// The start of the main `Setup` variable. Reading it needs VarLibConstructor.
+#pragma once
+
+#include <array>
+
+#include "include/setup_variable.h"
+#include "platform/runtime/result.h"
+
+namespace qyx {
+
+// Indexed with `setup_offset`.
+using SetupVariableHead = std::array<uint8_t, 230>;
+
+// EFI_BAD_BUFFER_SIZE for a variable that is shorter.
+Result<SetupVariableHead> CopySetupVariable();
+
+inline constexpr uint8_t DefaultSetupOption121 = 2;
+
+// A build setting of the caller.
+enum class Option121Source : uint8_t { Fixed, Setup };
+
+// The default unless the source is `Setup` and the variable can be read.
+uint8_t GetSetupOption121(Option121Source source = Option121Source::Fixed);
+
+}  // namespace qyx

@@ -1,0 +1,110 @@
+#include "library/flash_device/parallel_flash.h"
+
+#include "library/chipset/timer.h"
+#include "platform/hardware/io.h"
+
+namespace qyx {
+namespace {
+
+enum Command : uint8_t {
+  EraseSector = 0x30,
+  EraseBlock = 0x50,
+  Unlock2 = 0x55,
+  PrepareErase = 0x80,
+  ReadId = 0x90,
+  ProgramByte = 0xA0,
+  Unlock1 = 0xAA,
+  ReadArray = 0xF0,
+};
+
+constexpr size_t SectorSize = 4 * KiB;
+constexpr size_t BlockSize = 64 * KiB;
+
+// Changes with every read while the part is busy.
+constexpr uint8_t ToggleBit = Bit(6);
+constexpr uint32_t PollAttempts = 50'000;
+constexpr uint64_t PollIntervalMicroseconds = 2;
+
+void Send(const ParallelCommandBlock& part, Command command, uint64_t address) {
+  Mmio8{part.commandAddress1}.Write(Unlock1);
+  Mmio8{part.commandAddress2}.Write(Unlock2);
+  Mmio8{address}.Write(command);
+}
+
+void Send(const ParallelCommandBlock& part, Command command) {
+  Send(part, command, part.commandAddress1);
+}
+
+// Polls until `isDone` accepts two consecutive reads.
+EFI_STATUS Poll(uint64_t address, auto isDone) {
+  const Mmio8 cell{address};
+  uint8_t previous = cell.Read();
+  for (uint32_t attempt = 0; attempt < PollAttempts; ++attempt) {
+    PmTimerStall(PollIntervalMicroseconds);
+    const uint8_t current = cell.Read();
+    if (isDone(previous, current))
+      return EFI_SUCCESS;
+    previous = current;
+  }
+  return EFI_DEVICE_ERROR;
+}
+
+// The first `Word` of the unit must read as erased.
+template <typename Word>
+EFI_STATUS Erase(const ParallelCommandBlock& part, Command command, uint64_t address) {
+  Send(part, PrepareErase);
+  Send(part, command, address);
+  const EFI_STATUS status = Poll(address, [address](uint8_t previous, uint8_t current) {
+    return ((previous ^ current) & ToggleBit) == 0 && Mmio<Word>{address}.Read() == Word(~Word{0});
+  });
+  PmTimerStall(PollIntervalMicroseconds);
+  return status;
+}
+
+EFI_STATUS LpcFlashEraseBlock(const ParallelCommandBlock& part, uint64_t address) {
+  return Erase<uint64_t>(part, EraseBlock, address);
+}
+
+EFI_STATUS LpcFlashEraseSector(const ParallelCommandBlock& part, uint64_t address) {
+  return Erase<uint32_t>(part, EraseSector, address);
+}
+
+EFI_STATUS Program(const ParallelCommandBlock& part, uint64_t address, uint8_t value) {
+  const Mmio8 cell{address};
+  if (cell.Read() == value)
+    return EFI_SUCCESS;
+  Send(part, ProgramByte);
+  cell.Write(value);
+  PmTimerStall(PollIntervalMicroseconds);
+  TRY(Poll(address, [](uint8_t previous, uint8_t current) { return previous == current; }));
+  return cell.Read() == value ? EFI_SUCCESS : EFI_DEVICE_ERROR;
+}
+
+}  // namespace
+
+uint16_t LpcFlashReadId(const ParallelCommandBlock& part) {
+  Send(part, ReadId);
+  const uint16_t id = Mmio16{part.idAddress}.Read();
+  Mmio8{part.commandAddress1}.Write(ReadArray);
+  return id;
+}
+
+EFI_STATUS LpcFlashEraseRange(const ParallelCommandBlock& part, uint64_t address, size_t length) {
+  // The part ignores the low address bits, and would erase what lies before an unaligned range.
+  if (length == 0 || length % SectorSize != 0 || address % SectorSize != 0)
+    return EFI_INVALID_PARAMETER;
+  const bool wholeBlocks = length % BlockSize == 0 && address % BlockSize == 0;
+  const auto erase = wholeBlocks ? LpcFlashEraseBlock : LpcFlashEraseSector;
+  for (size_t done = 0; done < length; done += wholeBlocks ? BlockSize : SectorSize)
+    TRY(erase(part, address + done));
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS LpcFlashProgram(const ParallelCommandBlock& part, uint64_t address, ByteSpan source,
+                           size_t& written) {
+  for (written = 0; written < source.size(); ++written)
+    TRY(Program(part, address + written, source[written]));
+  return EFI_SUCCESS;
+}
+
+}  // namespace qyx
