@@ -39,6 +39,12 @@ enum class Layer : uint8_t { Background, BackgroundImage, StateImage, Text, Fore
 inline constexpr int32_t MatchParent = -1;
 inline constexpr int32_t WrapContent = -2;
 
+// A desired size, with all of the room in each direction in which it names no number of pixels.
+constexpr Size OrAllOf(Size desired, Size room) {
+  return {desired.width > 0 ? desired.width : room.width,
+          desired.height > 0 ? desired.height : room.height};
+}
+
 // Sums over any number of children stop growing here.
 inline constexpr int32_t MaxExtent = 1 << 22;
 constexpr int32_t Extend(int32_t sum, int32_t length) {
@@ -191,6 +197,7 @@ class Control : Pinned {
 
   // An override handles its own names and passes the rest on.
   virtual AttributeEffect OnAttribute(const Attribute& attribute);
+  void Apply(AttributeEffect effect);
 
   virtual void OnFocusGained();
   virtual void OnFocusLost();
@@ -252,7 +259,6 @@ class Control : Pinned {
   void SetName(StringView name);
   void ForgetName();
 
-  void Apply(AttributeEffect effect);
   AttributeEffect OnBoxAttribute(const Attribute& attribute);
   AttributeEffect OnLookAttribute(const Attribute& attribute);
   AttributeEffect OnScrollAttribute(const Attribute& attribute);

@@ -40,6 +40,7 @@ class UiEdit : public Label {
   Result<uint64_t> ParseNumber(StringView text) const;
   bool IsAcceptable(StringView text) const;
   void DrawWithCaret(StringView shown) const;
+  Point CaretPosition(StringView shown) const;
 
   size_t caret_ = 0;
   EditValueType valueType_ = EditValueType::Text;

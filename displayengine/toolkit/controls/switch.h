@@ -21,12 +21,13 @@ class Switch : public Control {
   bool OnClick() override;
   void OnPointerDown(Point point) override;
   void OnScreenPointerMove(Point point) override;
-  void OnScreenPointerUp(Point point) override;
   void OnPointerUp(Point point) override;
   void OnPointerLeft() override;
 
  private:
+  bool IsKnobPastMiddle() const { return knobOffset_ >= travel_ / 2; }
   void MoveKnob(int32_t offset);
+  void EndKnobDrag();
   void UpdateSwitchParts();
   void SetSwitchColor(StringView color);
   void TintWithMenuColor(Control& background);

@@ -1,6 +1,6 @@
 #include "displayengine/toolkit/drawing/theme.h"
 
-#include "displayengine/setup/menu_entry.h"
+#include "displayengine/browser/menu_entry.h"
 #include "displayengine/toolkit/controls/control.h"
 #include "displayengine/toolkit/drawing/drawing_state.h"
 #include "displayengine/toolkit/markup/number_parsing.h"

@@ -17,7 +17,7 @@ class Dialog : public Frame {
   LResult WindowProc(MessageId message, WParam wParam, LParam lParam) final;
 
  protected:
-  // Sees every message first. True ends its handling.
+  // Sees every message after msg::Initialize first. True ends its handling.
   virtual bool DialogProc(MessageId /*message*/, WParam /*wParam*/, LParam /*lParam*/) {
     return false;
   }

@@ -73,27 +73,32 @@ class ListView : public VerticalLayout {
     int32_t ticks = 0;
   };
 
+  using ItemTest = Callback<bool(const Control& item)>;
+
   static bool IsSelectable(const Control& item);
+  // The first visible item from `from` on that passes the test, or NoItem.
+  int32_t FindItem(int32_t from, Search search, const ItemTest& matches) const;
   int32_t ItemAtPoint(Point point) const;
   void OnEnter();
+  void PlaceItems();
   void PlaceGrid();
   int32_t PlaceCells(const Rect& inner);
 
   // list_view_scrolling.cpp
   Band BandOf(const Control& item) const;
   Band ViewBand() const;
-  int32_t FindFirst(int32_t from, int32_t step, auto&& matches) const;
   void ScrollSelectionIntoView();
   void PageUp();
   void PageDown();
-  void ShowPage(int32_t top, int32_t from, int32_t step);
+  void ShowPage(int32_t top, Search search);
 
   // list_view_reordering.cpp
-  bool StartItemDrag(Control& item, Point point);
+  bool StartItemDrag(Point point);
   void DragItem(Point point);
   void SetAutoScrollSpeed(int32_t speed);
   EFI_STATUS MoveDraggedItem(uint32_t arrowKey);
   void EndItemDrag();
+  void CancelItemDrag();
 
   int32_t selection_ = NoItem;
   bool grid_ = false;

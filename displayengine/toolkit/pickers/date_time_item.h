@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "displayengine/toolkit/pickers/number_picker.h"
-#include "displayengine/toolkit/values/date_time.h"
+#include "displayengine/values/date_time.h"
 
 namespace qyx::canvas {
 
@@ -26,7 +26,6 @@ class DateTimeItem : public Control {
   struct Part {
     StringView name;
     DateTimeField field;
-    NumberPicker* picker = nullptr;
   };
 
   DateTimeItem(StringView markup, const std::array<Part, PartCount>& parts)
@@ -40,17 +39,20 @@ class DateTimeItem : public Control {
 
  private:
   struct Typing {
-    int32_t number = 0;
-    int32_t digits = 0;
+    int32_t number;
+    int32_t digits;
   };
 
   bool EditsDate() const { return IsDateField(parts_.front().field); }
   bool IsLastPartFocused() const { return focused_ == &parts_.back(); }
+  // Null for null, and when there was no memory for the picker.
+  NumberPicker* PickerOf(const Part* part) const;
   void Connect(Part& part);
   void FocusPart(Part* part);
-  void MoveFocus(int32_t step);
+  void FocusNextPart();
+  void FocusPreviousPart();
   void OnPicked(const Part& part, int32_t index);
-  EFI_STATUS StepFocusedField(StepDirection direction);
+  void StepFocusedField(StepDirection direction);
   bool CommitTyping();
   void Refresh();
   void RefreshAndReport();

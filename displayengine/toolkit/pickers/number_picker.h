@@ -50,11 +50,11 @@ class NumberPicker : public Control {
 
   bool IsInList(int32_t index) const { return index >= 0 && index < Count(); }
   int32_t IndexAfter(int32_t index, int32_t steps) const;
-  StringView NeighbourText(int32_t step) const;
+  StringView TextAtStep(int32_t step) const;
   void RefreshPicker();
   void ReportChange(int32_t previousIndex);
   const Part* PartAt(Point screenPoint) const;
-  void Highlight(StringView valueLook, StringView arrowLook);
+  void SetLook(StringView attributes, StringView arrowStyle);
 
   Vector<String> list_;
   int32_t index_ = NoIndex;

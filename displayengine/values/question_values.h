@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "displayengine/toolkit/values/step_direction.h"
+#include "displayengine/values/step_direction.h"
 #include "include/display_records.h"
 #include "platform/runtime/result.h"
 

@@ -1,7 +1,7 @@
 // Checking and stepping dates and times.
 #pragma once
 
-#include "displayengine/toolkit/values/step_direction.h"
+#include "displayengine/values/step_direction.h"
 #include "platform/runtime/string.h"
 #include "platform/uefi/base.h"
 

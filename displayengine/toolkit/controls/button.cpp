@@ -1,0 +1,74 @@
+#include "displayengine/toolkit/controls/button.h"
+
+#include "displayengine/toolkit/drawing/image_drawing.h"
+
+namespace qyx::canvas {
+
+constinit const ClassRecord Button::Class = CreateClassRecord<Button>(u"Button", Label::Class);
+
+void Button::OnInitialize() {
+  Label::OnInitialize();
+  SetPointerTransparent(false);
+  SetEnterClicks(true);
+  SetImageStyle(ImageStyle::Center);
+  SetFocusable(true);
+  SetTabStop(true);
+}
+
+AttributeEffect Button::OnAttribute(const Attribute& attribute) {
+  if (attribute.name == u"normalimage")
+    return UpdateText(normalImage_, attribute.value, AttributeEffect::Repaint);
+  if (attribute.name == u"hoverimage")
+    return UpdateText(hoverImage_, attribute.value, AttributeEffect::Repaint);
+  if (attribute.name == u"pushimage")
+    return UpdateText(pushImage_, attribute.value, AttributeEffect::Repaint);
+  return Label::OnAttribute(attribute);
+}
+
+Size Button::MeasureDesiredSize(Size available) {
+  const bool growsFromMinimum = Height() == WrapContent && MinHeight() != 0;
+  if (Width() != 0 && Height() != 0 && !growsFromMinimum)
+    return {Width(), Height()};
+  return Label::MeasureDesiredSize(available);
+}
+
+StringView Button::StateImage() const {
+  if (HasState(ControlState::Pressed) && !pushImage_.empty())
+    return pushImage_;
+  if (HasState(ControlState::Hot) && !hoverImage_.empty())
+    return hoverImage_;
+  return normalImage_;
+}
+
+void Button::PaintLayer(Layer layer, const Rect& dirty) {
+  if (layer == Layer::StateImage)
+    DrawImage(StateImage());
+  else if (layer != Layer::Background || StateImage().empty())
+    Label::PaintLayer(layer, dirty);
+}
+
+bool Button::OnClick() {
+  Notify(msg::Clicked);
+  return true;
+}
+
+void Button::OnScreenPointerUp(Point point) {
+  if (!PtInRect(ScreenRect(), point))
+    ReleasePointer();
+}
+
+void Button::OnPointerUp(Point point) {
+  const bool wasPressed = HasState(ControlState::Captured);
+  ReleasePointer();
+  if (wasPressed && PtInRect(ClientRect(), point))
+    Click();
+}
+
+void Button::OnPointerEntered() { AddState(ControlState::Hot); }
+
+void Button::OnPointerLeft() {
+  RemoveState(ControlState::Hot);
+  Label::OnPointerLeft();
+}
+
+}  // namespace qyx::canvas
