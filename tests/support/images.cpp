@@ -1,12 +1,10 @@
 #include "tests/support/images.h"
 
+#include "platform/runtime/device_path.h"
 #include "tests/support/test_bed.h"
 
 namespace qyx::test {
 namespace {
-
-constexpr EFI_DEVICE_PATH_PROTOCOL EndNode{
-    END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, {sizeof(EFI_DEVICE_PATH_PROTOCOL), 0}};
 
 void Describe(FakeImages::Record& image, EFI_HANDLE parent) {
   image.protocol = {.Revision = EFI_LOADED_IMAGE_PROTOCOL_REVISION,

@@ -28,11 +28,9 @@ constexpr uint32_t FirstOemMemoryType = 0x70000000;
 // Larger than the record, to catch callers that step by its size.
 constexpr size_t DescriptorSize = sizeof(EFI_MEMORY_DESCRIPTOR) + 8;
 
-void* Pointer(uintptr_t address) { return reinterpret_cast<void*>(address); }
-
 uintptr_t Arena() {
   static const uintptr_t arena = [] {
-    void* memory = mmap(Pointer(PreferredArena), ArenaSize, PROT_READ | PROT_WRITE,
+    void* memory = mmap(PointerTo(PreferredArena), ArenaSize, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
     if (memory == MAP_FAILED)
       Hang("no memory below 2 GB can be mapped");
@@ -56,14 +54,14 @@ bool IsSmmType(EFI_MEMORY_TYPE type) {
 
 FakeMemory::~FakeMemory() {
   for (const auto& [address, allocation] : pool_)
-    std::free(Pointer(address - PoolOffset));
+    std::free(PointerTo(address - PoolOffset));
   for (const auto& [address, size] : touched_)
-    ASAN_UNPOISON_MEMORY_REGION(Pointer(address - GuardSize), size + 2 * GuardSize);
-  madvise(Pointer(Arena()), ArenaSize, MADV_DONTNEED);
+    ASAN_UNPOISON_MEMORY_REGION(PointerTo(address - GuardSize), size + 2 * GuardSize);
+  madvise(PointerTo(Arena()), ArenaSize, MADV_DONTNEED);
 }
 
 std::span<uint8_t> FakeMemory::Smram() {
-  return {static_cast<uint8_t*>(Pointer(Arena() + SmramOffset)), SmramSize};
+  return {static_cast<uint8_t*>(PointerTo(Arena() + SmramOffset)), SmramSize};
 }
 
 std::span<uint8_t> FakeMemory::AllocateLow(size_t size) {
@@ -71,8 +69,8 @@ std::span<uint8_t> FakeMemory::AllocateLow(size_t size) {
   if (address == 0)
     Hang("the test has used up the memory below 2 GB");
   Claim(address, {size, EfiReservedMemoryType, Owner::Test, 0});
-  std::memset(Pointer(address), 0, size);
-  return {static_cast<uint8_t*>(Pointer(address)), size};
+  std::memset(PointerTo(address), 0, size);
+  return {static_cast<uint8_t*>(PointerTo(address)), size};
 }
 
 void FakeMemory::FailAllocation(size_t nth, size_t count) {
@@ -144,9 +142,9 @@ void FakeMemory::HideBootServicesMemory(bool hidden) {
     if (allocation.type < EfiLoaderCode || allocation.type > EfiBootServicesData)
       return;
     if (hidden)
-      ASAN_POISON_MEMORY_REGION(Pointer(address), allocation.size);
+      ASAN_POISON_MEMORY_REGION(PointerTo(address), allocation.size);
     else
-      ASAN_UNPOISON_MEMORY_REGION(Pointer(address), allocation.size);
+      ASAN_UNPOISON_MEMORY_REGION(PointerTo(address), allocation.size);
   });
 }
 
@@ -189,8 +187,8 @@ uintptr_t FakeMemory::FindGap(uintptr_t from, uintptr_t end, size_t size) const 
 
 void FakeMemory::Claim(uintptr_t address, const Allocation& allocation) {
   const size_t size = WholePages(allocation.size);
-  ASAN_POISON_MEMORY_REGION(Pointer(address - GuardSize), size + 2 * GuardSize);
-  ASAN_UNPOISON_MEMORY_REGION(Pointer(address), allocation.size);
+  ASAN_POISON_MEMORY_REGION(PointerTo(address - GuardSize), size + 2 * GuardSize);
+  ASAN_UNPOISON_MEMORY_REGION(PointerTo(address), allocation.size);
   pages_[address] = allocation;
   touched_[address] = std::max(touched_[address], size);
 }
@@ -216,7 +214,7 @@ EFI_STATUS FakeMemory::TakePages(Owner owner, EFI_ALLOCATE_TYPE how, EFI_MEMORY_
     return EFI_OUT_OF_RESOURCES;
 
   Claim(found, {size, type, owner, allocationCount_});
-  std::memset(Pointer(found), Garbage, size);
+  std::memset(PointerTo(found), Garbage, size);
   *address = found;
   return EFI_SUCCESS;
 }
@@ -228,7 +226,7 @@ EFI_STATUS FakeMemory::ReturnPages(Owner owner, EFI_PHYSICAL_ADDRESS address, si
     ReportViolation("%zu pages at %#lx are freed, but were not allocated so", pages, address);
     return EFI_NOT_FOUND;
   }
-  ASAN_POISON_MEMORY_REGION(Pointer(address), found->second.size);
+  ASAN_POISON_MEMORY_REGION(PointerTo(address), found->second.size);
   pages_.erase(found);
   return EFI_SUCCESS;
 }
@@ -261,7 +259,7 @@ EFI_STATUS FakeMemory::GetMemoryMap(size_t* size, EFI_MEMORY_DESCRIPTOR* map, si
   if (!map)
     return EFI_INVALID_PARAMETER;
   for (size_t i = 0; i < entries.size(); ++i)
-    std::memcpy(Pointer(AddressOf(map) + i * DescriptorSize), &entries[i], sizeof(entries[i]));
+    std::memcpy(PointerTo(AddressOf(map) + i * DescriptorSize), &entries[i], sizeof(entries[i]));
   if (key)
     *key = allocationCount_;
   return EFI_SUCCESS;

@@ -5,6 +5,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "platform/runtime/bits.h"
 #include "platform/uefi/boot_services.h"
 
 namespace qyx::test {
@@ -94,7 +95,7 @@ class FakeMemory {
   size_t injectedFailures_ = 0;
 };
 
-inline uint64_t AddressOf(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
+using qyx::AddressOf;
 inline uint32_t AddressOf(std::span<const uint8_t> lowMemory) {
   return static_cast<uint32_t>(AddressOf(lowMemory.data()));
 }

@@ -115,6 +115,11 @@ class TestBed : Pinned {
 // The one that exists now.
 TestBed& Bed();
 
+// What a member of a fake DXE protocol begins with: `TRY(EnterProtocol("Blt"))`.
+inline EFI_STATUS EnterProtocol(std::string_view member) {
+  return Bed().EnterService(member, TestBed::Phase::Boot);
+}
+
 // Runs `scenario` with its first allocation failing, then its second, and so on until it gets
 // through without meeting the failure. Each run has a new bed, so none may exist at the call. The
 // scenario prepares what it needs and then calls `arm`, from where on allocations are counted.

@@ -1,0 +1,143 @@
+// Containers, byte records, ranges and device paths.
+#include <gmock/gmock.h>
+
+#include "platform/runtime/bytes.h"
+#include "platform/runtime/device_path.h"
+#include "platform/runtime/list.h"
+#include "tests/support/expect.h"
+
+namespace qyx {
+namespace {
+
+using test::Blob;
+using test::BlobOf;
+using test::Must;
+using testing::ElementsAre;
+using DataTest = test::BedTest;
+
+TEST_F(DataTest, VectorOwnsItsItemsThroughEveryFailure) {
+  const test::LeakCheck leaks;
+  auto shuffle = []() -> EFI_STATUS {
+    Vector<Owned<int>> numbers;
+    for (int i = 0; i < 6; ++i)
+      TRY(numbers.Insert(0, TRY(Make<int>(i))));
+    numbers.Remove(1, 2);
+    numbers.RemoveIf([](const Owned<int>& number) { return *number == 1; });
+    EXPECT_EQ(*numbers.Take(1), 2);
+    EXPECT_EQ(std::tuple(numbers.size(), *numbers.front(), *numbers.back()), std::tuple(2u, 5, 0));
+    return EFI_SUCCESS;
+  };
+  EXPECT_GT(test::SweepAllocationFailures(shuffle), 6u);
+}
+
+TEST_F(DataTest, VectorZeroesNewItemsAndGuardsItsBounds) {
+  auto numbers = Must(Vector<uint64_t>::WithSize(2));
+  EXPECT_THAT(numbers, ElementsAre(0, 0));
+  EXPECT_EQ(numbers.Resize(SIZE_MAX / 8 + 2), EFI_OUT_OF_RESOURCES);
+  EXPECT_THROW(numbers[2], test::Hung);
+}
+
+TEST_F(DataTest, OwnedFreesThroughASecondBase) {
+  struct First {
+    virtual ~First() = default;
+  };
+  struct Second {
+    virtual ~Second() = default;
+  };
+  struct Both : First, Second {
+    Owned<int> held = Must(Make<int>());
+  };
+  const test::LeakCheck leaks;
+  const Owned<Second> object = Must(Make<Both>());
+}
+
+TEST_F(DataTest, ReaderStaysInPlaceWhenSomethingDoesNotFit) {
+  const Blob bytes{'a', 0, 'b', 0, 0, 0, 'c', 1, 'd'};
+  ByteReader reader{bytes};
+  EXPECT_EQ(Must(reader.ReadString()), u"ab");
+  EXPECT_STATUS(reader.ReadString(), EFI_INVALID_PARAMETER);
+  EXPECT_STATUS(reader.ReadAsciiString(), EFI_INVALID_PARAMETER);
+  EXPECT_STATUS(reader.Read<uint32_t>(), EFI_INVALID_PARAMETER);
+  EXPECT_STATUS(reader.Skip(UINT64_MAX), EFI_INVALID_PARAMETER);
+  EXPECT_STATUS(reader.Seek(10), EFI_INVALID_PARAMETER);
+  ASSERT_OK(reader.Skip(1));
+  EXPECT_EQ(Must(reader.Read<uint16_t>()), 'd' << 8 | 1);
+  EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST_F(DataTest, WriterKeepsItsFirstFailure) {
+  ByteWriter writer;
+  writer.Write<uint16_t>(0).WriteString("a").Patch<uint16_t>(0, 4);
+  EXPECT_THAT(Must(writer.Finish()), ElementsAre(4, 0, 'a', 0));
+  EXPECT_STATUS(ByteWriter{}.Write('a').Patch(0, u'b').Write('c').Finish(), EFI_INVALID_PARAMETER);
+  EXPECT_STATUS(ByteWriter{}.Write(1).WriteZeros(SIZE_MAX).Finish(), EFI_OUT_OF_RESOURCES);
+}
+
+TEST(AddressRange, HoldsAtTheEdgesAndAgainstWrapping) {
+  constexpr AddressRange Range{0x1000, 0x100};
+  EXPECT_TRUE(Range.Contains({0x10FF, 1}));
+  EXPECT_FALSE(Range.Contains({0x10FF, 2}));
+  EXPECT_FALSE(Range.Contains({0x1010, UINT64_MAX}));
+  EXPECT_TRUE(Range.Overlaps({0xFFF, 2}));
+  EXPECT_TRUE(Range.Overlaps({0, 0x2000}));
+  EXPECT_FALSE(Range.Overlaps({0xFFF, 1}));
+  EXPECT_FALSE(Range.Overlaps({0x1100, 1}));
+}
+
+TEST(List, LoopMayUnlinkTheCurrentRecord) {
+  struct Item {
+    int value;
+    LIST_ENTRY link;
+  } items[] = {{1}, {2}, {3}};
+  LIST_ENTRY head;
+  InitializeList(head);
+  for (Item& item : items)
+    AppendToList(head, item.link);
+
+  std::vector<int> seen;
+  for (Item& item : ListOf{head, &Item::link}) {
+    seen.push_back(item.value);
+    RemoveFromList(item.link);
+  }
+  EXPECT_THAT(seen, ElementsAre(1, 2, 3));
+  EXPECT_TRUE(IsListEmpty(head));
+}
+
+TEST_F(DataTest, MalformedDevicePathsAreRefused) {
+  const Blob paths[] = {
+      {},
+      {1, 1, 6, 0, 0, 0},                    // No end.
+      {1, 1, 0, 0, 0x7F, 0xFF, 4, 0},        // A node that never advances.
+      {1, 1, 0xFF, 0xFF, 0x7F, 0xFF, 4, 0},  // A node beyond the bytes.
+      {1, 1, 4, 0, 0x7F, 0xFF, 4},           // Half an end.
+      {1, 1, 4, 0, 0x7F, 0xFF, 0, 0},        // An end that other firmware could not step over.
+  };
+  for (const Blob& path : paths)
+    EXPECT_STATUS(DevicePathView::Parse(path), EFI_INVALID_PARAMETER)
+        << testing::PrintToString(path);
+}
+
+TEST_F(DataTest, DevicePathsAreJoinedAndSplit) {
+  const test::LeakCheck leaks;
+  DevicePath device;
+  ASSERT_OK(device.AppendNode(HARDWARE_DEVICE_PATH, HW_PCI_DP, Blob{3, 31}));
+  DevicePath file = Must(DevicePath::From(device));
+  ASSERT_OK(file.AppendFilePath(u"a"));
+  EXPECT_EQ(BlobOf(file.View().AllBytes()),
+            (Blob{1, 1, 6, 0, 3, 31, 4, 4, 8, 0, 'a', 0, 0, 0, 0x7F, 0xFF, 4, 0}));
+  EXPECT_TRUE(file.View().StartsWith(device));
+  EXPECT_FALSE(device.View().StartsWith(file));
+
+  test::SweepAllocationFailures([&]() -> EFI_STATUS {
+    DevicePath both;
+    TRY(both.AppendInstance(file));
+    TRY(both.AppendInstance(device));
+    const auto instances = TRY(SplitInstances(both));
+    EXPECT_TRUE(instances.size() == 2 && instances[0].View() == file &&
+                instances[1].View() == device);
+    return EFI_SUCCESS;
+  });
+}
+
+}  // namespace
+}  // namespace qyx

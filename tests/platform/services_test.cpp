@@ -1,0 +1,147 @@
+// Image state, and the wrappers around the firmware's services.
+#include <gmock/gmock.h>
+
+#include "platform/runtime/event.h"
+#include "platform/runtime/hob.h"
+#include "platform/runtime/protocol.h"
+#include "platform/runtime/smm.h"
+#include "platform/runtime/variable.h"
+#include "tests/support/expect.h"
+
+namespace qyx {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Blob;
+using test::BlobOf;
+using test::Must;
+using testing::ElementsAre;
+using ServicesTest = test::BedTest;
+
+constexpr EFI_GUID SomeGuid = "5d1f0c9e-7a42-4b63-9c11-0e6a2f8b4d70"_guid;
+constexpr EFI_GUID OtherGuid = "0b7c41d2-93e5-4f08-a6d4-71c3e9f25a16"_guid;
+
+struct Library {
+  int users = 0;
+};
+
+struct Driver {
+  explicit Driver(EFI_STATUS outcome) : outcome(outcome) {}
+  // Panics if the library has gone first.
+  ~Driver() { --ImageState<Library>().users; }
+
+  EFI_STATUS Start() {
+    TRY(StartOnce<Library>());
+    ++ImageState<Library>().users;
+    return outcome;
+  }
+
+  EFI_STATUS outcome;
+};
+
+TEST_F(ServicesTest, StateStartsOnceAndGoesBeforeItsLibraries) {
+  const test::LeakCheck leaks;
+  EXPECT_EQ(StartOnce<Driver>(EFI_DEVICE_ERROR), EFI_DEVICE_ERROR);
+  EXPECT_EQ(FindImageState<Driver>(), nullptr);
+  ASSERT_OK(StartOnce<Driver>(EFI_SUCCESS));
+  ASSERT_OK(StartOnce<Driver>(EFI_DEVICE_ERROR));
+  EXPECT_EQ(ImageState<Library>().users, 1);
+  DestroyImageState();
+}
+
+TEST_F(ServicesTest, EachPhaseHasItsOwnPoolAndProtocols) {
+  EFI_HANDLE handle = nullptr;
+  ASSERT_OK(InstallProtocol(handle, SomeGuid));
+  EXPECT_THAT(Must(LocateHandles(SomeGuid)), ElementsAre(handle));
+  EXPECT_FALSE(bed.memory.IsSmram(Must(Make<int>()).get()));
+  bed.RunInSmi([&] {
+    EXPECT_TRUE(Must(LocateHandles(SomeGuid)).empty());
+    EXPECT_TRUE(bed.memory.IsSmram(Must(Make<int>()).get()));
+  });
+}
+
+TEST_F(ServicesTest, AnEventMayDestroyItselfFromItsNotification) {
+  int ticks = 0;
+  Owned<Event> timer = Must(Make<Event>());
+  ASSERT_OK(timer->CreateTimer(TPL_CALLBACK, [&] {
+    if (ticks == 1)
+      timer.reset();
+    ++ticks;
+  }));
+  ASSERT_OK(timer->SetTimer(TimerPeriodic, TimerMilliseconds(20)));
+  bed.events.Advance(39ms);
+  EXPECT_EQ(ticks, 1);
+  bed.events.Advance(1s);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(bed.events.OpenEvents(), 0u);
+}
+
+TEST_F(ServicesTest, AProtocolNotifyThatFailsLeavesNoEvent) {
+  int calls = 0;
+  Event event;
+  bed.FailService("RegisterProtocolNotify", EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(event.CreateProtocolNotify(SomeGuid, TPL_CALLBACK, [&] { ++calls; }),
+            EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(bed.events.OpenEvents(), 0u);
+  ASSERT_OK(event.CreateProtocolNotify(SomeGuid, TPL_CALLBACK, [&] { ++calls; }));
+  bed.protocols.Install(SomeGuid, nullptr);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ServicesTest, VariablesAreTheSameInBothPhasesAndKeepTheirSize) {
+  constexpr VariableId Id{u"Name", SomeGuid};
+  ASSERT_OK(WriteVariable(Id, test::FakeVariables::NonVolatile, Blob{1, 2}));
+  EXPECT_STATUS(ReadVariableAs<uint8_t>(Id), EFI_BUFFER_TOO_SMALL);
+  EXPECT_STATUS(ReadVariableAs<uint32_t>(Id), EFI_BAD_BUFFER_SIZE);
+  bed.ExitBootServices();
+  bed.RunInSmi([&] {
+    EXPECT_THAT(Must(ReadVariable(Id)), ElementsAre(1, 2));
+    EXPECT_OK(DeleteVariable(Id));
+    EXPECT_FALSE(VariableExists(Id));
+    bed.smmProtocols.Remove(EFI_SMM_VARIABLE_PROTOCOL::Guid);
+    EXPECT_STATUS(ReadVariable(Id), EFI_UNSUPPORTED);
+  });
+}
+
+TEST_F(ServicesTest, AnUnknownPcdNeverReachesTheProvider) {
+  constexpr Pcd<bool> Flag{SomeGuid, 1};
+  constexpr Pcd<ByteSpan> Table{SomeGuid, 2};
+  EXPECT_STATUS(GetPcd(Flag), EFI_NOT_FOUND);
+  EXPECT_STATUS(SetPcd(Flag, true), EFI_NOT_FOUND);
+
+  bed.pcds.Set(Table, Blob{1, 2, 3});
+  ASSERT_OK(SetPcd(Table, Blob{4, 5}));
+  EXPECT_EQ(BlobOf(Must(GetPcd(Table))), (Blob{4, 5}));
+  EXPECT_EQ(Must(NextPcdToken(SomeGuid, 0)), 2u);
+  EXPECT_STATUS(NextPcdToken(SomeGuid, 2), EFI_NOT_FOUND);
+}
+
+TEST_F(ServicesTest, HobsAreCountedByName) {
+  bed.tables.AddGuidHob(SomeGuid, uint64_t{1});
+  bed.tables.AddGuidHob(OtherGuid, uint8_t{2});
+  bed.tables.AddGuidHob(SomeGuid, uint64_t{3});
+  EXPECT_EQ(BlobOf(Must(FindGuidHob(SomeGuid, 1))), BlobOf(uint64_t{3}));
+  EXPECT_STATUS(FindGuidHob(SomeGuid, 2), EFI_NOT_FOUND);
+}
+
+TEST_F(ServicesTest, SmramMapRefusesWhateverTouchesSmramOrWraps) {
+  const SmramMap map = Must(SmramMap::Load());
+  const uint64_t start = test::AddressOf(bed.memory.Smram());
+  const uint64_t end = start + bed.memory.Smram().size();
+  for (const AddressRange range : {AddressRange{start - 4, 4}, {end, 4}})
+    EXPECT_TRUE(map.IsOutside(range)) << range.base;
+  for (const AddressRange range :
+       {AddressRange{start - 4, 5}, {end - 1, 4}, {0, end + 1}, {UINT64_MAX - 1, 4}})
+    EXPECT_FALSE(map.IsOutside(range)) << range.base;
+}
+
+TEST_F(ServicesTest, APatchedTableGetsAValidCrc) {
+  EXPECT_EQ(test::Crc32(BlobOf(AsciiView{"123456789"})), 0xCBF43926);
+  BootServices().Stall = nullptr;
+  ASSERT_FALSE(bed.tables.HasValidCrc(BootServices().Hdr));
+  UpdateTableCrc(BootServices().Hdr);
+  EXPECT_TRUE(bed.tables.HasValidCrc(BootServices().Hdr));
+}
+
+}  // namespace
+}  // namespace qyx

@@ -1,0 +1,95 @@
+#include "tests/support/fake_graphics.h"
+
+#include "platform/runtime/thunk.h"
+#include "tests/support/test_bed.h"
+
+namespace qyx::test {
+
+FakeGraphics::FakeGraphics(std::vector<Resolution> modes, EFI_HANDLE onHandle)
+    : EFI_GRAPHICS_OUTPUT_PROTOCOL{Thunk<&FakeGraphics::DoQueryMode>,
+                                   Thunk<&FakeGraphics::DoSetMode>, Thunk<&FakeGraphics::DoBlt>,
+                                   &mode_},
+      modes_(std::move(modes)) {
+  SwitchTo(0);
+  handle = Bed().protocols.Install<EFI_GRAPHICS_OUTPUT_PROTOCOL>(*this, onHandle);
+}
+
+size_t FakeGraphics::PixelsWritten() const {
+  size_t pixels = 0;
+  for (const Transfer& transfer : transfers) {
+    if (transfer.operation != EfiBltVideoToBltBuffer)
+      pixels += transfer.width * transfer.height;
+  }
+  return pixels;
+}
+
+EFI_GRAPHICS_OUTPUT_MODE_INFORMATION FakeGraphics::Describe(uint32_t number) const {
+  const auto [width, height] = modes_[number];
+  return {0, width, height, PixelBlueGreenRedReserved8BitPerColor, {}, width};
+}
+
+void FakeGraphics::SwitchTo(uint32_t number) {
+  information_ = Describe(number);
+  frame.assign(Width() * Height(), {});
+  mode_ = {static_cast<uint32_t>(modes_.size()),
+           number,
+           &information_,
+           sizeof(information_),
+           AddressOf(frame.data()),
+           frame.size() * sizeof(Pixel)};
+}
+
+EFI_STATUS FakeGraphics::DoQueryMode(uint32_t number, size_t* size,
+                                     EFI_GRAPHICS_OUTPUT_MODE_INFORMATION** information) {
+  TRY(EnterProtocol("QueryMode"));
+  if (number >= modes_.size() || !size || !information)
+    return EFI_INVALID_PARAMETER;
+  const auto described = Describe(number);
+  *size = sizeof(described);
+  *information = static_cast<EFI_GRAPHICS_OUTPUT_MODE_INFORMATION*>(
+      Bed().memory.CopyToPool(&described, *size));
+  return *information ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+}
+
+EFI_STATUS FakeGraphics::DoSetMode(uint32_t number) {
+  TRY(EnterProtocol("SetMode"));
+  if (number >= modes_.size())
+    return EFI_UNSUPPORTED;
+  SwitchTo(number);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FakeGraphics::DoBlt(Pixel* buffer, EFI_GRAPHICS_OUTPUT_BLT_OPERATION operation,
+                               size_t sourceX, size_t sourceY, size_t x, size_t y, size_t width,
+                               size_t height, size_t delta) {
+  TRY(EnterProtocol("Blt"));
+  auto onScreen = [&](size_t left, size_t top) {
+    return FitsIn(left, width, Width()) && FitsIn(top, height, Height());
+  };
+  const bool readsScreen = operation == EfiBltVideoToBltBuffer || operation == EfiBltVideoToVideo;
+  const bool writesScreen = operation != EfiBltVideoToBltBuffer;
+  if (operation >= EfiGraphicsOutputBltOperationMax || width == 0 || height == 0 ||
+      (!buffer && operation != EfiBltVideoToVideo))
+    return EFI_INVALID_PARAMETER;
+  if ((readsScreen && !onScreen(sourceX, sourceY)) || (writesScreen && !onScreen(x, y)))
+    return EFI_INVALID_PARAMETER;
+  transfers.push_back(
+      {operation, writesScreen ? x : sourceX, writesScreen ? y : sourceY, width, height});
+
+  const size_t stride = delta != 0 ? delta / sizeof(Pixel) : width;
+  for (size_t i = 0; i < height; ++i) {
+    // Moving down within the screen starts at the bottom.
+    const size_t row = y > sourceY ? height - 1 - i : i;
+    Pixel* to = writesScreen ? &At(x, y + row) : buffer + (y + row) * stride + x;
+    if (operation == EfiBltVideoFill)
+      std::fill_n(to, width, *buffer);
+    else
+      std::memmove(
+          to,
+          readsScreen ? &At(sourceX, sourceY + row) : buffer + (sourceY + row) * stride + sourceX,
+          width * sizeof(Pixel));
+  }
+  return EFI_SUCCESS;
+}
+
+}  // namespace qyx::test

@@ -1,0 +1,98 @@
+#include <gmock/gmock.h>
+
+#include "tests/support/expect.h"
+#include "tests/support/fake_console.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/fake_firmware_volume.h"
+#include "tests/support/fake_graphics.h"
+#include "tests/support/fake_pointers.h"
+
+namespace qyx::test {
+namespace {
+
+using testing::ElementsAre;
+using FakesTest = BedTest;
+
+TEST_F(FakesTest, GraphicsHonoursTheStrideOverlapAndEdges) {
+  FakeGraphics screen{{{4, 4}}};
+  FakeGraphics::Pixel picture[2][3] = {{{1}, {2}, {3}}, {{4}, {5}, {6}}};
+  ASSERT_OK(
+      screen.Blt(&screen, picture[0], EfiBltBufferToVideo, 1, 0, 0, 0, 2, 2, sizeof(picture[0])));
+  ASSERT_OK(screen.Blt(&screen, nullptr, EfiBltVideoToVideo, 0, 0, 0, 1, 2, 2, 0));
+  EXPECT_EQ(screen.At(1, 1).Blue, 3);
+  EXPECT_EQ(screen.At(0, 2).Blue, 5);
+  EXPECT_EQ(screen.Blt(&screen, picture[0], EfiBltVideoFill, 0, 0, 3, 0, 2, 1, 0),
+            EFI_INVALID_PARAMETER);
+  EXPECT_EQ(screen.PixelsWritten(), 8u);
+}
+
+TEST_F(FakesTest, InputArrivesWhileTheCodeWaits) {
+  FakeKeyboard keyboard;
+  FakeTablet tablet;
+  keyboard.MakeConsole();
+  keyboard.TypeLater(u"a");
+  bed.events.WhenIdle([&] { tablet.MoveTo(3, 4); });
+
+  EFI_SIMPLE_TEXT_INPUT_PROTOCOL* input = SystemTable().ConIn;
+  const EFI_EVENT events[] = {input->WaitForKey, tablet.WaitForInput};
+  size_t index = 0;
+  EFI_INPUT_KEY key{};
+  ASSERT_OK(BootServices().WaitForEvent(2, events, &index));
+  ASSERT_OK(input->ReadKeyStroke(input, &key));
+  EXPECT_EQ(key.UnicodeChar, u'a');
+  ASSERT_OK(BootServices().WaitForEvent(2, events, &index));
+  EXPECT_EQ(index, 1u);
+}
+
+TEST_F(FakesTest, TextWrapsAndScrolls) {
+  FakeTextOutput text;
+  ASSERT_OK(text.SetCursorPosition(&text, 78, 24));
+  ASSERT_OK(text.OutputString(&text, u"abc"));
+  EXPECT_TRUE(text.rows[23].ends_with(u"ab"));
+  EXPECT_TRUE(text.rows[24].starts_with(u"c "));
+}
+
+TEST_F(FakesTest, FilesCanBeDeletedWhileTheirDirectoryIsListed) {
+  FakeFileSystem volume;
+  volume.AddFile(u"\\EFI\\Update\\a.cap", {1});
+  volume.AddFile(u"\\EFI\\Update\\b.cap", {2});
+  EFI_FILE_PROTOCOL* root = nullptr;
+  EFI_FILE_PROTOCOL* directory = nullptr;
+  ASSERT_OK(volume.OpenVolume(&volume, &root));
+  ASSERT_OK(root->Open(root, &directory, u"efi\\UPDATE", EFI_FILE_MODE_READ, 0));
+
+  std::vector<std::string> names;
+  struct {
+    EFI_FILE_INFO information;
+    char16_t name[16];
+  } entry;
+  for (size_t size = sizeof(entry);
+       Succeeded(directory->Read(directory, &size, &entry)) && size != 0; size = sizeof(entry)) {
+    names.push_back(ToUtf8(entry.name));
+    if ((entry.information.Attribute & EFI_FILE_DIRECTORY) != 0)
+      continue;
+    EFI_FILE_PROTOCOL* file = nullptr;
+    ASSERT_OK(
+        directory->Open(directory, &file, entry.name, EFI_FILE_MODE_READ | EFI_FILE_MODE_WRITE, 0));
+    EXPECT_OK(file->Delete(file));
+  }
+  EXPECT_THAT(names, ElementsAre(".", "..", "a.cap", "b.cap"));
+  EXPECT_EQ(volume.Find(u"\\EFI\\Update\\b.cap"), nullptr);
+  EXPECT_EQ(volume.OpenFiles(), 2u);
+}
+
+TEST_F(FakesTest, VolumeCountsSectionsByType) {
+  constexpr EFI_GUID Name = "5d1f0c9e-7a42-4b63-9c11-0e6a2f8b4d70"_guid;
+  FakeFirmwareVolume volume;
+  volume.AddSection(Name, EFI_SECTION_RAW, {1});
+  volume.AddSection(Name, EFI_SECTION_PE32, {2});
+  volume.AddSection(Name, EFI_SECTION_RAW, {3, 4});
+  void* data = nullptr;
+  size_t size = 0;
+  uint32_t authentication = 0;
+  ASSERT_OK(volume.ReadSection(&volume, &Name, EFI_SECTION_RAW, 1, &data, &size, &authentication));
+  EXPECT_THAT(BlobAt(data, size), ElementsAre(3, 4));
+}
+
+}  // namespace
+}  // namespace qyx::test
