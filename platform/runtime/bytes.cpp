@@ -61,7 +61,8 @@ ByteWriter& ByteWriter::WriteBytes(ByteSpan bytes) {
 
 ByteWriter& ByteWriter::WriteZeros(size_t count) {
   if (Succeeded(status_))
-    status_ = bytes_.Resize(bytes_.size() + count);
+    status_ =
+        FitsIn(Offset(), count, SIZE_MAX) ? bytes_.Resize(Offset() + count) : EFI_OUT_OF_RESOURCES;
   return *this;
 }
 

@@ -11,11 +11,11 @@ constexpr size_t HeaderSize = sizeof(EFI_DEVICE_PATH_PROTOCOL);
 Result<size_t> MeasurePath(const uint8_t* path, size_t limit) {
   for (size_t offset = 0; FitsIn(offset, HeaderSize, limit);) {
     const uint8_t* node = path + offset;
-    if (node[0] == END_DEVICE_PATH_TYPE && node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE)
-      return offset + HeaderSize;
     const size_t length = node[2] | node[3] << 8;
     if (length < HeaderSize)
       break;
+    if (node[0] == END_DEVICE_PATH_TYPE && node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE)
+      return offset + HeaderSize;
     offset += length;
   }
   return EFI_INVALID_PARAMETER;

@@ -60,11 +60,11 @@ class BasicString {
   bool operator==(ViewType other) const { return View() == other; }
   bool operator==(const BasicString& other) const { return View() == other.View(); }
 
-  EFI_STATUS Reserve(size_t length) { return characters_.Reserve(length + 1); }
+  EFI_STATUS Reserve(size_t length) { return characters_.Reserve(WithTerminator(length)); }
 
   // New characters are NULs.
   EFI_STATUS Resize(size_t length) {
-    TRY(characters_.Resize(length + 1));
+    TRY(characters_.Resize(WithTerminator(length)));
     characters_.back() = Terminator;
     return EFI_SUCCESS;
   }
@@ -103,6 +103,9 @@ class BasicString {
 
  private:
   static constexpr Char Terminator = 0;
+
+  // Does not wrap, so that an absurd length fails to allocate.
+  static constexpr size_t WithTerminator(size_t length) { return std::max(length, length + 1); }
 
   Vector<Char> characters_;  // Empty, or the text and its terminator.
 };
