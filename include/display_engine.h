@@ -8,6 +8,9 @@ namespace qyx {
 
 struct BrowserConsoleDevice;
 
+// The id of SetupCanvasDxe, by which layouts name it.
+inline constexpr EFI_GUID EngineIdGuid = "b9e329a2-aba7-4f41-9398-46dec0aec1f7"_guid;
+
 struct DisplayEngineProtocol {
   static constexpr EFI_GUID Guid = "b1af258f-1e72-4c7a-803f-435e49033dbb"_guid;
 

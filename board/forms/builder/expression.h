@@ -4,28 +4,28 @@
 
 #include <initializer_list>
 
-#include "board/forms/builder/blob.h"
+#include "board/forms/builder/fragment.h"
 #include "include/ifr_extensions.h"
 #include "platform/uefi/ifr.h"
 
 namespace qyx::forms::ifr {
 
 template <typename... Fields>
-Blob Record(uint8_t opCode, const Fields&... fields) {
+Fragment Record(uint8_t opCode, const Fields&... fields) {
   constexpr size_t MaxLength = 0x7F;
-  return Framed(opCode, Blob::Of(fields...), MaxLength);
+  return Framed(opCode, Fragment::Of(fields...), MaxLength);
 }
 
 // Sets the scope bit of the first opcode and appends the END that closes it, unless it is set.
-void OpenScope(Blob& opCodes);
+void OpenScope(Fragment& opCodes);
 
 // Expression opcodes in postfix order.
-class Expression : public Blob {
+class Expression : public Fragment {
  public:
-  explicit Expression(Blob blob) : Blob{std::move(blob)} {}
+  explicit Expression(Fragment fragment) : Fragment{std::move(fragment)} {}
 
   // As it stands in a form: when there are several opcodes, the first has the rest in its scope.
-  Blob Enclosed() const;
+  Fragment Enclosed() const;
 
   // Follows this with any opcode, from its fields in order.
   template <typename... Fields>
@@ -43,7 +43,7 @@ Expression Operand(uint8_t opCode, const Fields&... fields) {
 // Leaves all of them on the stack, for `Then`.
 template <std::same_as<Expression>... Operands>
 Expression Push(const Operands&... operands) {
-  return Expression{Blob::Of(operands...)};
+  return Expression{Fragment::Of(operands...)};
 }
 
 // Constants

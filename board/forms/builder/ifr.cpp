@@ -13,7 +13,7 @@ EFI_IFR_QUESTION_HEADER Header(const Question& question) {
 
 Ifr NumberQuestion(uint8_t opCode, const Question& question, const Range& range) {
   const size_t width = size_t{1} << (range.size & EFI_IFR_NUMERIC_SIZE);
-  Blob limits;
+  Fragment limits;
   for (const uint64_t limit : {range.minimum, range.maximum, range.step})
     limits.Append(std::span{reinterpret_cast<const uint8_t*>(&limit), width});
   return Op(opCode, Header(question), static_cast<uint8_t>(range.size | range.display), limits);
@@ -31,13 +31,13 @@ Ifr VendorOp(VendorIfrType type, const Fields&... fields) {
 
 }  // namespace
 
-Ifr Raw(std::initializer_list<uint8_t> bytes) { return Ifr{Blob::Of(bytes)}; }
+Ifr Raw(std::initializer_list<uint8_t> bytes) { return Ifr{Fragment::Of(bytes)}; }
 
-Blob Package(const Ifr& formSets) {
+Fragment Package(const Ifr& formSets) {
   const EFI_HII_PACKAGE_HEADER header{
       .Length = static_cast<uint32_t>(sizeof(EFI_HII_PACKAGE_HEADER) + formSets.size()),
       .Type = EFI_HII_PACKAGE_FORMS};
-  return Blob::Of(header, formSets);
+  return Fragment::Of(header, formSets);
 }
 
 Ifr FormSet(const EFI_GUID& guid, EFI_STRING_ID title, EFI_STRING_ID help,

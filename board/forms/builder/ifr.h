@@ -13,8 +13,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "board/forms/builder/blob.h"
 #include "board/forms/builder/expression.h"
+#include "board/forms/builder/fragment.h"
 #include "board/forms/builder/layout.h"
 #include "include/ifr_extensions.h"
 #include "platform/uefi/ifr.h"
@@ -22,10 +22,10 @@
 namespace qyx::forms::ifr {
 
 // A run of opcodes.
-class Ifr : public Blob {
+class Ifr : public Fragment {
  public:
   Ifr() = default;
-  explicit Ifr(Blob blob) : Blob{std::move(blob)} {}
+  explicit Ifr(Fragment fragment) : Fragment{std::move(fragment)} {}
 
   // For a single opcode: adds to its scope, which is opened if need be.
   template <std::derived_from<Ifr>... Children>
@@ -52,7 +52,7 @@ Ifr Op(uint8_t opCode, const Fields&... fields) {
 Ifr Raw(std::initializer_list<uint8_t> bytes);
 
 // The forms package that holds these form sets.
-Blob Package(const Ifr& formSets);
+Fragment Package(const Ifr& formSets);
 
 // Form sets, forms and storage
 
@@ -119,10 +119,10 @@ struct Constant {
   Constant(uint8_t number) : Constant{EFI_IFR_TYPE_NUM_SIZE_8, number} {}  // NOLINT(*-explicit-*)
   // Such as {EFI_IFR_TYPE_NUM_SIZE_16, uint16_t{300}} or {EFI_IFR_TYPE_DATE, EFI_HII_DATE{...}}.
   template <typename T>
-  Constant(uint8_t valueType, const T& value) : type{valueType}, bytes{Blob::Of(value)} {}
+  Constant(uint8_t valueType, const T& value) : type{valueType}, bytes{Fragment::Of(value)} {}
 
   uint8_t type;
-  Blob bytes;
+  Fragment bytes;
 };
 
 Constant Buffer(std::initializer_list<uint8_t> bytes);

@@ -13,7 +13,7 @@ using Type = LayoutValueType;
 // The unit of a length is told by the end of its text.
 Value Length(Type type, int32_t length, std::string_view unit) {
   std::array<char, sizeof "-2147483648px"> text{};
-  return Typed(Kind::Position, type, Blob::Of(length), FormatTo(text, "%d%a", length, unit));
+  return Typed(Kind::Position, type, Fragment::Of(length), FormatTo(text, "%d%a", length, unit));
 }
 
 Section Statement(uint8_t flags, uint16_t id) {
@@ -23,20 +23,20 @@ Section Statement(uint8_t flags, uint16_t id) {
 
 }  // namespace
 
-Section Raw(std::initializer_list<uint8_t> bytes) { return Section{Blob::Of(bytes)}; }
+Section Raw(std::initializer_list<uint8_t> bytes) { return Section{Fragment::Of(bytes)}; }
 
-Blob Package(const Section& sections) {
+Fragment Package(const Section& sections) {
   // The first field is not part of the HII package, but a length in front of it.
   constexpr uint32_t HeaderLength = sizeof(LayoutPackageHeader) - sizeof(uint32_t);
   LayoutPackageHeader header{};
   header.length = static_cast<uint32_t>(HeaderLength + sections.size());
   header.type = LayoutPackageType;
   header.headerLength = HeaderLength;
-  return Blob::Of(header, sections);
+  return Fragment::Of(header, sections);
 }
 
-Value Typed(Kind kind, Type type, const Blob& data, std::string_view text) {
-  Value value{kind, {type, {}}, Blob::Of(text, '\0')};
+Value Typed(Kind kind, Type type, const Fragment& data, std::string_view text) {
+  Value value{kind, {type, {}}, Fragment::Of(text, '\0')};
   std::copy_n(data.begin(), std::min(data.size(), sizeof(value.typed.data)),
               value.typed.data.bytes);
   value.text.Spoil(data.Status());
@@ -44,31 +44,33 @@ Value Typed(Kind kind, Type type, const Blob& data, std::string_view text) {
 }
 
 Value Boolean(bool value) {
-  return Typed(Kind::Boolean, Type::Boolean, Blob::Of(value), value ? "true" : "false");
+  return Typed(Kind::Boolean, Type::Boolean, Fragment::Of(value), value ? "true" : "false");
 }
 
-Value Number(uint32_t value) { return Typed(Kind::Number, Type::Uint32, Blob::Of(value)); }
+Value Number(uint32_t value) { return Typed(Kind::Number, Type::Uint32, Fragment::Of(value)); }
 Value Pixels(int32_t length) { return Length(Type::Pixels, length, "px"); }
 Value Percent(uint32_t share) { return Length(Type::Percentage, static_cast<int32_t>(share), "%"); }
-Value Color(uint32_t argb) { return Typed(Kind::Color, Type::Uint32, Blob::Of(argb)); }
+Value Color(uint32_t argb) { return Typed(Kind::Color, Type::Uint32, Fragment::Of(argb)); }
 
 Value Keywords(std::initializer_list<std::string_view> keywords) {
-  Blob text;
+  Fragment text;
   for (const std::string_view keyword : keywords)
-    text.Append(Blob::Of(keyword, '\0'));
+    text.Append(Fragment::Of(keyword, '\0'));
   return {Kind::Keywords, {Type::Keywords, {.u32 = static_cast<uint32_t>(text.size())}}, text};
 }
 
 Value Text(std::u16string_view text) {
-  return {Kind::String, {Type::String, {}}, Blob::Of(text, u'\0')};
+  return {Kind::String, {Type::String, {}}, Fragment::Of(text, u'\0')};
 }
 
 Value Guid(std::string_view registryFormat) {
   return Typed(Kind::Guid, Type::Guid, {}, registryFormat);
 }
 
-Value StringId(EFI_STRING_ID id) { return Typed(Kind::HiiResource, Type::StringId, Blob::Of(id)); }
-Value ImageId(EFI_IMAGE_ID id) { return Typed(Kind::HiiResource, Type::ImageId, Blob::Of(id)); }
+Value StringId(EFI_STRING_ID id) {
+  return Typed(Kind::HiiResource, Type::StringId, Fragment::Of(id));
+}
+Value ImageId(EFI_IMAGE_ID id) { return Typed(Kind::HiiResource, Type::ImageId, Fragment::Of(id)); }
 
 Section Layout(uint16_t id, const std::array<EFI_GUID, 3>& engines) {
   return Op(LayoutOp::LayoutBegin, id, engines) + Op(LayoutOp::LayoutEnd);
@@ -129,10 +131,12 @@ Section HotKey(const HotKeyFields& fields) {
                                .targetFormSetGuid = fields.targetFormSet,
                                .targetQuestionId = fields.targetQuestion,
                                .targetValue = fields.targetValue};
-  return Section{Blob::Of(op)} + Op(LayoutOp::HotKeyEnd);
+  return Section{Fragment::Of(op)} + Op(LayoutOp::HotKeyEnd);
 }
 
-Section Condition(const Blob& condition) { return Op(LayoutOp::StatementExpression, condition); }
+Section Condition(const Fragment& condition) {
+  return Op(LayoutOp::StatementExpression, condition);
+}
 
 Section Import(const EFI_GUID& formSet, EFI_FORM_ID form, EFI_QUESTION_ID source,
                EFI_QUESTION_ID target, uint16_t flags) {

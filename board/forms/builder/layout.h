@@ -12,17 +12,17 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "board/forms/builder/blob.h"
+#include "board/forms/builder/fragment.h"
 #include "include/hot_key.h"
 #include "include/layout_package.h"
 
 namespace qyx::forms::layout {
 
 // A run of opcodes.
-class Section : public Blob {
+class Section : public Fragment {
  public:
   Section() = default;
-  explicit Section(Blob blob) : Blob{std::move(blob)} {}
+  explicit Section(Fragment fragment) : Fragment{std::move(fragment)} {}
 
   // For a single section: adds to what stands between its begin and end opcodes.
   template <std::derived_from<Section>... Children>
@@ -41,28 +41,28 @@ class Section : public Blob {
 // Any opcode, from its fields in order.
 template <typename... Fields>
 Section Op(LayoutOp op, const Fields&... fields) {
-  return Section{Framed(static_cast<uint8_t>(op), Blob::Of(fields...), UINT8_MAX)};
+  return Section{Framed(static_cast<uint8_t>(op), Fragment::Of(fields...), UINT8_MAX)};
 }
 
 // Any bytes at all.
 Section Raw(std::initializer_list<uint8_t> bytes);
 
 // A LayoutPackageHeader and these opcodes.
-Blob Package(const Section& sections);
+Fragment Package(const Section& sections);
 
 // Values
 
 struct Value {
   LayoutPropertyKind kind = LayoutPropertyKind::Invalid;
   LayoutTypedValue typed = {};
-  Blob text;  // With its terminator.
+  Fragment text;  // With its terminator.
 
   // The same value, to be resolved as another kind.
   Value As(LayoutPropertyKind otherKind) const { return {otherKind, typed, text}; }
 };
 
 // Any value. `data` is what the typed value holds.
-Value Typed(LayoutPropertyKind kind, LayoutValueType type, const Blob& data,
+Value Typed(LayoutPropertyKind kind, LayoutValueType type, const Fragment& data,
             std::string_view text = "");
 
 Value Boolean(bool value);
@@ -108,7 +108,7 @@ Section Question(EFI_QUESTION_ID id);
 Section StatementAt(uint16_t ordinal);
 Section HotKey(const HotKeyFields& fields);
 // `condition` is an ifr::SuppressIf, GrayOutIf or DisableIf.
-Section Condition(const Blob& condition);
+Section Condition(const Fragment& condition);
 Section Import(const EFI_GUID& formSet, EFI_FORM_ID form, EFI_QUESTION_ID source,
                EFI_QUESTION_ID target = 0, uint16_t flags = LayoutImportOp::ByQuestionId);
 Section FormSetImport(const EFI_GUID& formSet, EFI_FORM_ID form, EFI_QUESTION_ID source,

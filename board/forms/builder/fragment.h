@@ -10,29 +10,29 @@
 namespace qyx::forms {
 
 // Can be copied and joined without a test at every step: a failure sticks to whatever is made from
-// the blob, and View reports it.
-class Blob {
+// the fragment, and View reports it.
+class Fragment {
  public:
   // In both formats the second byte of an opcode is its length.
   static constexpr size_t LengthOffset = 1;
 
-  Blob() = default;
-  Blob(Blob&&) = default;
-  Blob(const Blob& other) { Append(other); }
-  Blob& operator=(Blob&&) = default;
-  Blob& operator=(const Blob& other) { return *this = Blob{other}; }
+  Fragment() = default;
+  Fragment(Fragment&&) = default;
+  Fragment(const Fragment& other) { Append(other); }
+  Fragment& operator=(Fragment&&) = default;
+  Fragment& operator=(const Fragment& other) { return *this = Fragment{other}; }
 
   template <typename... Fields>
-  static Blob Of(const Fields&... fields) {
-    Blob blob;
-    (blob.Append(fields), ...);
-    return blob;
+  static Fragment Of(const Fields&... fields) {
+    Fragment fragment;
+    (fragment.Append(fields), ...);
+    return fragment;
   }
 
-  // Takes a number or record, or the content of a blob, text, span or list.
+  // Takes a number or record, or the content of a fragment, text, span or list.
   template <typename Field>
   void Append(const Field& field) {
-    if constexpr (std::derived_from<Field, Blob>)
+    if constexpr (std::derived_from<Field, Fragment>)
       Spoil(field.status_);
     if constexpr (requires { std::data(field); })
       Spoil(
@@ -42,7 +42,7 @@ class Blob {
   }
 
   // Inserts in front of the last `endSize` bytes.
-  void AppendBeforeEnd(const Blob& inner, size_t endSize);
+  void AppendBeforeEnd(const Fragment& inner, size_t endSize);
 
   // Remembers the status if it is the first failure.
   void Spoil(EFI_STATUS status);
@@ -61,7 +61,7 @@ class Blob {
   EFI_STATUS status_ = EFI_SUCCESS;
 };
 
-// An opcode byte, the length, and the fields. More than `maxLength` bytes spoil the blob.
-Blob Framed(uint8_t opCode, const Blob& fields, size_t maxLength);
+// An opcode byte, the length, and the fields. More than `maxLength` bytes spoil the fragment.
+Fragment Framed(uint8_t opCode, const Fragment& fields, size_t maxLength);
 
 }  // namespace qyx::forms

@@ -1,10 +1,10 @@
-#include "board/forms/builder/blob.h"
+#include "board/forms/builder/fragment.h"
 
 #include <algorithm>
 
 namespace qyx::forms {
 
-void Blob::AppendBeforeEnd(const Blob& inner, size_t endSize) {
+void Fragment::AppendBeforeEnd(const Fragment& inner, size_t endSize) {
   const size_t oldSize = size();
   if (oldSize < endSize)
     Spoil(EFI_INVALID_PARAMETER);
@@ -13,19 +13,19 @@ void Blob::AppendBeforeEnd(const Blob& inner, size_t endSize) {
     std::rotate(bytes_.begin() + oldSize - endSize, bytes_.begin() + oldSize, bytes_.end());
 }
 
-void Blob::Spoil(EFI_STATUS status) {
+void Fragment::Spoil(EFI_STATUS status) {
   if (Succeeded(status_))
     status_ = status;
 }
 
-Result<ByteSpan> Blob::View() const {
+Result<ByteSpan> Fragment::View() const {
   TRY(status_);
   return ByteSpan{bytes_};
 }
 
-Blob Framed(uint8_t opCode, const Blob& fields, size_t maxLength) {
-  const size_t length = Blob::LengthOffset + 1 + fields.size();
-  Blob framed = Blob::Of(opCode, static_cast<uint8_t>(length), fields);
+Fragment Framed(uint8_t opCode, const Fragment& fields, size_t maxLength) {
+  const size_t length = Fragment::LengthOffset + 1 + fields.size();
+  Fragment framed = Fragment::Of(opCode, static_cast<uint8_t>(length), fields);
   if (length > maxLength)
     framed.Spoil(EFI_BAD_BUFFER_SIZE);
   return framed;

@@ -1,0 +1,94 @@
+// The HII database with its string and image services.
+#pragma once
+
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/guard.h"
+#include "platform/runtime/hii.h"
+
+namespace qyx::test {
+
+// Strings must be stored as UCS-2 and images with 24 bits a pixel, as our packers do.
+class FakeHiiDatabase : public EFI_HII_DATABASE_PROTOCOL,
+                        public EFI_HII_STRING_PROTOCOL,
+                        public EFI_HII_IMAGE_PROTOCOL,
+                        Pinned {
+ public:
+  using RawPackage = std::vector<uint8_t>;
+
+  struct Language {
+    std::string tag;
+    std::map<EFI_STRING_ID, std::u16string> strings;
+    EFI_STRING_ID lastId = 0;
+  };
+
+  struct Picture {
+    uint32_t flags = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    std::vector<EFI_HII_RGB_PIXEL> pixels;
+  };
+
+  struct PackageList {
+    EFI_HII_HANDLE handle = nullptr;
+    EFI_GUID guid = {};
+    EFI_HANDLE driver = nullptr;
+    std::vector<RawPackage> packages;  // All but strings and images.
+    std::vector<Language> languages;
+    std::map<EFI_IMAGE_ID, Picture> images;
+  };
+
+  FakeHiiDatabase();
+
+  const std::list<PackageList>& Lists() const { return lists_; }
+  size_t NotifyCount() const { return notifies_.size(); }
+
+  // Whether any string of any list contains the text.
+  bool HoldsText(std::u16string_view text) const;
+
+ private:
+  struct Notify {
+    EFI_HANDLE handle;
+    uint8_t packageType;
+    EFI_HII_DATABASE_NOTIFY function;
+    EFI_HII_DATABASE_NOTIFY_TYPE type;
+  };
+
+  EFI_STATUS Add(const EFI_HII_PACKAGE_LIST_HEADER* header, EFI_HANDLE driver,
+                 EFI_HII_HANDLE* handle);
+  EFI_STATUS Remove(EFI_HII_HANDLE handle);
+  EFI_STATUS Update(EFI_HII_HANDLE handle, const EFI_HII_PACKAGE_LIST_HEADER* header);
+  EFI_STATUS List(uint8_t type, const EFI_GUID* guid, size_t* size, EFI_HII_HANDLE* handles);
+  EFI_STATUS Export(EFI_HII_HANDLE handle, size_t* size, EFI_HII_PACKAGE_LIST_HEADER* buffer);
+  EFI_STATUS Register(uint8_t packageType, const EFI_GUID* guid, EFI_HII_DATABASE_NOTIFY function,
+                      EFI_HII_DATABASE_NOTIFY_TYPE type, EFI_HANDLE* handle);
+  EFI_STATUS Unregister(EFI_HANDLE handle);
+  EFI_STATUS DriverOf(EFI_HII_HANDLE handle, EFI_HANDLE* driver);
+
+  EFI_STATUS AddText(EFI_HII_HANDLE handle, EFI_STRING_ID* id, const char* tag,
+                     const char16_t* languageName, const char16_t* text, const EFI_FONT_INFO* font);
+  EFI_STATUS ReadText(const char* tag, EFI_HII_HANDLE handle, EFI_STRING_ID id, char16_t* text,
+                      size_t* size, EFI_FONT_INFO** font);
+  EFI_STATUS WriteText(EFI_HII_HANDLE handle, EFI_STRING_ID id, const char* tag,
+                       const char16_t* text, const EFI_FONT_INFO* font);
+  EFI_STATUS ListLanguages(EFI_HII_HANDLE handle, char* tags, size_t* size);
+
+  EFI_STATUS AddPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID* id, const EFI_IMAGE_INPUT* image);
+  EFI_STATUS ReadPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID id, EFI_IMAGE_INPUT* image);
+  EFI_STATUS WritePicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID id, const EFI_IMAGE_INPUT* image);
+
+  Result<PackageList*> Find(EFI_HII_HANDLE handle);
+  Result<Language*> Find(EFI_HII_HANDLE handle, std::string_view tag);
+  void Announce(EFI_HII_DATABASE_NOTIFY_TYPE type, const PackageList& list,
+                std::optional<uint8_t> packageType = {});
+
+  std::list<PackageList> lists_;
+  std::vector<Notify> notifies_;
+  uintptr_t lastHandle_ = 0;  // Handles are never used again, so that a stale one shows.
+};
+
+}  // namespace qyx::test

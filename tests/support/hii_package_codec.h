@@ -1,0 +1,16 @@
+// How the fake HII database takes packages apart and puts them together again.
+#pragma once
+
+#include "tests/support/fake_hii_database.h"
+
+namespace qyx::test {
+
+// Packages of a type that the standard does not define are dropped, as a real database does.
+EFI_STATUS Unpack(const HiiPackage& package, FakeHiiDatabase::PackageList& list);
+
+std::vector<FakeHiiDatabase::RawPackage> Pack(const FakeHiiDatabase::PackageList& list);
+
+FakeHiiDatabase::RawPackage MakePackage(uint8_t type, ByteSpan body);
+uint8_t TypeOf(const FakeHiiDatabase::RawPackage& package);
+
+}  // namespace qyx::test
