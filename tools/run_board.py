@@ -28,6 +28,9 @@ def parse(arguments: list[str]) -> argparse.Namespace:
     parser.add_argument(
         "--state", type=Path, metavar="DIR", help="keep variables, flash and disk between runs"
     )
+    parser.add_argument(
+        "--firmware", type=Path, metavar="FILE", default=FIRMWARE, help="boot another firmware file"
+    )
     split = arguments.index("--") if "--" in arguments else len(arguments)
     options = parser.parse_args(arguments[:split])
     options.emulator_arguments = arguments[split + 1 :]
@@ -59,7 +62,8 @@ def choose_display(headless: bool) -> list[str]:
 
 def run(command: list[str]) -> int:
     sys.stdout.flush()
-    with subprocess.Popen(command) as process:
+    # Open descriptors stay open, for emulator arguments that name them.
+    with subprocess.Popen(command, close_fds=False) as process:
         # The emulator ends first, so that its files can be cleared away afterwards.
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             signal.signal(number, lambda *_: process.terminate())
@@ -72,7 +76,7 @@ def main() -> int:
         state = emulator.State(options.state or Path(scratch))
         if options.esp:
             state.insert_disk(options.esp)
-        command = emulator.command_line(FIRMWARE, state) + choose_display(options.headless)
+        command = emulator.command_line(options.firmware, state) + choose_display(options.headless)
         print(f"Logs: {state.log} and {state.serial_log}")
         return run(command + options.emulator_arguments)
 

@@ -1,8 +1,161 @@
-#include "board/services/board_protocols.h"
+// The shared libraries, the board's services and AcpiModeSmm under the real DXE and SMM cores.
+#include <algorithm>
+
+#include "board/backend/shared_devices.h"
+#include "board/defaults/flash_layout.h"
+#include "include/acpi_mode.h"
+#include "include/flash_access.h"
+#include "include/pcd_tokens.h"
+#include "include/runtime_pointer.h"
+#include "include/secure_variable.h"
+#include "include/setup_variable.h"
+#include "library/chipset/chipset.h"
+#include "library/firmware_info/firmware_info.h"
+#include "library/variable/variable.h"
+#include "library/waypoint/waypoint.h"
+#include "platform/runtime/event.h"
 #include "platform/runtime/protocol.h"
+#include "platform/runtime/variable.h"
+#include "platform/uefi/mp_services.h"
+#include "tests/vm/foundation/probe.h"
 #include "tests/vm/support/check.h"
 
-EFI_STATUS qyx::test::RunChecks() {
-  MUST(LocateProtocol(board::BoardReadyProtocol));
+namespace qyx::test {
+namespace {
+
+using board::flash_layout::WriteWindow;
+
+constexpr uint32_t BlockSize = 4 * KiB;
+
+void RaiseSmi(uint8_t command) {
+  SmiRegisters registers{.rax = command};
+  RaiseSoftwareSmi(SoftwareSmiPort, registers);
+}
+
+EFI_STATUS CheckWaypointsAreShared(ProbeRecord& record) {
+  CheckEqual(record.beforeBootCount, 1);
+  CheckEqual(record.beforeBootTpl, TPL_APPLICATION);
+
+  MUST(WaypointLibConstructor());
+  WaypointHook medium;
+  WaypointHook highest;
+  MUST(medium.Register(ProbeWaypoint, WaypointPriority::Medium,
+                       [&](WaypointData&) { record.waypointPriorities.Add(8); }));
+  MUST(highest.Register(ProbeWaypoint, WaypointPriority::Highest,
+                        [&](WaypointData&) { record.waypointPriorities.Add(16); }));
+  WaypointData data;
+  MUST(WaypointTrigger(ProbeWaypoint, data));
+  Check(std::ranges::equal(record.waypointPriorities.Entries(), std::array{16U, 9U, 8U, 6U}));
   return EFI_SUCCESS;
 }
+
+void CheckAcpiModeSmi(const ProbeRecord& record) {
+  board::Devices& devices = board::SharedDevices();
+  devices.portWrites.Clear();
+  RaiseSmi(AcpiEnableSwSmi);
+
+  constexpr std::array<board::PortWrite, 4> Expected{
+      {{0x80, 0xA6}, {0x66, 0x59}, {0x62, 0xE8}, {0x80, 0xA7}}};
+  Check(std::ranges::equal(devices.portWrites.Entries(), Expected));
+  CheckEqual(devices.ec.main.violations, 0);
+  constexpr std::array<ProbeRecord::Moment, 2> Notifications{{{0xA6, false}, {0xA7, true}}};
+  Check(std::ranges::equal(record.notifications.Entries(), Notifications));
+
+  RaiseSmi(AcpiDisableSwSmi);
+  Check(!devices.ec.acpiMode);
+}
+
+EFI_STATUS CheckFirmwareInformation() {
+  MUST(FirmwareInfoLibConstructor());
+  CheckText(MUST(GetFirmwareInfoString(FirmwareInfoItem::Product)), u"Qyx Virtual Board");
+  CheckText(MUST(GetFirmwareInfoString(FirmwareInfoItem::ReleaseDate)), u"04/01/2024");
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS CheckVariableThroughSmi() {
+  constexpr VariableId Variable{u"ThroughSmi", ProbeRecord::Guid};
+  MUST(VarLibConstructor());
+  void* buffer = nullptr;
+  size_t size = 0;
+  MUST(MUST(LocateProtocol<SecureVariableBufferProtocol>())->GetBuffer(&buffer, &size));
+  auto& header = *static_cast<SecureVariableCommBuffer*>(buffer);
+  header = {};
+
+  MUST(VarLibSetVariableViaSmi(Variable, NonVolatileBootAccess, BytesOf(0x12345678)));
+  CheckEqual(MUST(ReadVariableAs<uint32_t>(Variable)), 0x12345678);
+  // The library has another way to write, which would leave the buffer alone.
+  CheckEqual(header.signature, SecureVariableCommBuffer::ExpectedSignature);
+
+  MUST(VarLibSetVariableViaSmi(Variable, NonVolatileBootAccess, {}));
+  Check(!VariableExists(Variable));
+  CheckEqual(MUST(ReadVariable(SetupVariable)).size(), SetupVariable.size);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS CheckFlash() {
+  auto* flash = MUST(LocateProtocol<FlashAccessProtocol>());
+  FlashDeviceContext part;
+  MUST(flash->GetFlashInfo(flash, &part));
+  CheckEqual(part.blockSize * FlashBlockUnit, BlockSize);
+  CheckEqual(size_t{part.blockCount} * BlockSize, 16 * MiB);
+
+  // The second value sets bits that the first has cleared, so it needs the erase.
+  for (const uint32_t value : {0x0F0F0F0FU, 0xF0F0F0F0U}) {
+    size_t size = BlockSize;
+    MUST(flash->Erase(flash, WriteWindow.base, &size));
+    size = sizeof value;
+    MUST(flash->Write(flash, WriteWindow.base + 8, &size, &value));
+    uint32_t read = 0;
+    MUST(flash->Read(flash, WriteWindow.base, 8, &size, &read));
+    CheckEqual(read, value);
+  }
+  return EFI_SUCCESS;
+}
+
+// Each SMI must run its handler exactly once, whichever processor raises it.
+EFI_STATUS CheckFlashFromSmm(const ProbeRecord& record) {
+  constexpr uint32_t Repeats = 20;
+  for (uint32_t count = 0; count < Repeats; ++count)
+    RaiseSmi(ProbeFlashSwSmi);
+  CheckEqual(record.flashSmiCpu, 0);
+
+  auto* processors = MUST(LocateProtocol<EFI_MP_SERVICES_PROTOCOL>());
+  const auto raise = [](void*) EFIAPI { RaiseSmi(ProbeFlashSwSmi); };
+  MUST(processors->StartupThisAP(processors, raise, 1, nullptr, 0, nullptr, nullptr));
+  CheckEqual(record.flashSmiCpu, 1);
+
+  CheckSucceeded(record.flashStatus);
+  CheckEqual(ReadMmioRecord<uint32_t>(WriteWindow.base + BlockSize), Repeats + 1);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS CheckPlatform() {
+  constexpr Pcd<uint8_t> Unknown{gEfiMdeModulePkgTokenSpaceGuid, 0x7777};
+  CheckEqual(GetPcd(Unknown).Status(), EFI_NOT_FOUND);
+  CheckEqual(MUST(GetPcd(DetectedFlashDevicePcd)), GenericSpiDeviceId);
+  CheckSucceeded(LocateProtocol<RuntimePointerProtocol>().Status());
+
+  // A model, and two of the emulator's devices at their translated addresses.
+  CheckEqual(GetPchSeries(), PchSeries::Lp);
+  constexpr uint16_t Q35HostBridge = 0x29C0;
+  CheckEqual(PciFunction{0, 0, 0}.Config16(pci::DeviceId).Read(), Q35HostBridge);
+  const uint32_t ticks = PmTimer.Read();
+  Stall(100);
+  Check(PmTimer.Read() != ticks);
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+EFI_STATUS RunChecks() {
+  ProbeRecord& record = *MUST(LocateProtocol<ProbeRecord>());
+  TRY(CheckPlatform());
+  TRY(CheckWaypointsAreShared(record));
+  CheckAcpiModeSmi(record);
+  TRY(CheckFirmwareInformation());
+  TRY(CheckVariableThroughSmi());
+  TRY(CheckFlash());
+  return CheckFlashFromSmm(record);
+}
+
+}  // namespace qyx::test

@@ -2,7 +2,6 @@
 
 #include "platform/hardware/cpu.h"
 #include "platform/runtime/image.h"
-#include "platform/uefi/console.h"
 
 namespace qyx::test {
 namespace {
@@ -50,12 +49,13 @@ bool CheckSucceeded(EFI_STATUS status, std::source_location where) {
   return Check(Succeeded(status), where);
 }
 
-void WaitForKey() {
+EFI_INPUT_KEY WaitForKey() {
   auto* input = SystemTable().ConIn;
   size_t index = 0;
   EFI_INPUT_KEY key;
   while (Failed(input->ReadKeyStroke(input, &key)))
     (void)BootServices().WaitForEvent(1, &input->WaitForKey, &index);
+  return key;
 }
 
 uint32_t BootNumber() { return ImageState<Run>().bootNumber; }

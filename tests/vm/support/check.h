@@ -6,6 +6,7 @@
 
 #include "board/backend/log.h"
 #include "platform/runtime/result.h"
+#include "platform/uefi/console.h"
 
 namespace qyx::test {
 
@@ -34,7 +35,7 @@ bool CheckSucceeded(EFI_STATUS status,
                     std::source_location where = std::source_location::current());
 
 // Waits until the test's script presses a key.
-void WaitForKey();
+EFI_INPUT_KEY WaitForKey();
 
 // Counts the starts of test applications on this board, from 1, across resets and power cycles.
 uint32_t BootNumber();

@@ -1,0 +1,18 @@
+// The inside of harness_test.py. It fails in its second boot, on purpose.
+#include "platform/runtime/protocol.h"
+#include "platform/runtime/variable.h"
+#include "platform/uefi/graphics.h"
+#include "tests/vm/support/check.h"
+
+EFI_STATUS qyx::test::RunChecks() {
+  if (!CheckEqual(BootNumber(), 1))
+    return EFI_SUCCESS;
+
+  auto* graphics = MUST(LocateProtocol<EFI_GRAPHICS_OUTPUT_PROTOCOL>());
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL red{.Red = 255};
+  MUST(graphics->Blt(graphics, &red, EfiBltVideoFill, 0, 0, 0, 0, 10, 10, 0));
+  Log("Boot 1: Secure Boot is %d",
+      MUST(ReadVariableAs<uint8_t>({u"SecureBoot", EFI_GLOBAL_VARIABLE})));
+  Log("Key %c", WaitForKey().UnicodeChar);
+  ResetBoard();
+}
