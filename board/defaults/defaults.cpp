@@ -11,9 +11,9 @@ EFI_STATUS Defaults::Variable(const VariableId& variable, ByteSpan value, uint32
 EFI_STATUS Defaults::Flash(AddressRange region, ByteSpan content) {
   if (content.size() > region.size)
     return EFI_BAD_BUFFER_SIZE;
-  (void)devices_;
-  (void)age_;
-  return EFI_UNSUPPORTED;
+  if (age_ == Age::New)
+    devices_.flash.cells.Load(board::Flash::OffsetOf(region.base), content);
+  return EFI_SUCCESS;
 }
 
 }  // namespace qyx::board

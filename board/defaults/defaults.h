@@ -2,6 +2,8 @@
 // board and the host tests get the same. Each topic is one call of `qyx_board_defaults`.
 #pragma once
 
+#include <bit>
+
 #include "board/devices/devices.h"
 #include "include/variables.h"
 #include "platform/runtime/callback.h"
@@ -14,7 +16,7 @@ class Defaults {
  public:
   // The flash is filled once, in the factory; it keeps what is written to it later.
   enum class Age : uint8_t { New, Used };
-  using DefinePcd = Callback<EFI_STATUS(const PcdToken& token, ByteSpan value)>;
+  using DefinePcd = Callback<EFI_STATUS(const PcdToken& token, EFI_PCD_TYPE type, ByteSpan value)>;
 
   static constexpr uint32_t UsualAttributes =
       EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
@@ -25,10 +27,11 @@ class Defaults {
   // Creates the token. That includes one which drivers only set.
   template <std::unsigned_integral T>
   EFI_STATUS Pcd(const qyx::Pcd<T>& token, std::type_identity_t<T> value) {
-    return definePcd_(token, BytesOf(value));
+    constexpr auto Width = static_cast<EFI_PCD_TYPE>(std::countr_zero(sizeof(T)));
+    return definePcd_(token, std::same_as<T, bool> ? EFI_PCD_TYPE_BOOL : Width, BytesOf(value));
   }
   EFI_STATUS Pcd(const qyx::Pcd<ByteSpan>& token, ByteSpan value) {
-    return definePcd_(token, value);
+    return definePcd_(token, EFI_PCD_TYPE_PTR, value);
   }
 
   // Unless the variable exists.

@@ -1,6 +1,10 @@
 #include "board/defaults/defaults.h"
 #include "include/pcd_tokens.h"
 
-EFI_STATUS qyx::board::AddEmbeddedControllerDefaults(Defaults& defaults) {
+namespace qyx::board {
+
+EFI_STATUS AddEmbeddedControllerDefaults(Defaults& defaults) {
   return defaults.Pcd(EcAccessPcd, true);
 }
+
+}  // namespace qyx::board

@@ -36,6 +36,10 @@ EFI_STATUS SecureVariableBuffer::Start() {
   return InstallProtocol<SecureVariableBufferProtocol>(*this);
 }
 
+MutableByteSpan SecureVariableBuffer::Buffer() const {
+  return MutableBytesAt(PointerTo(address_), BufferSize);
+}
+
 EFI_STATUS SecureVariableBuffer::GetBuffer(void** buffer, size_t* size) {
   if (buffer == nullptr || size == nullptr)
     return EFI_INVALID_PARAMETER;
@@ -45,10 +49,8 @@ EFI_STATUS SecureVariableBuffer::GetBuffer(void** buffer, size_t* size) {
 }
 
 EFI_STATUS SecureVariableHandler::Start() {
-  void* buffer = nullptr;
-  size_t size = 0;
-  TRY(TRY(LocateBootProtocol<SecureVariableBufferProtocol>())->GetBuffer(&buffer, &size));
-  buffer_ = MutableBytesAt(buffer, size);
+  const auto* provider = TRY(LocateBootProtocol<SecureVariableBufferProtocol>());
+  buffer_ = static_cast<const SecureVariableBuffer*>(provider)->Buffer();
   cpu_ = TRY(LocateProtocol<EFI_SMM_CPU_PROTOCOL>());
   return smi_.Register(SecureVariableSwSmi, StateThunk<&SecureVariableHandler::OnSmi>);
 }

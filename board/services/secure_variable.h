@@ -13,6 +13,7 @@ class SecureVariableBuffer : public SecureVariableBufferProtocol, Pinned {
   ~SecureVariableBuffer();
 
   EFI_STATUS Start();
+  MutableByteSpan Buffer() const;
 
  private:
   EFI_STATUS GetBuffer(void** buffer, size_t* size);

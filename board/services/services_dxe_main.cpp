@@ -6,14 +6,14 @@
 #include "board/backend/shared_devices.h"
 #include "board/defaults/defaults.h"
 #include "board/services/board_protocols.h"
+#include "board/services/common_services.h"
 #include "board/services/pcd_database.h"
-#include "board/services/secure_variable.h"
 #include "platform/runtime/protocol.h"
 
 namespace qyx::board {
 namespace {
 
-EFI_STATUS DefinePcd(const PcdToken& token, ByteSpan value) {
+EFI_STATUS DefinePcd(const PcdToken& token, EFI_PCD_TYPE, ByteSpan value) {
   return ImageState<PcdDatabase>().Define(token.space, token.number, value);
 }
 
@@ -34,7 +34,7 @@ EFI_STATUS PowerOn() {
 EFI_STATUS StartServices() {
   TRY(StartOnce<PcdDatabase>());
   TRY(PowerOn());
-  TRY(StartOnce<SecureVariableBuffer>());
+  TRY(StartCommonServices(SharedDevices()));
   EFI_HANDLE handle = nullptr;
   return InstallProtocol(handle, BoardServicesProtocol);
 }

@@ -1,6 +1,7 @@
 // BoardServicesSmm: what every SMM driver takes for granted.
 #include "board/backend/log.h"
-#include "board/services/secure_variable.h"
+#include "board/backend/shared_devices.h"
+#include "board/services/common_services.h"
 #include "board/services/software_smi.h"
 
 namespace qyx::board {
@@ -8,7 +9,7 @@ namespace {
 
 EFI_STATUS StartServices() {
   TRY(StartOnce<SoftwareSmiDispatcher>());
-  return StartOnce<SecureVariableHandler>();
+  return StartCommonServices(SharedDevices());
 }
 
 }  // namespace

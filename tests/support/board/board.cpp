@@ -2,6 +2,8 @@
 
 #include "board/defaults/defaults.h"
 #include "board/services/common_services.h"
+#include "include/secure_variable.h"
+#include "platform/runtime/protocol.h"
 
 namespace qyx::test {
 
@@ -22,6 +24,11 @@ void StartBoardServices(TestBed& bed) {
   const auto start = [&bed] { return board::StartCommonServices(bed.devices); };
   VERIFY(Succeeded(bed.LoadDxe(start)));
   VERIFY(Succeeded(bed.LoadSmm(start)));
+
+  // By these the host firmware's variable service announces that it lives in SMM.
+  EFI_HANDLE handle = nullptr;
+  VERIFY(Succeeded(InstallProtocol(handle, EFI_SMM_VARIABLE_PROTOCOL::Guid)));
+  VERIFY(Succeeded(InstallProtocol(handle, VariableLockProtocolGuid)));
 }
 
 }  // namespace qyx::test

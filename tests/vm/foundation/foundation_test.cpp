@@ -16,7 +16,7 @@
 #include "platform/runtime/event.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/variable.h"
-#include "platform/uefi/mp_services.h"
+#include "platform/uefi/cpu.h"
 #include "tests/vm/foundation/probe.h"
 #include "tests/vm/support/check.h"
 
