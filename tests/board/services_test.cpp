@@ -91,8 +91,7 @@ TEST_F(BoardServices, VariableSmiRefusesRequestsThatLie) {
     ASSERT_OK(WriteAt(buffer, offset, value));
     bed.RaiseSmi(SecureVariableSwSmi,
                  {.rax = SecureVariableSmiFunction << 8, .rsi = AddressOf(start)});
-    EXPECT_EQ(Must(ReadAt<EFI_STATUS>(buffer, offsetof(SecureVariableCommBuffer, status))),
-              EFI_INVALID_PARAMETER);
+    EXPECT_STATUS(Must(ReadAt<SecureVariableCommBuffer>(buffer)).status, EFI_INVALID_PARAMETER);
     EXPECT_FALSE(VariableExists(Variable));
   }
 }
