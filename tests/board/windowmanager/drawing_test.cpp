@@ -181,7 +181,17 @@ TEST_F(ContextTest, TheGlyphCacheSurvivesOverflowAndEveryGlyphAtTheLargestSize) 
 }
 
 TEST_F(ContextTest, EveryDisplayShowsThePicture) {
-  @DISPLAYS@
+  FakeGraphics larger{{{700, 260}}};
+  FakeGraphics smaller{{{100, 100}}};
+  EXPECT_OK(manager.AddDisplay(&larger));
+  EXPECT_OK(manager.AddDisplay(&smaller));
+  EXPECT_EQ(Screenshot(larger).BoundsOfAllBut(Black), Translated(Everything, 30, 10));
+
+  EXPECT_OK(manager.RemoveDisplay(&display));
+  Fill({90, 90, 120, 120}, Red);
+  EXPECT_EQ(Shown().BoundsOfAllBut(White), Rect{});
+  EXPECT_EQ(Screenshot(larger).At(149, 129), Red);
+  EXPECT_EQ(Screenshot(smaller).BoundsOfAllBut(White), (Rect{90, 90, 100, 100}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "library/graphics/rectangle.h"
 #include "tests/support/expect.h"
+#include "tests/support/pictures/screenshot.h"
 #include "tests/support/windows/window_bed.h"
 
 namespace qyx::test {
@@ -120,12 +121,12 @@ TEST_F(WindowsTest, ADialogCoversAndUncoversTheWindowBehindIt) {
   manager.SetWindowLongPtr(main, WindowLong::UserData, Green);
   manager.InvalidateRect(main, nullptr, false);
   Pump();
-  EXPECT_EQ(Screenshot().BoundsOfAllBut(Green), dialog->rect);
+  EXPECT_EQ(Screenshot(display).BoundsOfAllBut(Green), dialog->rect);
   TakeSentAreas();
 
   manager.DestroyWindow(dialog);
   Pump();
-  EXPECT_EQ(Screenshot().BoundsOfAllBut(Green), Rect{});
+  EXPECT_EQ(Screenshot(display).BoundsOfAllBut(Green), Rect{});
   EXPECT_THAT(TakeSentAreas(), ElementsAre(Rect{50, 20, 150, 80}));
 }
 
@@ -311,7 +312,7 @@ TEST_F(WindowsTest, ShutdownGivesEverythingBackAndStartWorksAgain) {
   Register();
   manager.SetTimer(Create(Create(nullptr, {0, 0, 200, 100}, Blue), {}), 1, 10, nullptr);
   Pump();
-  EXPECT_EQ(Screenshot().BoundsOfAllBut(Blue), Rect{});
+  EXPECT_EQ(Screenshot(display).BoundsOfAllBut(Blue), Rect{});
   manager.Shutdown();
   EXPECT_EQ(bed.memory.LiveBytes(), bytesBefore);
 }
