@@ -11,7 +11,7 @@ namespace qyx::windows {
 inline constexpr int32_t LargestFontHeight = 256;
 
 // How far below the top of a line its baseline lies.
-constexpr int32_t BaselineOf(int32_t height) { return (height * 80 + 50) / 100; }
+constexpr int32_t BaselineOf(int32_t height) { return height * 80 / 100; }
 
 class GlyphCache {
  public:

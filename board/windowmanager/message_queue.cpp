@@ -108,8 +108,8 @@ void MessageQueue::Forget(const WindowNode& window) {
 }
 
 void MessageQueue::Clear() {
-  posted_.Clear();
-  timers_.Clear();
+  posted_ = {};
+  timers_ = {};
 }
 
 }  // namespace qyx::windows

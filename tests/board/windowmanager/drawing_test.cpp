@@ -1,4 +1,6 @@
 // Device contexts and displays, through the protocol.
+#include <gmock/gmock.h>
+
 #include <climits>
 
 #include "library/graphics/rectangle.h"

@@ -1,4 +1,6 @@
 // Windows, messages, timers and input, through the protocol.
+#include <gmock/gmock.h>
+
 #include <chrono>
 #include <functional>
 #include <map>

@@ -1,8 +1,11 @@
 // A white screen to draw on, with the drawing layer connected.
 #pragma once
 
+#include <gmock/gmock.h>
+
 #include "displayengine/toolkit/drawing/window_system.h"
 #include "tests/support/expect.h"
+#include "tests/support/fake_hii.h"
 #include "tests/support/pictures/screenshot.h"
 #include "tests/support/windows/window_bed.h"
 
@@ -31,6 +34,7 @@ class DrawingTest : public testing::Test, protected test::WindowBed {
     return Screenshot(display);
   }
 
+  test::FakeHii hii;
   DeviceContext* context = manager.GetDC(nullptr);
 };
 
