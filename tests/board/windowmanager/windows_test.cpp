@@ -178,9 +178,15 @@ TEST_F(WindowsTest, KeysBecomeVirtualKeysAndCharacters) {
     EFI_INPUT_KEY stroke;
     uint32_t virtualKey;
   } cases[] = {
-      {{SCAN_DOWN, 0}, key::Down}, {{SCAN_F6, 0}, key::F6},  {{SCAN_DELETE, 0}, key::Delete},
-      {{0, u'a'}, 'A'},            {{0, u'7'}, '7'},         {{0, u'\r'}, key::Enter},
-      {{0, u'+'}, key::Plus},      {{0, u'-'}, key::Minus},  {{0, u'.'}, key::OtherCharacter},
+      {{SCAN_DOWN, 0}, key::Down},
+      {{SCAN_F6, 0}, key::F6},
+      {{SCAN_DELETE, 0}, key::Delete},
+      {{0, u'a'}, 'A'},
+      {{0, u'7'}, '7'},
+      {{0, u'\r'}, key::Enter},
+      {{0, u'+'}, key::Plus},
+      {{0, u'-'}, key::Minus},
+      {{0, u'.'}, key::OtherCharacter},
   };
   for (const auto& [stroke, virtualKey] : cases) {
     SCOPED_TRACE(virtualKey);

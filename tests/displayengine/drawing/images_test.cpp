@@ -37,8 +37,8 @@ std::vector<Color> ColorsOf(const EFI_IMAGE_INPUT& image) {
 
 TEST(Colors, ConvertToHsvAndBack) {
   const std::pair<Color, Hsv> exact[] = {
-      {Black, {0, 0, 0}},           {0xFF333333, {0, 0, 20}},     {Red, {0, 100, 100}},
-      {0xFFFFFF00, {60, 100, 100}}, {Green, {120, 100, 100}},     {0xFF00FFFF, {180, 100, 100}},
+      {Black, {0, 0, 0}},           {0xFF333333, {0, 0, 20}},      {Red, {0, 100, 100}},
+      {0xFFFFFF00, {60, 100, 100}}, {Green, {120, 100, 100}},      {0xFF00FFFF, {180, 100, 100}},
       {0xFF336699, {210, 66, 60}},  {0xFFFF00FF, {300, 100, 100}},
   };
   for (const auto& [color, hsv] : exact) {
@@ -175,7 +175,7 @@ class ThemeTest : public DrawingTest, public BrowserServiceProtocol {
 
 TEST_F(ThemeTest, ParsesColors) {
   const std::pair<StringView, Color> cases[] = {
-      {u"0xFF0F75BC", 0xFF0F75BC}, {u" \t#FF0F75BC", 0xFF0F75BC},     {u"@other", 0}, {u"red", 0},
+      {u"0xFF0F75BC", 0xFF0F75BC}, {u" \t#FF0F75BC", 0xFF0F75BC},    {u"@other", 0}, {u"red", 0},
       {u"@menucolor", 0xFF834EAD}, {u"@menulightcolor", 0xFF9D72C0}, {u"", 0},
   };
   for (const auto& [text, color] : cases)

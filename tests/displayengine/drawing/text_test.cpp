@@ -64,8 +64,9 @@ TEST_F(TextTest, BreaksLines) {
   // A line that is exactly full is followed by one new line, not two.
   EXPECT_EQ(Drawn(rect, u"one two thr\nx", TextFlag::WordBreak),
             Placed({{{0, 0}, u"one two thr"}, {{0, 20}, u"x"}}));
-  EXPECT_EQ(Drawn({0, 0, 100, 20}, u"a\nbcd", TextFlag::Center),
-            Placed({{{(100 - Width(u"a")) / 2, 0}, u"a"}, {{(100 - Width(u"bcd")) / 2, 20}, u"bcd"}}));
+  EXPECT_EQ(
+      Drawn({0, 0, 100, 20}, u"a\nbcd", TextFlag::Center),
+      Placed({{{(100 - Width(u"a")) / 2, 0}, u"a"}, {{(100 - Width(u"bcd")) / 2, 20}, u"bcd"}}));
 }
 
 TEST_F(TextTest, MeasuresWithoutDrawingOrLeaking) {

@@ -16,7 +16,8 @@ WindowManagerProtocol& StartWindowManager(TestBed& bed, FakeGraphics& display) {
 }  // namespace
 
 WindowBed::WindowBed(Size screenSize)
-    : display({{static_cast<uint32_t>(screenSize.width), static_cast<uint32_t>(screenSize.height)}}),
+    : display(
+          {{static_cast<uint32_t>(screenSize.width), static_cast<uint32_t>(screenSize.height)}}),
       manager(StartWindowManager(bed, display)) {}
 
 void WindowBed::Pump() {
