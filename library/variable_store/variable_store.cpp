@@ -64,18 +64,18 @@ size_t UsedLength(ByteSpan image) {
   return length;
 }
 
-bool IsMergeable(const StoredVariable& variable) {
+bool IsMergeable(const VariableRecord& variable) {
   return (variable.IsAdded() || variable.IsInDeletion()) &&
          !IsSecureBootKeyVariable(variable.key) && variable.key != CustomSecurityVariable;
 }
 
 }  // namespace
 
-StoredVariables VariablesOfImage(ByteSpan image, StoreForm form) {
+VariableRecords VariablesOfImage(ByteSpan image, StoreForm form) {
   return {image, VarStoreImageHeaderSize(form), form};
 }
 
-StoredVariables VariablesOfStore(ByteSpan store, StoreForm form) {
+VariableRecords VariablesOfStore(ByteSpan store, StoreForm form) {
   const size_t size = std::min<size_t>(VarStoreGetSize(store, form).ValueOr(0), store.size());
   return {store.first(size), VarStoreHeaderSize(form), form};
 }
@@ -106,7 +106,7 @@ EFI_STATUS VarStoreMergeImage(MutableByteSpan target, size_t& targetSize, ByteSp
   size_t end = VariablesOfImage(image, form).EndOffset();
   TRY(WriteBytesAt(target, 0, TRY(Slice(source, 0, headerSize))));
 
-  for (const StoredVariable& variable : VariablesOfImage(source, form)) {
+  for (const VariableRecord& variable : VariablesOfImage(source, form)) {
     if (!IsMergeable(variable) || VarStoreFindVariable(variable.key, image, form))
       continue;
     // What does not fit is still counted, to tell the caller how much room it would take.

@@ -3,7 +3,7 @@
 // A "store" starts with its store header; an "image" has a firmware volume header before that.
 #pragma once
 
-#include "library/variable_store/stored_variable.h"
+#include "library/variable_store/variable_record.h"
 
 namespace qyx {
 
@@ -11,10 +11,10 @@ constexpr size_t VarStoreImageHeaderSize(StoreForm form = BuildStoreForm) {
   return StoreImageVolumeHeaderSize + VarStoreHeaderSize(form);
 }
 
-// for (const StoredVariable& variable : VariablesOfImage(image))
-StoredVariables VariablesOfImage(ByteSpan image, StoreForm form = BuildStoreForm);
+// for (const VariableRecord& variable : VariablesOfImage(image))
+VariableRecords VariablesOfImage(ByteSpan image, StoreForm form = BuildStoreForm);
 // Also ends where the header says that the store does.
-StoredVariables VariablesOfStore(ByteSpan store, StoreForm form = BuildStoreForm);
+VariableRecords VariablesOfStore(ByteSpan store, StoreForm form = BuildStoreForm);
 
 // EFI_INVALID_PARAMETER when what they read lies outside `store`.
 Result<uint32_t> VarStoreGetSize(ByteSpan store, StoreForm form = BuildStoreForm);

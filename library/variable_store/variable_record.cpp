@@ -1,4 +1,4 @@
-#include "library/variable_store/stored_variable.h"
+#include "library/variable_store/variable_record.h"
 
 namespace qyx {
 namespace {
@@ -14,7 +14,7 @@ ByteSpan WithoutTerminator(ByteSpan name) {
   return name.first(size);
 }
 
-Result<StoredVariable> ReadStoredVariable(ByteSpan bytes, size_t offset, StoreForm form) {
+Result<VariableRecord> ReadVariableRecord(ByteSpan bytes, size_t offset, StoreForm form) {
   ByteReader reader{bytes};
   TRY(reader.Seek(offset));
   const auto header = TRY(reader.Read<VariableHeader>());
@@ -23,7 +23,7 @@ Result<StoredVariable> ReadStoredVariable(ByteSpan bytes, size_t offset, StoreFo
     return EFI_INVALID_PARAMETER;
   const ByteSpan name = TRY(reader.ReadBytes(header.nameSize));
   const ByteSpan data = TRY(reader.ReadBytes(header.dataSize));
-  return StoredVariable{.header = header,
+  return VariableRecord{.header = header,
                         .key = {WithoutTerminator(name), header.vendorGuid},
                         .data = data.first(VarHeaderDataSize(header)),
                         .whole = bytes.subspan(offset, reader.Offset() - offset),
@@ -56,16 +56,16 @@ bool IsSecureBootKeyVariable(const VariableKey& key) {
 }
 
 bool VarHeaderIsValid(ByteSpan from, StoreForm form) {
-  return Succeeded(ReadStoredVariable(from, 0, form));
+  return Succeeded(ReadVariableRecord(from, 0, form));
 }
 
 ByteSpan VarHeaderNext(ByteSpan from, StoreForm form) {
-  const auto variable = ReadStoredVariable(from, 0, form);
+  const auto variable = ReadVariableRecord(from, 0, form);
   return variable ? from.subspan(variable->whole.size()) : ByteSpan{};
 }
 
 ByteSpan VarHeaderData(ByteSpan from, StoreForm form) {
-  const auto variable = ReadStoredVariable(from, 0, form);
+  const auto variable = ReadVariableRecord(from, 0, form);
   return variable ? variable->data : ByteSpan{};
 }
 
@@ -76,27 +76,27 @@ uint32_t VarHeaderDataSize(const VariableHeader& header) {
   return partlyWritten ? 0 : header.dataSize;
 }
 
-StoredVariables::Iterator::Iterator(ByteSpan bytes, size_t offset, StoreForm form)
+VariableRecords::Iterator::Iterator(ByteSpan bytes, size_t offset, StoreForm form)
     : bytes_(bytes), form_(form) {
-  if (const auto variable = ReadStoredVariable(bytes, offset, form))
+  if (const auto variable = ReadVariableRecord(bytes, offset, form))
     current_ = *variable;
 }
 
-StoredVariables::Iterator& StoredVariables::Iterator::operator++() {
+VariableRecords::Iterator& VariableRecords::Iterator::operator++() {
   return *this = Iterator{bytes_, current_->offset + current_->whole.size(), form_};
 }
 
-std::optional<StoredVariable> StoredVariables::FindAdded(const VariableKey& key) const {
-  for (const StoredVariable& variable : *this) {
+std::optional<VariableRecord> VariableRecords::FindAdded(const VariableKey& key) const {
+  for (const VariableRecord& variable : *this) {
     if (variable.IsAdded() && variable.key == key)
       return variable;
   }
   return std::nullopt;
 }
 
-size_t StoredVariables::EndOffset() const {
+size_t VariableRecords::EndOffset() const {
   size_t end = firstOffset_;
-  for (const StoredVariable& variable : *this)
+  for (const VariableRecord& variable : *this)
     end += variable.whole.size();
   return end;
 }

@@ -50,7 +50,7 @@ ByteSpan VarHeaderData(ByteSpan from, StoreForm form = BuildStoreForm);
 // 0 for a header that was only partly written.
 uint32_t VarHeaderDataSize(const VariableHeader& header);
 
-struct StoredVariable {
+struct VariableRecord {
   VariableHeader header;
   VariableKey key;
   ByteSpan data;
@@ -62,29 +62,29 @@ struct StoredVariable {
 };
 
 // The variables in any state from `firstOffset` up to the first header that is not valid.
-class StoredVariables {
+class VariableRecords {
  public:
   class Iterator {
    public:
     Iterator(ByteSpan bytes, size_t offset, StoreForm form);
 
-    const StoredVariable& operator*() const { return *current_; }
+    const VariableRecord& operator*() const { return *current_; }
     Iterator& operator++();
     bool operator==(std::default_sentinel_t) const { return !current_; }
 
    private:
     ByteSpan bytes_;
     StoreForm form_;
-    std::optional<StoredVariable> current_;
+    std::optional<VariableRecord> current_;
   };
 
-  StoredVariables(ByteSpan bytes, size_t firstOffset, StoreForm form)
+  VariableRecords(ByteSpan bytes, size_t firstOffset, StoreForm form)
       : bytes_(bytes), firstOffset_(firstOffset), form_(form) {}
 
   Iterator begin() const { return {bytes_, firstOffset_, form_}; }
   std::default_sentinel_t end() const { return {}; }
 
-  std::optional<StoredVariable> FindAdded(const VariableKey& key) const;
+  std::optional<VariableRecord> FindAdded(const VariableKey& key) const;
   // Where the next variable would go.
   size_t EndOffset() const;
 

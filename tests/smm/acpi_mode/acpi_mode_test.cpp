@@ -1,0 +1,101 @@
+#include "smm/acpi_mode/acpi_mode.h"
+
+#include <gmock/gmock.h>
+
+#include "include/acpi_mode.h"
+#include "include/pcd_tokens.h"
+#include "library/chipset/post_code.h"
+#include "tests/support/expect.h"
+
+namespace qyx::test {
+namespace {
+
+using board::PortWrite;
+using testing::ElementsAre;
+
+// Listeners and the OEM service leave their marks on the POST port too, to show the order.
+constexpr uint16_t Before = 0xBEF0;
+constexpr uint16_t Oem = 0x0E00;
+constexpr uint16_t After = 0xAF00;
+
+constexpr PortWrite Post(uint16_t code) { return {0x80, code}; }
+
+void Mark(uint16_t code) { backend::WritePort(0x80, sizeof code, code); }
+
+template <uint16_t Code>
+EFI_STATUS EFIAPI Listener(const EFI_GUID*, void*, EFI_HANDLE) {
+  Mark(Code);
+  return EFI_SUCCESS;
+}
+
+class AcpiMode : public BedTest {
+ protected:
+  AcpiMode() { bed.pcds.Set(EcAccessPcd, true); }
+
+  EFI_STATUS Load() {
+    constexpr acpi_mode::Settings Settings{.oemService = [](bool on) { Mark(Oem | on); }};
+    return bed.LoadSmm([&] { return StartOnce<acpi_mode::Driver>(Settings); });
+  }
+
+  template <uint16_t Code>
+  void Listen(const EFI_GUID& notification) {
+    void* registration = nullptr;
+    ASSERT_OK(
+        bed.smmProtocols.SmmRegisterProtocolNotify(&notification, Listener<Code>, &registration));
+  }
+
+  std::span<const PortWrite> Raise(uint8_t smi) {
+    bed.devices.portWrites.Clear();
+    bed.RaiseSmi(smi);
+    EXPECT_OK(bed.smm.lastStatus);
+    return bed.devices.portWrites.Entries();
+  }
+};
+
+TEST_F(AcpiMode, EverySmiTellsTheEcBetweenItsNotifications) {
+  ASSERT_OK(Load());
+  Listen<Before>(SwSmiA0BeforeNotify);
+  Listen<After>(SwSmiA0AfterNotify);
+  Listen<Before + 1>(SwSmiA1BeforeNotify);
+  Listen<After + 1>(SwSmiA1AfterNotify);
+  Listen<Before + 3>(SwSmiE3BeforeNotify);
+  Listen<After + 3>(SwSmiE3AfterNotify);
+  bed.LockSmm();
+  bed.ExitBootServices();
+
+  constexpr PortWrite Command{0x66, 0x59};
+  constexpr PortWrite On{0x62, 0xE8};
+  constexpr PortWrite Off{0x62, 0xE9};
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_THAT(Raise(0xA0), ElementsAre(Post(0xA6), Post(Before), Command, On, Post(Oem | 1),
+                                         Post(0xA7), Post(After)));
+    EXPECT_THAT(Raise(0xA1), ElementsAre(Post(0xA8), Post(Before + 1), Command, Off, Post(Oem),
+                                         Post(0xA9), Post(After + 1)));
+    EXPECT_THAT(Raise(0xE3),
+                ElementsAre(Post(Before + 3), Command, On, Post(Oem | 1), Post(After + 3)));
+  }
+  EXPECT_EQ(bed.smmProtocols.HandlesWith(SwSmiA0BeforeNotify),
+            bed.smmProtocols.HandlesWith(SwSmiE3AfterNotify));
+  EXPECT_EQ(bed.devices.ec.main.violations, 0U);
+}
+
+TEST_F(AcpiMode, ALateListenerRunsNextTimeEvenWithADeadEcAndNoPostCodes) {
+  ASSERT_OK(bed.LoadSmm([] { return PostCodeLibConstructor({.enabled = false}); }));
+  ASSERT_OK(Load());
+  Raise(0xA0);
+  Listen<After>(SwSmiA0AfterNotify);
+  bed.devices.ec.main.faults.neverReady = true;
+  Raise(0xA0);
+  EXPECT_THAT(bed.devices.post.codes.Entries(), ElementsAre(Oem | 1, Oem | 1, After));
+  EXPECT_EQ(bed.devices.extendedCmos.bytes[0x61], 0x49);
+}
+
+TEST_F(AcpiMode, AFailedStartLeavesNoHandlerBehind) {
+  bed.FailService("Register", EFI_OUT_OF_RESOURCES, 3);
+  EXPECT_STATUS(Load(), EFI_OUT_OF_RESOURCES);
+  EXPECT_FALSE(bed.smm.HasSoftwareHandler(AcpiEnableSwSmi));
+  EXPECT_FALSE(bed.smm.HasSoftwareHandler(AcpiDisableSwSmi));
+}
+
+}  // namespace
+}  // namespace qyx::test
