@@ -133,7 +133,6 @@ EFI_STATUS CheckPlatform() {
   constexpr Pcd<uint8_t> Unknown{gEfiMdeModulePkgTokenSpaceGuid, 0x7777};
   CheckEqual(GetPcd(Unknown).Status(), EFI_NOT_FOUND);
   CheckEqual(MUST(GetPcd(DetectedFlashDevicePcd)), GenericSpiDeviceId);
-  CheckSucceeded(LocateProtocol<RuntimePointerProtocol>().Status());
 
   // A model, and two of the emulator's devices at their translated addresses.
   CheckEqual(GetPchSeries(), PchSeries::Lp);
@@ -142,6 +141,27 @@ EFI_STATUS CheckPlatform() {
   const uint32_t ticks = PmTimer.Read();
   Stall(100);
   Check(PmTimer.Read() != ticks);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS CheckAtRuntime(const ProbeRecord& record) {
+  void* const physical = &RuntimeServices();
+  void* registered = physical;
+  void* unregistered = physical;
+  auto* pointers = MUST(LocateProtocol<RuntimePointerProtocol>());
+  MUST(pointers->Register(&registered));
+  MUST(pointers->Register(&unregistered));
+  MUST(pointers->Unregister(&unregistered));
+
+  MUST(LeaveFirmware());
+  CheckEqual(AddressOf(registered), AddressOf(physical) + VirtualOffset);
+  CheckEqual(AddressOf(unregistered), AddressOf(physical));
+
+  RaiseSmi(AcpiEnableSwSmi);
+  Check(board::SharedDevices().ec.acpiMode);
+  const uint32_t count = record.flashSmiCount;
+  RaiseSmi(ProbeFlashSwSmi);
+  CheckEqual(ReadMmioRecord<uint32_t>(WriteWindow.base + BlockSize), count + 1);
   return EFI_SUCCESS;
 }
 
@@ -155,7 +175,8 @@ EFI_STATUS RunChecks() {
   TRY(CheckFirmwareInformation());
   TRY(CheckVariableThroughSmi());
   TRY(CheckFlash());
-  return CheckFlashFromSmm(record);
+  TRY(CheckFlashFromSmm(record));
+  return CheckAtRuntime(record);
 }
 
 }  // namespace qyx::test

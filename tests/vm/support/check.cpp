@@ -8,6 +8,9 @@ namespace {
 
 struct Run {
   EFI_STATUS Start() {
+    // The script has the timeout.
+    TRY(BootServices().SetWatchdogTimer(0, 0, 0, nullptr));
+
     constexpr const char16_t* Name = u"TestBootNumber";
     constexpr EFI_GUID Vendor = "2b9e4f70-51a6-4d38-bc07-e6f3a18d925c"_guid;
     size_t size = sizeof bootNumber;
@@ -20,6 +23,7 @@ struct Run {
 
   uint32_t bootNumber = 0;
   uint32_t failures = 0;
+  bool hasLeftFirmware = false;
 };
 
 [[noreturn]] void Stop() {
@@ -68,6 +72,32 @@ void ResetBoard() {
   Stop();
 }
 
+EFI_STATUS LeaveFirmware() {
+  constexpr size_t RoomForMap = 64 * KiB;
+  EFI_RUNTIME_SERVICES& runtime = RuntimeServices();
+  // Never freed: there is no pool to give it back to.
+  auto* map = static_cast<EFI_MEMORY_DESCRIPTOR*>(AllocatePool(RoomForMap));
+  size_t size = 0;
+  size_t stride = 0;
+  uint32_t version = 0;
+  const auto tryToExit = [&] {
+    size_t key = 0;
+    size = RoomForMap;
+    TRY(BootServices().GetMemoryMap(&size, map, &key, &stride, &version));
+    return BootServices().ExitBootServices(ImageHandle(), key);
+  };
+  // A timer may change the map between the two calls; the first attempt stops the timers.
+  if (Failed(tryToExit()))
+    TRY(tryToExit());
+  ImageState<Run>().hasLeftFirmware = true;
+
+  for (size_t offset = 0; offset < size; offset += stride) {
+    auto& region = *PointerTo<EFI_MEMORY_DESCRIPTOR>(AddressOf(map) + offset);
+    region.VirtualStart = region.PhysicalStart + VirtualOffset;
+  }
+  return runtime.SetVirtualAddressMap(size, stride, version, map);
+}
+
 }  // namespace qyx::test
 
 EFI_STATUS qyx::ImageMain() {
@@ -79,6 +109,8 @@ EFI_STATUS qyx::ImageMain() {
     Log("The test ended with %r", status);
   Log(Failed(status) || ImageState<Run>().failures != 0 ? "QYX-TEST-FAILED" : "QYX-TEST-PASSED");
 
+  if (const Run* run = FindImageState<Run>(); run == nullptr || run->hasLeftFirmware)
+    Stop();
   // The screen stays as it is and timers keep running, for the script to look at.
   for (;;)
     WaitForKey();

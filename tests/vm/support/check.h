@@ -42,6 +42,12 @@ uint32_t BootNumber();
 
 [[noreturn]] void ResetBoard();
 
+// Does what an operating system's loader does, and gives the runtime regions virtual addresses
+// this far above their own. They are not mapped there, so no runtime service may be called
+// afterwards. Checks, the log and software SMIs go on working.
+inline constexpr uint64_t VirtualOffset = 0xFFFF'8000'0000'0000;
+EFI_STATUS LeaveFirmware();
+
 }  // namespace qyx::test
 
 // TRY that also logs where it gave up.
