@@ -1,0 +1,108 @@
+// The syntax of markup, attribute lists and numbers.
+#include <string>
+
+#include "displayengine/toolkit/markup/markup_parser.h"
+#include "displayengine/toolkit/markup/number_parsing.h"
+#include "tests/support/expect.h"
+
+namespace qyx::canvas {
+namespace {
+
+using test::ToUtf8;
+
+std::string Describe(auto attributes) {
+  std::string text;
+  while (const auto attribute = attributes.Next())
+    text += "[" + ToUtf8(attribute->name) + ":" + ToUtf8(attribute->value) + "]";
+  return text;
+}
+
+// An element reads "(name[attribute:value]children)", a text run "{text}", a failed scan "?".
+std::string Outline(StringView markup) {
+  struct Recorder final : MarkupHandler {
+    void OnStartElement(StringView name, TagAttributes attributes) override {
+      outline += "(" + ToUtf8(name) + Describe(attributes);
+    }
+    void OnEndElement(StringView) override { outline += ")"; }
+    void OnText(StringView text) override { outline += "{" + ToUtf8(text) + "}"; }
+    std::string outline;
+  } recorder;
+  const bool complete = ParseMarkup(markup, recorder);
+  return recorder.outline + (complete ? "" : "?");
+}
+
+TEST(Markup, ReportsElementsAndSkipsWhatIsMalformed) {
+  const std::pair<StringView, std::string> cases[] = {
+      {u"<a><b/></a><c />", "(a(b))(c)"},
+      {u"< a\tx='1'\n y = \"it's\"/>", "(a[x:1][y:it's])"},
+      {u"<a x=\"q\\\">\" y='>'/>", "(a[x:q\\\">][y:>])"},
+      {u"<a x='1' y/>", "(a[x:1]"},
+      {u"<a></b>", "(a"},
+      {u"</a><a></a></a>", "(a)"},
+      {u"<?xml v='1'?><!-- note --><><a/>", "(a)"},
+      {u"<a> \n one two <b/>  </a>", "(a{one two }(b))"},
+      {u"<a/><b", "(a)?"},
+      {u"<a x='1/>", "?"},
+  };
+  for (const auto& [markup, outline] : cases)
+    EXPECT_EQ(Outline(markup), outline) << ToUtf8(markup);
+}
+
+TEST(Markup, LimitsAttributesAndDepth) {
+  std::u16string wide = u"<a";
+  for (size_t i = 0; i < MaxMarkupAttributes + 1; ++i)
+    wide += u" x='1'";
+  const std::string outline = Outline(wide + u"/>");
+  EXPECT_EQ(std::ranges::count(outline, '['), 127);
+  EXPECT_EQ(outline.back(), ')');
+
+  std::u16string deep;
+  for (size_t i = 0; i < MaxMarkupDepth; ++i)
+    deep += u"<a>";
+  EXPECT_EQ(Outline(deep + u"<b></b></a>"), Outline(deep) + ")");
+}
+
+TEST(AttributeList, EndsAtTheFirstMalformedPair) {
+  const std::pair<StringView, std::string> cases[] = {
+      {u" a='1'  b=\"2\"\tc='' ", "[a:1][b:2][c:]"},
+      {u"a='1'b='2'", "[a:1]"},
+      {u"a = '1'", ""},
+      {u"a='x\\'y' b=2 c='3'", "[a:x\\'y]"},
+      {u"a='1' b='2", "[a:1]"},
+      {u"a='1' b=", "[a:1]"},
+  };
+  for (const auto& [list, pairs] : cases)
+    EXPECT_EQ(Describe(AttributeList{list}), pairs) << ToUtf8(list);
+}
+
+TEST(Numbers, ParseUnsignedTakesAllOrNothing) {
+  EXPECT_EQ(*ParseUnsigned(u"  0x1F ", 10), 0x1Fu);
+  EXPECT_EQ(*ParseUnsigned(u"fF", 16), 0xFFu);
+  EXPECT_EQ(*ParseUnsigned(u"18446744073709551615", 10), UINT64_MAX);
+  for (const StringView bad :
+       {u"", u" ", u"0x", u"12a", u"1 2", u"-1", u"18446744073709551616", u"0x10000000000000000"})
+    EXPECT_STATUS(ParseUnsigned(bad, 10), EFI_ABORTED) << ToUtf8(bad);
+  EXPECT_STATUS(ParseUnsigned(u"0x1", 8), EFI_ABORTED);
+}
+
+TEST(Numbers, ParseLongTakesWhatItCan) {
+  const std::tuple<StringView, unsigned, int32_t, StringView> cases[] = {
+      {u"\t -12,5", 10, -12, u",5"},
+      {u"+0x1f!", 0, 31, u"!"},
+      {u"019", 0, 1, u"9"},
+      {u"0xg", 16, 0, u"xg"},
+      {u" -x", 10, 0, u" -x"},
+      {u"7\u0131", 10, 7, u"\u0131"},
+      {u"-99999999999999999999999", 10, INT32_MIN, u""},
+      {u"2147483648", 10, INT32_MAX, u""},
+  };
+  for (const auto& [text, base, value, rest] : cases) {
+    EXPECT_EQ(ParseLong(text, base).value, value) << ToUtf8(text);
+    EXPECT_EQ(ToUtf8(ParseLong(text, base).rest), ToUtf8(rest));
+  }
+  EXPECT_EQ(ParseUnsignedLong(u"FF00FF00>", 16).value, 0xFF00FF00);
+  EXPECT_EQ(ParseUnsignedLong(u"4294967296", 10).value, UINT32_MAX);
+}
+
+}  // namespace
+}  // namespace qyx::canvas
