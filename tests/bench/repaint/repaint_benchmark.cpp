@@ -1,0 +1,49 @@
+// From an invalidation to the last Blt, through the toolkit and the window manager.
+#include "tests/bench/frame_budget.h"
+#include "tests/bench/repaint/sample_page.h"
+#include "tests/support/fake_hii.h"
+#include "tests/support/windows/window_bed.h"
+
+namespace qyx::test {
+namespace {
+
+constexpr int Repetitions = 100;
+
+struct Scene : WindowBed {
+  Scene() : WindowBed{FullHd} {
+    Pump();
+    TakeSentAreas();
+  }
+
+  FakeHii hii;
+  canvas::Frame& frame = **ShowSamplePage(FullHd);
+};
+
+void FullRepaint(benchmark::State& state) {
+  Scene scene;
+  const double copies = MeasureFrameCopies(state, [&] {
+    scene.frame.Invalidate();
+    scene.Pump();
+  });
+  Require(scene.TakeSentAreas() == std::vector(Repetitions, RectAt({}, FullHd)),
+          "a full repaint sends the screen once");
+  Require(copies <= 10, "a full repaint costs at most 10 copies of one frame");
+}
+BENCHMARK(FullRepaint)->Iterations(Repetitions)->Unit(benchmark::kMillisecond);
+
+void ChangeOneLabel(benchmark::State& state) {
+  Scene scene;
+  canvas::Control& label = *scene.frame.FindControl(u"Value");
+  bool enabled = true;
+  MeasureFrameCopies(state, [&] {
+    enabled = !enabled;
+    label.SetAttribute(u"text", enabled ? u"Enabled" : u"Disabled");
+    scene.Pump();
+  });
+  Require(scene.TakeSentAreas() == std::vector(Repetitions, label.ScreenRect()),
+          "changing a label repaints only its rectangle");
+}
+BENCHMARK(ChangeOneLabel)->Iterations(Repetitions)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qyx::test
