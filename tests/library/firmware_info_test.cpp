@@ -1,0 +1,146 @@
+#include "library/firmware_info/firmware_info.h"
+
+#include "board/defaults/flash_layout.h"
+#include "include/flash_access.h"
+#include "include/pcd_tokens.h"
+#include "library/firmware_info/setup_options.h"
+#include "library/firmware_info/update_progress.h"
+#include "library/variable/variable.h"
+#include "tests/support/board/board.h"
+#include "tests/support/expect.h"
+#include "tests/support/flash_images.h"
+
+namespace qyx::test {
+namespace {
+
+using enum FirmwareInfoItem;
+using namespace std::string_literals;
+
+Blob Region(const std::string& tagged, BcdDate date = {0x21, 0x12, 0x31},
+            BcdTime time = {0x23, 0x59, 0x08}) {
+  Blob region = Join(Blob(6), date, Blob(1), time, Blob(1), "V1", Blob(22), "Lap", Blob(22), "C");
+  region.resize(347);
+  return Join(region, tagged);
+}
+
+class FirmwareInfo : public BedTest {
+ protected:
+  static std::string Text(const Blob& region, FirmwareInfoItem item) {
+    const auto text = ParseFirmwareInfoString(region, item);
+    EXPECT_TRUE(text || text.Status() == EFI_NOT_FOUND);
+    return text ? ToUtf8(*text) : "none";
+  }
+};
+
+TEST_F(FirmwareInfo, GivesEveryItem) {
+  const Blob region = Region("$VEREXa\0$PRODEXb\0$CCBVEXc\0..$RDATE\x00\x02\x29"s);
+  const char* expected[] = {"12/31/2021", "23:59:08", "V1", "Lap",       "C",
+                            "a",          "b",        "c",  "02/29/2000"};
+  for (uint32_t item = 0; item < std::size(expected); ++item)
+    EXPECT_EQ(Text(region, FirmwareInfoItem{item}), expected[item]);
+  EXPECT_STATUS(ParseFirmwareInfoString(region, FirmwareInfoItem{9}), EFI_INVALID_PARAMETER);
+}
+
+TEST_F(FirmwareInfo, FindsNothingThatIsAbsentInvalidOrCutShort) {
+  const std::tuple<Blob, FirmwareInfoItem, const char*> cases[] = {
+      {Region("$PRODEXb\0"s), ExtendedProduct, "b"},
+      {Region("$PRODEXb\0$VEREXa\0"s), ExtendedVersion, "none"},
+      {Region("$VEREXa\0$CCBVEXc\0"s), ExtendedCoreVersion, "c"},
+      {Region("$VEREXa"), ExtendedVersion, "none"},
+      {Region("$VEREXa"), ExtendedProduct, "none"},
+      {Region("$RDATE\x21\x01"), ReleaseDate, "none"},
+      {Region("$RDATE\x23\x02\x29"), ReleaseDate, "none"},
+      {Region("", {0x21, 0x13, 0x01}), BuildDate, "none"},
+      {Region("", {0x21, 0x04, 0x31}), BuildTime, "none"},
+      {Region("", {0x21, 0x04, 0x30}, {0x24, 0, 0}), BuildDate, "none"},
+      {Blob(400, 0xFF), Version, "none"},
+      {Blob(8), CoreVersion, "none"},
+  };
+  for (const auto& [region, item, expected] : cases)
+    EXPECT_EQ(Text(region, item), expected) << testing::PrintToString(item);
+  EXPECT_FALSE(IsValidEfiTime({.Year = 2100, .Month = 2, .Day = 29}));
+}
+
+TEST_F(FirmwareInfo, ComesFromTheFlashAndCountsItsTerminator) {
+  ASSERT_OK(FirmwareInfoLibConstructor());
+  EXPECT_STATUS(GetFirmwareInfoString(BuildDate), EFI_NOT_FOUND);
+  LoadBoardDefaults(bed);
+  LoadFlash(board::flash_layout::FirmwareInfo.base, Region(""));
+
+  std::u16string buffer(11, u'?');
+  size_t size = 10;
+  EXPECT_STATUS(GetFirmwareInfoString(BuildDate, size, buffer.data()), EFI_BUFFER_TOO_SMALL);
+  ASSERT_EQ(size, 11U);
+  EXPECT_OK(GetFirmwareInfoString(BuildDate, size, buffer.data()));
+  EXPECT_EQ(buffer, u"12/31/2021\0"s);
+}
+
+class Update : public BedTest {
+ protected:
+  Update() { StartBoardServices(bed); }
+
+  static void ExpectMarkerComesAndGoes() {
+    constexpr uint64_t Marker = board::flash_layout::UpdateMarker.base;
+    const uint32_t erases = Bed().devices.flash.cells.eraseCount;
+    LoadFlash(Marker, Blob(0x1001));
+    EXPECT_OK(WriteUpdateMarker(false));
+    EXPECT_EQ(Bed().devices.flash.cells.eraseCount, erases);
+
+    EXPECT_OK(WriteUpdateMarker(true));
+    EXPECT_TRUE(IsUpdateMarkerSet());
+    EXPECT_TRUE(FlashAt(Marker, 0x1001) == Join(UpdateMarker, Blob(0xFF0, 0xFF), Blob(1)));
+    Bed().devices.flash.cells.faults.failingErases = 1;
+    EXPECT_STATUS(WriteUpdateMarker(false), EFI_DEVICE_ERROR);
+    EXPECT_OK(WriteUpdateMarker(false));
+    EXPECT_FALSE(IsUpdateMarkerSet());
+  }
+};
+
+TEST_F(Update, TheProgressGoesThroughTheSmiAndOnlyOneNumberingHasAFourthState) {
+  ASSERT_OK(UpdateProgressLibConstructor());
+  ASSERT_OK(bed.LoadSmm([] { return UpdateProgressLibConstructor(UpdateProgressMode::Extended); }));
+  ASSERT_OK(SetUpdateProgress(4));
+  EXPECT_EQ(bed.smm.raised, Blob{0xEC});
+  EXPECT_EQ(bed.variables.writes.back().attributes, 3U);
+  EXPECT_EQ(Must(GetUpdateProgress()), 4U);
+  EXPECT_FALSE(IsUpdateProgressState4());
+  EXPECT_TRUE(bed.RunInSmi(IsUpdateProgressState4));
+
+  EXPECT_OK(ClearUpdateProgress());
+  EXPECT_STATUS(GetUpdateProgress(), EFI_NOT_FOUND);
+
+  EXPECT_FALSE(IsDevFwCapsuleUpdateSet());
+  bed.variables.Set(u"DevFwCapsuleUpdate", DevFwCapsuleUpdateVariable.vendor, uint8_t{0});
+  EXPECT_TRUE(IsDevFwCapsuleUpdateSet());
+}
+
+TEST_F(Update, TheMarkerIsWrittenStraightToThePartWithoutFlashAccess) {
+  bed.protocols.Remove(FlashAccessProtocol::Guid);
+  ASSERT_OK(UpdateMarkerLibConstructor());
+  ExpectMarkerComesAndGoes();
+}
+
+TEST_F(Update, TheMarkerIsWrittenFromAnSmiUnderTheOperatingSystem) {
+  ASSERT_OK(bed.LoadSmm(UpdateMarkerLibConstructor));
+  bed.LockSmm();
+  bed.ExitBootServices();
+  bed.RunInSmi(ExpectMarkerComesAndGoes);
+
+  bed.smmProtocols.Find<FlashAccessProtocol>()->Write =
+      [](FlashAccessProtocol*, size_t, size_t*, const void*) EFIAPI { return EFI_ACCESS_DENIED; };
+  EXPECT_STATUS(bed.RunInSmi([] { return WriteUpdateMarker(true); }), EFI_ACCESS_DENIED);
+}
+
+TEST_F(Update, AShortSetupVariableCountsAsUnreadable) {
+  ASSERT_OK(VarLibConstructor());
+  bed.variables.Set(u"Setup", SetupVariableGuid, Blob(230, 7));
+  EXPECT_EQ(GetSetupOption121(Option121Source::Setup), 7);
+  EXPECT_EQ(GetSetupOption121(), 2);
+
+  bed.variables.Set(u"Setup", SetupVariableGuid, Blob(229, 7));
+  EXPECT_STATUS(CopySetupVariable(), EFI_BAD_BUFFER_SIZE);
+  EXPECT_EQ(GetSetupOption121(Option121Source::Setup), 2);
+}
+
+}  // namespace
+}  // namespace qyx::test
