@@ -1,0 +1,126 @@
+// The notation in which the NVS area's tables are written, and what writes such a table.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+
+#include "platform/runtime/bytes.h"
+#include "tables/acpi_config/nvs_inputs.h"
+
+namespace qyx::acpi_config {
+
+// Where a row goes: `count` elements of `width` bytes.
+struct NvsPlace {
+  uint16_t offset;
+  uint8_t width;
+  uint8_t count = 1;
+};
+
+constexpr NvsPlace Byte(uint16_t offset) { return {offset, 1}; }
+constexpr NvsPlace Word(uint16_t offset) { return {offset, 2}; }
+constexpr NvsPlace Dword(uint16_t offset) { return {offset, 4}; }
+constexpr NvsPlace Qword(uint16_t offset) { return {offset, 8}; }
+
+// The elements from the one at `first` through the one at `last`.
+constexpr NvsPlace Through(NvsPlace first, uint16_t last) {
+  return {first.offset, first.width, static_cast<uint8_t>((last - first.offset) / first.width + 1)};
+}
+constexpr NvsPlace EachByte(uint16_t first, uint16_t last) { return Through(Byte(first), last); }
+constexpr NvsPlace EachWord(uint16_t first, uint16_t last) { return Through(Word(first), last); }
+constexpr NvsPlace EachDword(uint16_t first, uint16_t last) { return Through(Dword(first), last); }
+constexpr NvsPlace EachQword(uint16_t first, uint16_t last) { return Through(Qword(first), last); }
+
+using NvsFunction = uint64_t (*)(const NvsInputs&);
+
+// Where a row's value comes from. The field takes the low bytes of it, or extends it with zeros.
+struct NvsSource {
+  enum class Kind : uint8_t {
+    Constant,
+    Computed,
+    Platform,
+    PlatformByte,
+    PlatformText,
+    PlatformCounted,
+    Pch,
+    PchGuidText,
+    Sa,
+    Me,
+    PcdBoolean,
+    Pcd8,
+    Pcd16,
+    Pcd32,
+  };
+
+  Kind kind;
+  uint8_t fallback = 0;
+  uint16_t countOffset = 0;
+  uint32_t number = 0;
+  NvsFunction function = nullptr;
+};
+
+constexpr NvsSource From(NvsSource::Kind kind, uint32_t number) {
+  return {.kind = kind, .number = number};
+}
+
+// The same value for every element.
+constexpr NvsSource Constant(uint32_t value) { return From(NvsSource::Kind::Constant, value); }
+constexpr NvsSource Computed(NvsFunction function) {
+  return {.kind = NvsSource::Kind::Computed, .function = function};
+}
+
+// Elements of the field's own width, from this offset on, of the platform's "Setup", of "PchSetup",
+// of "SaSetup" and of "MeSetup".
+constexpr NvsSource P(uint32_t offset) { return From(NvsSource::Kind::Platform, offset); }
+constexpr NvsSource Pch(uint32_t offset) { return From(NvsSource::Kind::Pch, offset); }
+constexpr NvsSource Sa(uint32_t offset) { return From(NvsSource::Kind::Sa, offset); }
+constexpr NvsSource Me(uint32_t offset) { return From(NvsSource::Kind::Me, offset); }
+
+// One byte, however wide the field is.
+constexpr NvsSource PByte(uint32_t offset) { return From(NvsSource::Kind::PlatformByte, offset); }
+
+// UCS-2 text as ASCII, cut so that the field ends in a terminator.
+constexpr NvsSource PText(uint32_t offset) { return From(NvsSource::Kind::PlatformText, offset); }
+
+// As P for as many elements as the byte at `countOffset` says; `fallback` for the rest.
+constexpr NvsSource PCounted(uint32_t offset, uint16_t countOffset, uint8_t fallback = 0) {
+  return {NvsSource::Kind::PlatformCounted, fallback, countOffset, offset};
+}
+
+// The two halves of the GUID that a UCS-2 text spells; zeros if it spells none.
+constexpr NvsSource PchGuid(uint32_t offset) { return From(NvsSource::Kind::PchGuidText, offset); }
+
+// Tokens of `PlatformPcdTokenSpace`. A missing one reads 0.
+constexpr NvsSource PcdBoolean(uint32_t token) { return From(NvsSource::Kind::PcdBoolean, token); }
+constexpr NvsSource Pcd8(uint32_t token) { return From(NvsSource::Kind::Pcd8, token); }
+constexpr NvsSource Pcd16(uint32_t token) { return From(NvsSource::Kind::Pcd16, token); }
+constexpr NvsSource Pcd32(uint32_t token) { return From(NvsSource::Kind::Pcd32, token); }
+
+struct NvsRow {
+  NvsPlace place;
+  NvsSource source;
+};
+
+// For rows that describe the first of several records.
+struct NvsRepeat {
+  uint8_t records = 1;
+  uint8_t nvsStride = 0;
+  uint8_t setupStride = 0;
+};
+
+// Rows that are written under one condition.
+struct NvsSection {
+  bool (*when)(const NvsInputs&);
+  std::initializer_list<NvsRow> rows;
+  NvsRepeat repeat;
+};
+
+constexpr bool Always(const NvsInputs&) { return true; }
+
+// Writes, in order, the sections whose condition holds.
+void WriteNvsSections(std::span<const NvsSection> sections, const NvsInputs& inputs,
+                      MutableByteSpan area);
+
+// The 8-4-4-4-12 form; a group may lack leading zeros. EFI_UNSUPPORTED when a hyphen is missing.
+Result<EFI_GUID> ParseGuidText(StringView text);
+
+}  // namespace qyx::acpi_config
