@@ -1,19 +1,22 @@
 # What the virtual board holds besides drivers, and the tests that run on it. See board/README.md.
 
-# qyx_board_file(<Name> GUID <file GUID> FILE <path> [DEPENDS <target>...])
-# A file of the board's firmware volume with one raw section. The path may be a generated file of
-# this folder, or of the targets that it depends on.
+# qyx_board_file(<Name> GUID <file GUID> FILE <path>... [DEPENDS <target>...])
+# A file of the board's firmware volume with a raw section for each path. A path may be a generated
+# file of this folder, or of the targets that it depends on.
 function(qyx_board_file name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GUID;FILE" "DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GUID" "FILE;DEPENDS")
   if(NOT QYX_FIRMWARE)
     return()
   endif()
-  cmake_path(ABSOLUTE_PATH arg_FILE)
+  list(TRANSFORM arg_FILE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
   add_custom_target(${name}.board ALL DEPENDS ${arg_FILE} ${arg_DEPENDS})
+  list(TRANSFORM arg_FILE REPLACE ".+" "\"\\0\"")
+  list(POP_FRONT arg_FILE first)
+  list(JOIN arg_FILE ", " further)
   add_dependencies(board_firmware ${name}.board)
   set_property(GLOBAL APPEND PROPERTY QYX_MANIFEST_ENTRIES
     "{\"name\": \"${name}\", \"role\": \"board\", \"type\": \"RAW\", \"guid\": \"${arg_GUID}\", \
-\"file\": \"${arg_FILE}\"}")
+\"file\": ${first}, \"further_sections\": [${further}]}")
 endfunction()
 
 # qyx_board_defaults(<Topic> <source>... [LIBRARIES <target>...])

@@ -67,7 +67,7 @@ EFI_STATUS PlatformTables::Start() {
   secondArea = area + AreaSize;
   std::fill_n(area, EFI_PAGE_SIZE, 0);
 
-  TRY(endOfDxe_.CreateInGroup(EFI_END_OF_DXE_EVENT_GROUP_GUID, TPL_CALLBACK,
+  TRY(endOfDxe_.CreateInGroup(EFI_EVENT_GROUP_END_OF_DXE, TPL_CALLBACK,
                               [this] { VERIFY(Succeeded(PublishSmbios())); }));
   TRY(InstallProtocol<OemDataReadProtocol>(handle_, *this));
   return InstallProtocol<PlatformNvsAreaProtocol>(handle_, *this);

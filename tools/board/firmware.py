@@ -63,10 +63,10 @@ def _dependencies(entry: Entry) -> list[uuid.UUID]:
 
 
 def _file_of(entry: Entry) -> File:
-    content = entry.file.read_bytes()
     name = volume.name_section(entry.name)
     if entry.type == "RAW":
-        sections = [Section(SectionType.RAW, content), name]
+        paths = [entry.file, *entry.further_sections]
+        sections = [*(Section(SectionType.RAW, path.read_bytes()) for path in paths), name]
         return File(entry.guid, FileType.FREEFORM, volume.write_sections(sections))
 
     expression = volume.dependency_expression(_dependencies(entry))
@@ -75,7 +75,7 @@ def _file_of(entry: Entry) -> File:
         sections.append(Section(SectionType.DXE_DEPEX, expression))
     if entry.type in ("SMM", "COMBINED"):
         sections.append(Section(SectionType.SMM_DEPEX, expression))
-    sections += [Section(SectionType.PE32, content), name]
+    sections += [Section(SectionType.PE32, entry.file.read_bytes()), name]
     return File(entry.guid, FILE_TYPES[entry.type], volume.write_sections(sections))
 
 

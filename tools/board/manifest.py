@@ -22,6 +22,7 @@ class Entry:
     guid: uuid.UUID | None
     depends: list[uuid.UUID]
     file: Path
+    further_sections: list[Path]  # Of a raw file.
     shipped: Path | None
 
     @property
@@ -39,6 +40,7 @@ class Manifest:
                 guid=uuid.UUID(record["guid"]) if record.get("guid") else None,
                 depends=[uuid.UUID(guid) for guid in record.get("depends", [])],
                 file=Path(record["file"]),
+                further_sections=[Path(path) for path in record.get("further_sections", [])],
                 shipped=Path(record["shipped"]) if record.get("shipped") else None,
             )
             for record in json.loads(path.read_text())
