@@ -13,7 +13,9 @@ enum Command : uint8_t {
   WriteToMouse = 0xD4,
 };
 
-uint8_t ArgumentCount(uint8_t code) { return code == WriteCommandByte || code == WriteToMouse ? 1 : 0; }
+uint8_t ArgumentCount(uint8_t code) {
+  return code == WriteCommandByte || code == WriteToMouse ? 1 : 0;
+}
 
 }  // namespace
 

@@ -68,10 +68,10 @@ EFI_STATUS AddSmbiosDefaults(Defaults& defaults) {
   TRY(defaults.Pcd(BiosMajorRelease, 1));
   for (const auto& release : {BiosMinorRelease, EcMajorRelease, EcMinorRelease})
     TRY(defaults.Pcd(release, 0xFF));
-  for (const auto& text : {SystemProduct, SystemVersion, SystemSerial, SystemSku, SystemFamily,
-                           BaseboardProduct, BaseboardVersion, BaseboardSerial, BaseboardAssetTag,
-                           BaseboardVersionSuffix, ChassisVersion, ChassisSerial, ChassisAssetTag,
-                           OemRecordMachineType})
+  for (const auto& text :
+       {SystemProduct, SystemVersion, SystemSerial, SystemSku, SystemFamily, BaseboardProduct,
+        BaseboardVersion, BaseboardSerial, BaseboardAssetTag, BaseboardVersionSuffix,
+        ChassisVersion, ChassisSerial, ChassisAssetTag, OemRecordMachineType})
     TRY(defaults.Pcd(text, BytesOf("")));
   TRY(defaults.Pcd(SystemUuid, BytesOf(EFI_GUID{})));
   TRY(defaults.Pcd(OemRecordName, BytesOf("Qyx")));

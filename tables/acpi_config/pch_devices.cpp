@@ -103,7 +103,8 @@ uint64_t BuildDeviceEnableMask(const SetupCopies& setup) {
   auto c = [&](uint8_t index) { return SerialControllerEnable(setup, SerialGroup::C, index); };
   auto both = [](uint8_t first, uint8_t second) { return first != 0 && second != 0; };
 
-  // A single byte is shifted in whole, so a value above 1 reaches the next bits. The ASL expects it.
+  // A single byte is shifted in whole, so a value above 1 reaches the next bits. The ASL expects
+  // it.
   const struct {
     unsigned bit;
     int value;

@@ -113,7 +113,8 @@ EFI_STATUS AddTokenRecord(const EFI_SMBIOS_PROTOCOL& smbios, const Settings& set
 
 EFI_STATUS AddVendorRecord(const EFI_SMBIOS_PROTOCOL& smbios, const Settings& settings,
                            const VendorData& data) {
-  return AddRecord(smbios, BytesOf(VendorRecord{.pciVendorId = settings.pciVendorId, .data = data}));
+  return AddRecord(smbios,
+                   BytesOf(VendorRecord{.pciVendorId = settings.pciVendorId, .data = data}));
 }
 
 }  // namespace qyx::smbios_oem

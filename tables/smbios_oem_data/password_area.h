@@ -1,6 +1,6 @@
 // The password area: two adjacent flash regions, each starting with an entry, and a trailer at the
-// very end. Entries are stored XORed with the trailer's key byte. That hides them from a glance, and
-// from nobody who can read the flash.
+// very end. Entries are stored XORed with the trailer's key byte. That hides them from a glance,
+// and from nobody who can read the flash.
 #pragma once
 
 #include <array>

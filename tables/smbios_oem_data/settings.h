@@ -23,8 +23,8 @@ struct Settings {
   uint8_t firstCharacteristic = 2;
   uint8_t secondCharacteristic = 3;
 
-  uint8_t smiCommandPort = 0xB2;  // For the record of type 0xC8.
-  uint16_t pciVendorId = 0x4F52;  // For the record of type 0xF8.
+  uint8_t smiCommandPort = 0xB2;      // For the record of type 0xC8.
+  uint16_t pciVendorId = 0x4F52;      // For the record of type 0xF8.
   char token[15] = "OrlendOemToken";  // For the record of type 0x85.
 
   void (*OemPlatformType)(uint16_t& type) = [](uint16_t&) {};

@@ -62,8 +62,8 @@ std::vector<SmbiosRecord> FakeSmbios::OfType(EFI_SMBIOS_TYPE type) const {
 }
 
 std::list<Blob>::iterator FakeSmbios::Find(EFI_SMBIOS_HANDLE handle) {
-  return std::ranges::find_if(records_,
-                              [&](const Blob& record) { return HeaderOf(record).Handle == handle; });
+  return std::ranges::find_if(
+      records_, [&](const Blob& record) { return HeaderOf(record).Handle == handle; });
 }
 
 EFI_STATUS FakeSmbios::DoAdd(EFI_HANDLE, EFI_SMBIOS_HANDLE* handle,

@@ -3,10 +3,11 @@
 
 #include "include/platform_tables.h"
 #include "library/chipset/chipset.h"
+#include "platform/runtime/thunk.h"
 #include "platform/uefi/acpi.h"
 #include "platform/uefi/cpu.h"
 #include "tables/acpi_config/acpi_config.h"
-#include "tests/support/board.h"
+#include "tests/support/board/board.h"
 #include "tests/support/expect.h"
 #include "tests/support/fake_firmware_volume.h"
 
@@ -27,15 +28,15 @@ class AcpiPlatform : public EFI_ACPI_TABLE_PROTOCOL {
     bed.hardware.Intercept([this](board::BusAccess& access) { return ReadPci(access); });
   }
 
-  void SetBytes(const SetupVariableName& variable,
+  void SetBytes(const SetupVariableId& variable,
                 std::initializer_list<std::pair<size_t, uint8_t>> bytes, size_t shift = 0) {
     for (const auto& [offset, value] : bytes)
-      Setup(variable).at(offset + shift) = value;
+      Stored(variable).at(offset + shift) = value;
   }
-  void SetData(const SetupVariableName& variable, size_t offset, const auto& data) {
-    std::ranges::copy(test::BlobOf(data), Setup(variable).begin() + offset);
+  void SetData(const SetupVariableId& variable, size_t offset, const auto& data) {
+    std::ranges::copy(test::BlobOf(data), Stored(variable).begin() + offset);
   }
-  test::Blob& Setup(const SetupVariableName& variable) {
+  test::Blob& Stored(const SetupVariableId& variable) {
     return bed_.variables.Find(variable.name, variable.vendor)->data;
   }
 
@@ -75,11 +76,12 @@ class AcpiPlatform : public EFI_ACPI_TABLE_PROTOCOL {
   test::TestBed& bed_;
   PlatformNvsAreaProtocol nvs_{area.data(), secondArea.data()};
   EFI_MP_SERVICES_PROTOCOL processors_{
-      .GetNumberOfProcessors = [](EFI_MP_SERVICES_PROTOCOL*, size_t* total, size_t* enabled) EFIAPI {
-        *total = 8;
-        *enabled = 6;
-        return EFI_SUCCESS;
-      }};
+      .GetNumberOfProcessors = [](EFI_MP_SERVICES_PROTOCOL*, size_t* total, size_t* enabled)
+                                   EFIAPI {
+                                     *total = 8;
+                                     *enabled = 6;
+                                     return EFI_SUCCESS;
+                                   }};
 };
 
 class AcpiConfigTest : public test::BedTest, protected AcpiPlatform {

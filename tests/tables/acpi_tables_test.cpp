@@ -62,8 +62,8 @@ TEST_F(AcpiTablesTest, DescribesAnI2cDevice) {
   EXPECT_EQ(table.size(), 199u);
   EXPECT_THAT(
       Disassemble(table),
-      HasSubstr(R"(Scope(\_SB.PCI0){Device(TPAD){Name(_HID,"ORLN0001")Name(_CID,"ACPI0C50")"
-                R"(")Name(_UID,One)Name(_CRS,ResourceTemplate(){)"
+      HasSubstr(R"(Scope(\_SB.PCI0){Device(TPAD){Name(_HID,"ORLN0001")Name(_CID,"ACPI0C50"))"
+                R"(Name(_UID,One)Name(_CRS,ResourceTemplate(){)"
                 R"(GpioInt(Level,ActiveLow,ExclusiveAndWake,PullDefault,0x0000,"\\_SB.GPI0",)"
                 R"(0x00,ResourceConsumer,,){0x0035})"
                 R"(I2cSerialBusV2(0x0015,ControllerInitiated,0x00061A80,AddressingMode7Bit,)"
@@ -136,7 +136,8 @@ std::vector<std::string> Endpoints(ByteSpan table) {
       skipConfiguration();
     }
     for (int devices = Must(reader.Read<uint8_t>()); devices > 0; --devices)
-      endpoint += " " + std::string{reinterpret_cast<const char*>(Must(reader.ReadBytes(18)).data())};
+      endpoint +=
+          " " + std::string{reinterpret_cast<const char*>(Must(reader.ReadBytes(18)).data())};
     EXPECT_EQ(reader.Offset(), end);
   }
   EXPECT_THAT(BlobOf(reader.Rest()), ElementsAre(4, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF));

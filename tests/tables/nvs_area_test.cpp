@@ -139,14 +139,15 @@ TEST_F(NvsAreaTest, TellsTheSuperIoChipsApart) {
     *static_cast<uint8_t*>(value) = port == 0x2E ? index : index == 0x20 ? chip : 0;
     return EFI_SUCCESS;
   };
-  io.Io.Write = [](EFI_CPU_IO2_PROTOCOL*, EFI_CPU_IO_PROTOCOL_WIDTH, uint64_t, size_t,
-                   void* value) EFIAPI {
-    index = *static_cast<uint8_t*>(value);
-    return EFI_SUCCESS;
-  };
+  io.Io.Write = [](EFI_CPU_IO2_PROTOCOL*, EFI_CPU_IO_PROTOCOL_WIDTH, uint64_t, size_t, void* value)
+                    EFIAPI {
+                      index = *static_cast<uint8_t*>(value);
+                      return EFI_SUCCESS;
+                    };
   bed.protocols.Install(io);
 
-  for (const auto& [id, first, second] : {std::tuple{0xEA, 0x010101u, 0u}, {0xF1, 0, 1}, {7, 0, 0}}) {
+  for (const auto& [id, first, second] :
+       {std::tuple{0xEA, 0x010101u, 0u}, {0xF1, 0, 1}, {7, 0, 0}}) {
     chip = id;
     index = 0;
     ASSERT_OK(Load());
@@ -157,9 +158,9 @@ TEST_F(NvsAreaTest, TellsTheSuperIoChipsApart) {
 }
 
 TEST_F(NvsAreaTest, FollowsTheOemHooksAndAssumesAcWhenTheEcIsSilent) {
-  const Settings hooks{
-      .OemAcpiBoardHook = [](EFI_STATUS& status, uint8_t& value) { status = EFI_SUCCESS, value = 3; },
-      .OemAcpiFinalHook = [](uint8_t* area, uint8_t*) { area[0x01A] = 9; }};
+  const Settings hooks{.OemAcpiBoardHook = [](EFI_STATUS& status,
+                                              uint8_t& value) { status = EFI_SUCCESS, value = 3; },
+                       .OemAcpiFinalHook = [](uint8_t* area, uint8_t*) { area[0x01A] = 9; }};
   bed.devices.ec.SetAcPresent(false);
   ASSERT_OK(Load(hooks));
   EXPECT_THAT((std::array{Nvs(0x00B), Nvs(0x034), Nvs(0x01A)}), ElementsAre(0, 1, 9));
@@ -196,8 +197,8 @@ TEST_F(NvsAreaTest, ReportsThePs2MouseAtReadyToBoot) {
 }
 
 TEST_F(NvsAreaTest, NeedsItsAreaButNoVariable) {
-  Setup(PchSetupVariable).resize(3);
-  Setup(PlatformSetupVariable).assign(3000, 1);
+  Stored(PchSetupVariable).resize(3);
+  Stored(PlatformSetupVariable).assign(3000, 1);
   bed.variables.Remove(SaSetupVariable.name, SaSetupVariable.vendor);
   ASSERT_OK(Load());
   EXPECT_EQ(Nvs(0x065), 0u);

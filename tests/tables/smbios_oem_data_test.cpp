@@ -9,7 +9,7 @@
 #include "include/setup_variable.h"
 #include "platform/hardware/io.h"
 #include "platform/runtime/protocol.h"
-#include "tests/support/board.h"
+#include "tests/support/board/board.h"
 #include "tests/support/expect.h"
 #include "tests/support/fake_smbios.h"
 

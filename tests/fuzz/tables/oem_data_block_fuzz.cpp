@@ -2,7 +2,7 @@
 #include "board/defaults/flash_layout.h"
 #include "board/tables/platform_tables.h"
 #include "tables/smbios_oem_data/smbios_oem_data.h"
-#include "tests/support/board.h"
+#include "tests/support/board/board.h"
 #include "tests/support/fake_smbios.h"
 
 using namespace qyx;
@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::LoadBoardDefaults(bed);
   bed.devices.flash.cells.Load(board::Flash::OffsetOf(board::flash_layout::OemData.base),
                                {data, std::min(size, sizeof(OemDataBlock))});
-  const smbios_oem::Settings settings{.platformType = size % 2 == 0 ? uint16_t{139} : uint16_t{135}};
+  const smbios_oem::Settings settings{.platformType =
+                                          size % 2 == 0 ? uint16_t{139} : uint16_t{135}};
 
   VERIFY(Succeeded(bed.LoadDxe(StartOnce<board::PlatformTables>)));
   VERIFY(Succeeded(bed.LoadDxe([&] { return StartOnce<smbios_oem::SmbiosOemData>(settings); })));

@@ -58,7 +58,8 @@ EFI_STATUS RunChecks() {
   CheckEqual(nvs[0x01B], 2);
   CheckEqual(nvs[nvs_offset::AcPresent], 1);
   CheckEqual(nvs[nvs_offset::Ps2MousePresent], 1);
-  Check((board::SharedDevices().keyboard.commandByte & board::KeyboardController::MouseDisabled) != 0);
+  Check((board::SharedDevices().keyboard.commandByte & board::KeyboardController::MouseDisabled) !=
+        0);
   const uint64_t trailer = board::flash_layout::PasswordArea2.End() - 7;
   CheckEqual(ReadMmioRecord<Signature>(trailer), "RSPE"_signature);
   Log("key %d", Mmio8{trailer + 4}.Read());
