@@ -74,14 +74,21 @@ Result<String> OwnerName(const board::SetupBytes& setup) {
   return String::From(ViewOf(name.data(), name.size()));
 }
 
+// After ready-to-boot the database copies itself for the operating system at every change.
+EFI_STATUS Change(EFI_HII_HANDLE page, EFI_STRING_ID target, const String& text) {
+  if (TRY(GetHiiString(page, target)) == text)
+    return EFI_SUCCESS;
+  return SetHiiString(page, target, text.CString()).Status();
+}
+
 EFI_STATUS ShowWord(EFI_HII_HANDLE page, EFI_STRING_ID target, EFI_STRING_ID word) {
-  return SetHiiString(page, target, TRY(GetHiiString(page, word)).CString()).Status();
+  return Change(page, target, TRY(GetHiiString(page, word)));
 }
 
 EFI_STATUS Show(EFI_HII_HANDLE page, EFI_STRING_ID target, const Result<String>& text) {
   if (!text)
     return ShowWord(page, target, string_id::Unknown);
-  return SetHiiString(page, target, text->CString()).Status();
+  return Change(page, target, *text);
 }
 
 }  // namespace

@@ -256,10 +256,13 @@ EFI_STATUS FakeHiiDatabase::ReadText(const char* tag, EFI_HII_HANDLE handle, EFI
                                      char16_t* text, size_t* size, EFI_FONT_INFO** font) {
   if (tag == nullptr || handle == nullptr || id == 0)
     return EFI_INVALID_PARAMETER;
+  auto hasString = [id](const Language& language) { return language.strings.contains(id); };
+  if (std::ranges::none_of(TRY(Find(handle))->languages, hasString))
+    return EFI_NOT_FOUND;
   const auto& strings = TRY(Find(handle, tag))->strings;
   const auto entry = strings.find(id);
   if (entry == strings.end())
-    return EFI_NOT_FOUND;
+    return EFI_INVALID_LANGUAGE;
   if (font != nullptr)
     *font = nullptr;
   const ByteSpan bytes =

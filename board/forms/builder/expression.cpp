@@ -17,7 +17,7 @@ void OpenScope(Fragment& opCodes) {
 
 Fragment Expression::Enclosed() const {
   Fragment enclosed = *this;
-  if (size() > LengthOffset && enclosed[LengthOffset] != size())
+  if (enclosed.size() > LengthOffset && enclosed[LengthOffset] != enclosed.size())
     OpenScope(enclosed);
   return enclosed;
 }

@@ -1,0 +1,55 @@
+#include "platform/runtime/hii.h"
+
+#include "tests/hii/cases.h"
+#include "tests/support/expect.h"
+#include "tests/support/fake_hii.h"
+
+namespace qyx::test::hii {
+
+void Expect(bool condition, std::source_location where) {
+  if (!condition)
+    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()));
+}
+
+namespace {
+
+TEST(Hii, TheFakesPassTheCasesOfTheRealServices) {
+  for (const Case& testCase : Cases()) {
+    SCOPED_TRACE(testCase.name);
+    TestBed bed;
+    FakeHii hii;
+    EXPECT_OK(testCase.run());
+    bed.Unload();
+    EXPECT_EQ(bed.memory.LiveAllocations(), 0U);
+  }
+}
+
+TEST(Hii, AStringComesInTheNearestLanguage) {
+  TestBed bed;
+  FakeHii hii;
+  const auto list = Must(AddHiiPackages(
+      {}, nullptr,
+      {StringPackage({{1, u"keyword"}, {2, u"keyword"}, {3, u"keyword"}, {4, u"keyword"}},
+                     "x-UEFI-ns"),
+       StringPackage({{1, u"de"}, {2, u"de"}, {3, u"de"}}, "de-DE"),
+       StringPackage({{1, u"en"}, {2, u"en"}}, "en-US"), StringPackage({{1, u"fr"}}, "fr-FR")}));
+  bed.variables.Set(u"PlatformLang", EFI_GLOBAL_VARIABLE, "fr");
+  EXPECT_EQ(Must(GetHiiString(list, 1)), u"fr");
+  EXPECT_EQ(Must(GetHiiString(list, 2)), u"en");
+  EXPECT_EQ(Must(GetHiiString(list, 3)), u"de");
+  EXPECT_STATUS(GetHiiString(list, 4), EFI_NOT_FOUND);
+}
+
+TEST(Hii, LengthsThatDoNotFitAreRefused) {
+  TestBed bed;
+  auto list = [](uint32_t listLength, uint32_t packageLength) {
+    return Join(EFI_HII_PACKAGE_LIST_HEADER{{}, listLength},
+                EFI_HII_PACKAGE_HEADER{packageLength, EFI_HII_PACKAGE_FORMS}, uint32_t{0});
+  };
+  EXPECT_EQ(Must(SplitHiiPackages(list(28, 8))).size(), 1U);
+  for (const Blob& bad : {list(29, 8), list(19, 8), list(28, 9), list(28, 0), list(28, 6)})
+    EXPECT_STATUS(SplitHiiPackages(bad), EFI_INVALID_PARAMETER);
+}
+
+}  // namespace
+}  // namespace qyx::test::hii
