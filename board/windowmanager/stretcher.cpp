@@ -61,6 +61,7 @@ EFI_STATUS Stretcher::Blend(Surface target, const Rect& area, const Rect& whole,
                             const Rect& part) {
   TRY(PrepareRows(static_cast<size_t>(area.Width())));
   const Job job{area, whole, source, part};
+  TRY(PrepareShares(job));
 
   // Backgrounds are mostly runs of equal rows, and one line serves a whole run.
   int32_t rowOfLine = NoRow;
@@ -84,6 +85,18 @@ EFI_STATUS Stretcher::PrepareRows(size_t width) {
   return line_.Resize(width);
 }
 
+EFI_STATUS Stretcher::PrepareShares(const Job& job) {
+  shares_.Clear();
+  for (int32_t x = job.area.left; x < job.area.right; ++x) {
+    const Footprint columns{x - job.whole.left, job.whole.Width(), job.part.Width()};
+    for (int32_t column = columns.First(); column <= columns.Last(); ++column) {
+      TRY(shares_.Append(
+          {column, static_cast<uint16_t>(columns.Weight(column)), column == columns.Last()}));
+    }
+  }
+  return EFI_SUCCESS;
+}
+
 const WidePixel* Stretcher::Scaled(const Job& job, int32_t sourceRow) {
   ScaledRow& row = scaledRows_[static_cast<size_t>(sourceRow) % scaledRows_.size()];
   if (row.sourceRow == sourceRow)
@@ -97,13 +110,12 @@ const WidePixel* Stretcher::Scaled(const Job& job, int32_t sourceRow) {
     return row.pixels.data();
   }
 
-  int32_t x = job.area.left - job.whole.left;
-  for (WidePixel& pixel : row.pixels) {
-    const Footprint columns{x++, job.whole.Width(), job.part.Width()};
-    WidePixel sum = 0;
-    for (int32_t column = columns.First(); column <= columns.Last(); ++column)
-      sum += Premultiplied(colors[column]) * columns.Weight(column);
-    pixel = Normalize(sum);
+  WidePixel* pixel = row.pixels.data();
+  WidePixel sum = 0;
+  for (const Share& share : shares_) {
+    sum += Premultiplied(colors[share.sourceColumn]) * share.weight;
+    if (share.isLast)
+      *pixel++ = Normalize(std::exchange(sum, 0));
   }
   return row.pixels.data();
 }

@@ -29,11 +29,20 @@ class Stretcher {
     Vector<WidePixel> pixels;
   };
 
+  // A source pixel's share in a target pixel of the same row.
+  struct Share {
+    int32_t sourceColumn;
+    uint16_t weight;
+    bool isLast;  // Of those of its target pixel.
+  };
+
   EFI_STATUS PrepareRows(size_t width);
+  EFI_STATUS PrepareShares(const Job& job);
   const WidePixel* Scaled(const Job& job, int32_t sourceRow);
   void ComposeLine(const Job& job, const Footprint& rows);
   void BlendLine(Color* below) const;
 
+  Vector<Share> shares_;
   std::array<ScaledRow, 2> scaledRows_;
   Vector<WidePixel> sums_;
   Vector<Color> line_;  // The next target row, its colours multiplied by alpha.

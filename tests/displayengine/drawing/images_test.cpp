@@ -3,6 +3,9 @@
 #include "displayengine/toolkit/drawing/image_effects.h"
 #include "displayengine/toolkit/drawing/image_table.h"
 #include "displayengine/toolkit/drawing/theme.h"
+#include "displayengine/toolkit/layouts/frame.h"
+#include "displayengine/toolkit/markup/markup_loader.h"
+#include "displayengine/toolkit/toolkit.h"
 #include "include/browser_service.h"
 #include "library/graphics/image_alpha.h"
 #include "library/graphics/rectangle.h"
@@ -203,6 +206,23 @@ TEST_F(ThemeTest, FollowsThePageImageOnceItIsMarkedChanged) {
   MarkPageImageChanged();
   EXPECT_EQ(CurrentPageImage(), nullptr);
   EXPECT_EQ(CurrentPageTitle(), nullptr);
+}
+
+TEST_F(ThemeTest, AControlShowsThePageImageInTheFixedMenuColor) {
+  TestImage image{1, {0xFF990000}};
+  entry.image = &image;
+  ASSERT_OK(StartToolkit());
+  ASSERT_OK(RegisterClasses(ToolkitClasses()));
+  SetMenuStyleFixed(true);
+
+  Frame& frame = *CreateFrame<Frame>({100, 50, 200, 100});
+  Control& icon = *LoadMarkup(u"<Texture pos='10,20,11,21'/>", frame);
+  icon.SetAttribute(u"background-image", Must(ImageReference(*CurrentPageImage())));
+  MenuHsvAdjust(&icon);
+  EXPECT_EQ(TakePicture().At(110, 70), HsvToRgb(RgbToHsv(0xFF89E52C)));
+
+  frame.GetPaintManager().MoveControl(icon.GetWindow(), {1, 2, 3, 4});
+  EXPECT_EQ(icon.PaintRect(), (Rect{1, 2, 4, 5}));
 }
 
 }  // namespace
