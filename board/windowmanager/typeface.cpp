@@ -45,7 +45,7 @@ double NotNeeded() { Panic("distance fields are not supported"); }
 #define STBTT_fmod(x, y) qyx::windows::NotNeeded()
 #define STBTT_cos(x) qyx::windows::NotNeeded()
 #define STBTT_acos(x) qyx::windows::NotNeeded()
-#define STBTT_malloc(size, scratch) static_cast<qyx::windows::Scratch*>(scratch)->Allocate(size)
+#define STBTT_malloc(size, scratch) (static_cast<qyx::windows::Scratch*>(scratch)->Allocate(size))
 #define STBTT_free(block, scratch) ((void)(block), (void)(scratch))
 #define STBTT_assert(condition) ((void)0)
 #define STBTT_strlen __builtin_strlen

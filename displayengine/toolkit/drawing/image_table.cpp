@@ -89,7 +89,7 @@ EFI_STATUS ApplyAlphaPlane(HiiImage& image, EFI_HII_HANDLE package, EFI_IMAGE_ID
 }
 
 Result<HiiImage> LoadImage(EFI_IMAGE_ID id) {
-  const EFI_HII_HANDLE package = TRY(RegisterImagePackage());
+  EFI_HII_HANDLE package = TRY(RegisterImagePackage());
   HiiImage image = TRY(GetHiiImage(package, id));
   TRY(FixImageAlpha(&image));
   TRY(ApplyAlphaPlane(image, package, id));
