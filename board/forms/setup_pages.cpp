@@ -111,6 +111,7 @@ EFI_STATUS SetupPages::Extract(const char16_t* request, const char16_t** progres
 
   // Every visit starts by reading the storage. Edits that an earlier one abandoned must not return.
   edits_.Clear();
+  textsAreCurrent_ = false;
 
   const auto* routing = TRY(LocateProtocol<EFI_HII_CONFIG_ROUTING_PROTOCOL>());
   const SetupBytes setup = TRY(LoadSetup());
@@ -141,6 +142,7 @@ EFI_STATUS SetupPages::Route(const char16_t* configuration, const char16_t** pro
   size_t size = setup.size();
   TRY(routing->ConfigToBlock(routing, configuration, setup.data(), &size, progress));
   TRY(WriteVariable(SetupVariable, board::Defaults::UsualAttributes, setup));
+  textsAreCurrent_ = false;
   return language != oldLanguage ? SelectLanguage(language) : EFI_SUCCESS;
 }
 
@@ -172,8 +174,10 @@ EFI_STATUS SetupPages::Answer(EFI_BROWSER_ACTION action, EFI_QUESTION_ID id, uin
 }
 
 EFI_STATUS SetupPages::FormOpened() {
-  TRY(UpdateInformation(HandleOf(InformationPageGuid), TRY(LoadSetup())));
-  TRY(UpdatePasswordStatus(HandleOf(SecurityPageGuid)));
+  if (!std::exchange(textsAreCurrent_, true)) {
+    TRY(UpdateInformation(HandleOf(InformationPageGuid), TRY(LoadSetup())));
+    TRY(UpdatePasswordStatus(HandleOf(SecurityPageGuid)));
+  }
   if (edits_.empty())
     return EFI_SUCCESS;
   const auto* browser = TRY(LocateProtocol<EFI_FORM_BROWSER2_PROTOCOL>());

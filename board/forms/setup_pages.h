@@ -40,6 +40,7 @@ class SetupPages : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
   Vector<EFI_HII_HANDLE> handles_;
   Event endOfDxe_;
   PasswordExchange password_;
+  bool textsAreCurrent_ = false;  // Those of information.h, which take long to gather.
 
   // What the user has made of the settings, on its way from one page to the next. It is the body of
   // a configuration response, and empty while the browser's pages have nothing to hand over.

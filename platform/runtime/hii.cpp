@@ -1,10 +1,9 @@
 #include "platform/runtime/hii.h"
 
-#include <array>
-
 #include "platform/runtime/device_path.h"
 #include "platform/runtime/print.h"
 #include "platform/runtime/protocol.h"
+#include "platform/runtime/variable.h"
 
 namespace qyx {
 namespace {
@@ -13,9 +12,6 @@ constexpr AsciiView FallbackLanguage = "en-US";
 
 // Such "languages" hold keywords for tools, not texts for people.
 constexpr AsciiView KeywordLanguagePrefix = "x-UEFI";
-
-// RFC 4646 asks for room for 42 characters.
-using LanguageBuffer = std::array<char, 43>;
 
 const EFI_HII_PACKAGE_LIST_HEADER* AsPackageList(const Bytes& bytes) {
   return reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(bytes.data());
@@ -40,14 +36,6 @@ Result<AsciiString> GetLanguages(EFI_HII_HANDLE handle) {
     return strings->GetLanguages(strings, handle, buffer, size);
   }));
   return AsciiString::Adopt(languages.Release());
-}
-
-AsciiView GetPlatformLanguage(LanguageBuffer& buffer) {
-  size_t size = buffer.size();
-  if (Failed(RuntimeServices().GetVariable(u"PlatformLang", &EFI_GLOBAL_VARIABLE, nullptr, &size,
-                                           buffer.data())))
-    return FallbackLanguage;
-  return ViewOf(buffer.data(), size);
 }
 
 AsciiView PrimarySubtag(AsciiView language) { return language.substr(0, language.find('-')); }
@@ -177,20 +165,24 @@ Result<Vector<AsciiView>> SplitLanguages(AsciiView languages) {
   return entries;
 }
 
-Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id) {
-  LanguageBuffer buffer;
-  const AsciiView language = GetPlatformLanguage(buffer);
-  auto text = GetHiiString(handle, id, language);
+PlatformLanguage::PlatformLanguage() {
+  if (Failed(ReadVariableInto({u"PlatformLang", EFI_GLOBAL_VARIABLE}, MutableBytesOf(tag_))))
+    FormatTo(tag_, FallbackLanguage);
+}
+
+Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id,
+                            const PlatformLanguage& language) {
+  auto text = GetHiiString(handle, id, language.Tag());
   if (text || text.Status() == EFI_OUT_OF_RESOURCES)
     return text;
-  return GetNearestString(handle, id, language);
+  return GetNearestString(handle, id, language.Tag());
 }
 
 Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiView language) {
   if (handle == nullptr || id == 0)
     return EFI_NOT_FOUND;
   const auto* strings = TRY(LocateProtocol<EFI_HII_STRING_PROTOCOL>());
-  LanguageBuffer tag;
+  PlatformLanguage::Buffer tag;
   FormatTo(tag, "%a", language);
   auto text = TRY(FetchSized<char16_t>([&](char16_t* buffer, size_t* size) {
     return strings->GetString(strings, tag.data(), handle, id, buffer, size, nullptr);
@@ -213,7 +205,7 @@ Result<EFI_STRING_ID> SetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, cons
 Result<EFI_STRING_ID> SetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, const char16_t* text,
                                    AsciiView language) {
   const auto* strings = TRY(LocateProtocol<EFI_HII_STRING_PROTOCOL>());
-  LanguageBuffer tag;
+  PlatformLanguage::Buffer tag;
   FormatTo(tag, "%a", language);
   if (id == 0)
     TRY(strings->NewString(strings, handle, &id, tag.data(), nullptr, text, nullptr));

@@ -1,6 +1,7 @@
 // The HII database: package lists and their strings and images.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <utility>
 
@@ -49,9 +50,27 @@ Result<Vector<HiiPackage>> SplitHiiPackages(ByteSpan packageList);
 // The entries of a list of languages such as "en-US;zh-CN". They point into it.
 Result<Vector<AsciiView>> SplitLanguages(AsciiView languages);
 
-// In the language of the PlatformLang variable. A string that was not translated comes in another
-// dialect, in en-US or in the list's first language. EFI_NOT_FOUND when there is none.
-Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id);
+// What the PlatformLang variable said when this was made; en-US without it. Reading a variable can
+// take an SMI, so whoever fetches many strings in a row makes one for them all.
+class PlatformLanguage {
+ public:
+  PlatformLanguage();
+
+  AsciiView Tag() const { return ViewOf(tag_.data(), tag_.size()); }
+
+  // RFC 4646 asks for room for 42 characters.
+  using Buffer = std::array<char, 43>;
+
+ private:
+  Buffer tag_{};
+};
+
+// A string that was not translated comes in another dialect, in en-US or in the list's first
+// language. EFI_NOT_FOUND when there is none.
+Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id,
+                            const PlatformLanguage& language = PlatformLanguage{});
+
+// In exactly this language.
 Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiView language);
 
 // In all the list's languages, or in one. Id 0 makes a new string. Gives the id. These make no
