@@ -26,6 +26,7 @@ struct ExpressionOperands {
   EFI_QUESTION_ID questionId2 = 0;
   EFI_STRING_ID devicePath = 0;  // QUESTION_REF3
   EFI_GUID guid{};               // QUESTION_REF3, SECURITY; the token space of a PCD operand
+  bool isPcdOperand = false;     // of a GUID opcode
   uint32_t pcdToken = 0;
 
   // GET and SET. The form set has a reference to the storage; without one they use the clock.

@@ -23,6 +23,9 @@ struct PackagedFormSet {
   ByteSpan ifr;  // from its FORM_SET opcode to the end of its package
 };
 
+// `ifr` starts at the opcode.
+Result<PackagedFormSet> ReadFormSetOpcode(const IfrOpcode& opcode, ByteSpan ifr);
+
 // Gives the form sets of all forms packages of a package list, in order.
 class FormSetFinder {
  public:
@@ -35,6 +38,7 @@ class FormSetFinder {
   IfrReader opcodes_{ByteSpan{}};
 };
 
+bool HiiHandleHasFormSet(EFI_HII_HANDLE handle, const EFI_GUID& formSetGuid);
 // The first handle that has a form set with this GUID, or null.
 EFI_HII_HANDLE FindFormSetPackageHandle(const EFI_GUID& formSetGuid);
 

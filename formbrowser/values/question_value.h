@@ -11,6 +11,9 @@ EFI_STATUS GetQuestionValue(FormSetRecord& formSet, FormRecord& form, StatementR
 EFI_STATUS SetQuestionValue(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
                             ValueSource target);
 
+// As reading from the driver, but the edit copy stays as it is.
+EFI_STATUS PeekQuestionValue(FormSetRecord& formSet, FormRecord& form, StatementRecord& question);
+
 // Compares the question's value with that of the source, and keeps the answer in `valueChanged`.
 bool IsQuestionValueChanged(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
                             ValueSource source);

@@ -43,6 +43,7 @@ struct BrowserStorage {
 
   StorageType type = StorageType::Buffer;
   bool initialized = false;            // a buffer or name/value storage has been read
+  bool loading = false;
   EFI_HII_HANDLE hiiHandle = nullptr;  // of the form set that declared it first
   EFI_GUID guid{};
   String name;
