@@ -4,6 +4,7 @@
 #include "formbrowser/model/hii_strings.h"
 #include "formbrowser/model/values.h"
 #include "platform/uefi/collation.h"
+#include "platform/uefi/pcd.h"
 #include "platform/uefi/user_manager.h"
 
 namespace qyx::browser {
@@ -20,6 +21,7 @@ struct EvaluationState {
   // Located on first use.
   EFI_UNICODE_COLLATION_PROTOCOL* collation = nullptr;
   EFI_USER_MANAGER_PROTOCOL* userManager = nullptr;
+  EFI_GET_PCD_INFO_PROTOCOL* pcdInfo = nullptr;
 };
 
 }  // namespace qyx::browser

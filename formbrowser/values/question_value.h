@@ -33,12 +33,10 @@ EFI_STATUS SetQuestionText(StatementRecord& question, StringView text);
 EFI_STATUS AssignQuestionValue(FormSetRecord& formSet, StatementRecord& question,
                                const HiiValue& value);
 
-// Reads the question's value from the hexadecimal text of a configuration string.
-EFI_STATUS ParseQuestionValue(StatementRecord& question, StringView text);
 // The request for this one question: the header of its storage and its element.
 Result<String> QuestionRequest(const StatementRecord& question);
-// The text of its value in the response to that request.
-Result<StringView> FindQuestionValueText(const StatementRecord& question, StringView response);
+// Reads the question's value from a response that has its element; else EFI_NOT_FOUND.
+EFI_STATUS ReadQuestionFromResponse(StatementRecord& question, StringView response);
 
 // The value of a question and the contents of its buffer, to compare with or to put back.
 class SavedValue {

@@ -4,6 +4,7 @@
 
 #include "formbrowser/model/hash_index.h"
 #include "formbrowser/model/ifr_reader.h"
+#include "formbrowser/values/config_strings.h"
 #include "include/display_records.h"
 #include "platform/runtime/bytes.h"
 
@@ -29,6 +30,13 @@ struct NameValueNode {
 
 // Shared by all form sets that declare it.
 struct BrowserStorage {
+  BrowserStorage() = default;
+  ~BrowserStorage();
+
+  // Each HII handle has its own buffers and named values; EFI variables are everybody's.
+  bool BelongsToPackage() const {
+    return type == StorageType::Buffer || type == StorageType::NameValue;
+  }
   // A buffer or an EFI variable buffer.
   bool IsBlock() const {
     return type == StorageType::Buffer || type == StorageType::EfiVariableBuffer;
@@ -37,6 +45,9 @@ struct BrowserStorage {
   bool IsSystemConfig() const;
   // The bytes of a block, or none unless all of them lie inside it.
   MutableByteSpan Slice(ValueSource copy, size_t offset, size_t width);
+  ConfigElementReader ElementsOf(StringView configuration) const {
+    return {configuration, IsBlock() ? ElementKind::Block : ElementKind::Named};
+  }
   NameValueNode* FindName(StringView valueName);
   // Does nothing if the name is there.
   EFI_STATUS AddName(StringView valueName);
@@ -75,6 +86,10 @@ EFI_STATUS CreateStorage(FormSetRecord& formSet, const IfrOpcode& opcode);
 // The result is valid until the form set gets another reference.
 Result<FormSetStorage*> AddStorageReference(FormSetRecord& formSet, BrowserStorage& storage,
                                             EFI_VARSTORE_ID varStoreId);
+// Whether it has a storage, and its value has a place in that.
+bool OccupiesStorage(const StatementRecord& question);
+// For a question with an edit copy.
+ConfigElement QuestionElement(const StatementRecord& question);
 // Adds the question's element to the requests of its form set and of `form`, if there is one.
 EFI_STATUS AppendQuestionRequest(FormSetRecord& formSet, StatementRecord& question,
                                  FormRecord* form);
@@ -99,9 +114,9 @@ enum class SyncDirection : uint8_t { EditToStorage, StorageToEdit };
 // Copies the elements of the request, or everything if it is empty.
 EFI_STATUS SynchronizeStorage(BrowserStorage& storage, StringView request, SyncDirection direction);
 
-// Writes into the edit copy of a block; for `SystemConfig`, into that of all its copies. Bytes that
-// would not fit are not written at all.
-void WriteEditCopy(BrowserStorage& storage, size_t offset, ByteSpan bytes);
+// Bytes that would not fit are not written at all. Like every write to `SystemConfig`, this reaches
+// the storages of all the setup utility's form sets.
+void WriteBlock(BrowserStorage& storage, ValueSource copy, size_t offset, ByteSpan bytes);
 
 // The view is valid until the value is set again.
 Result<StringView> GetValueByName(BrowserStorage& storage, StringView name, ValueSource copy);

@@ -1,0 +1,49 @@
+#include "formbrowser/browser.h"
+
+#include "formbrowser/browsing/browser_extension.h"
+#include "formbrowser/browsing/send_form.h"
+#include "formbrowser/dialogs/browser_strings.h"
+#include "formbrowser/dialogs/dialog_protocol.h"
+#include "formbrowser/service/browser_service.h"
+#include "formbrowser/values/browser_callback.h"
+#include "library/waypoint/waypoint.h"
+#include "platform/runtime/hii.h"
+#include "platform/runtime/protocol.h"
+
+namespace qyx::browser {
+
+BrowserPrivateData& Browser() { return ImageState<BrowserPrivateData>(); }
+
+EFI_STATUS BrowserPrivateData::Start() {
+  TRY(WaypointLibConstructor());
+  imageHandle = ImageHandle();
+  hiiDatabase = FindProtocol<EFI_HII_DATABASE_PROTOCOL>();
+  configRouting = FindProtocol<EFI_HII_CONFIG_ROUTING_PROTOCOL>();
+  devicePathFromText = FindProtocol<EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL>();
+  hiiHandle = AddBrowserStrings().ValueOr(nullptr);
+
+  service = MakeBrowserService();
+  formBrowser2 = {.SendForm = SendForm, .BrowserCallback = BrowserCallback};
+  InitializeExtensions(extensionV1, extension2);
+  dialog = MakeBrowserDialog();
+
+  // In one call, so that a failure leaves nothing that points into the image when it is unloaded.
+  const EFI_STATUS status = BootServices().InstallMultipleProtocolInterfaces(
+      &handle, &EFI_FORM_BROWSER2_PROTOCOL::Guid, &formBrowser2, &BrowserServiceProtocol::Guid,
+      &service, &FormBrowserExtension2Protocol::Guid, &extension2, &BrowserDialogProtocol::Guid,
+      &dialog, nullptr);
+  if (Failed(status) && hiiHandle)
+    (void)RemoveHiiPackages(hiiHandle);
+  return status;
+}
+
+EFI_STATUS InitializeFormBrowser(const BrowserSettings& settings) {
+  return StartOnce<BrowserPrivateData>(settings);
+}
+
+CurrentFormSetScope::CurrentFormSetScope(FormSetRecord* formSet)
+    : previous_(std::exchange(Browser().currentFormSet, formSet)) {}
+
+CurrentFormSetScope::~CurrentFormSetScope() { Browser().currentFormSet = previous_.Get(); }
+
+}  // namespace qyx::browser

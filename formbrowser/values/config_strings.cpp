@@ -1,0 +1,114 @@
+#include "formbrowser/values/config_strings.h"
+
+#include "formbrowser/model/hash_index.h"
+#include "platform/runtime/print.h"
+
+namespace qyx::browser {
+namespace {
+
+constexpr size_t DigitsPerByte = 2;
+constexpr size_t DigitsPerCharacter = DigitsPerByte * sizeof(char16_t);
+
+EFI_STATUS CheckDigits(StringView digits, size_t byteCount) {
+  if (DivideRoundingUp(digits.size(), DigitsPerByte) > byteCount)
+    return EFI_BUFFER_TOO_SMALL;
+  const bool allHex =
+      std::ranges::all_of(digits, [](char16_t digit) { return HexDigitValue(digit).has_value(); });
+  return allHex ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
+}
+
+}  // namespace
+
+uint32_t ConfigElement::Hash() const {
+  return HashText(name) ^ static_cast<uint32_t>(offset ^ width << 16);
+}
+
+EFI_STATUS ConfigElement::AppendTo(String& request) const {
+  if (!name.empty())
+    return request.Append(TRY(Format(u"&%s", name)));
+  char16_t text[sizeof "&OFFSET=&WIDTH=" + 2 * DigitsPerByte * sizeof(uint64_t)];
+  return request.Append(FormatTo(text, u"&OFFSET=%x&WIDTH=%x", offset, width));
+}
+
+ConfigElementReader::ConfigElementReader(StringView text, ElementKind kind)
+    : rest_(text), kind_(kind) {
+  for (const StringView key : {u"GUID", u"NAME", u"PATH"}) {
+    if (!TakeValueOf(key))
+      break;
+  }
+  rest_ = rest_.substr(0, rest_.find(u"&GUID="));
+}
+
+std::optional<ConfigElement> ConfigElementReader::Next() {
+  while (!rest_.empty()) {
+    const Field field = TakeField();
+    if (kind_ == ElementKind::Named) {
+      if (!field.key.empty())
+        return ConfigElement{.name = field.key, .value = field.value};
+    } else if (field.key == u"OFFSET" && field.value) {
+      if (const auto width = TakeValueOf(u"WIDTH"))
+        return ConfigElement{{}, ParseHex(*field.value), ParseHex(*width), TakeValueOf(u"VALUE")};
+    }
+  }
+  return std::nullopt;
+}
+
+ConfigElementReader::Field ConfigElementReader::TakeField() {
+  if (rest_.starts_with(u'&'))
+    rest_.remove_prefix(1);
+  const StringView field = rest_.substr(0, rest_.find(u'&'));
+  rest_.remove_prefix(field.size());
+  const size_t equals = field.find(u'=');
+  if (equals == StringView::npos)
+    return {field, std::nullopt};
+  return {field.substr(0, equals), field.substr(equals + 1)};
+}
+
+// Takes the next field only if it has this key.
+std::optional<StringView> ConfigElementReader::TakeValueOf(StringView key) {
+  const StringView before = rest_;
+  const Field field = TakeField();
+  if (field.key == key && field.value)
+    return field.value;
+  rest_ = before;
+  return std::nullopt;
+}
+
+EFI_STATUS AppendHexNumber(String& text, ByteSpan bytes) {
+  constexpr StringView Digits = u"0123456789abcdef";
+  for (size_t i = bytes.size(); i > 0; --i) {
+    TRY(text.Append(Digits[bytes[i - 1] >> 4]));
+    TRY(text.Append(Digits[bytes[i - 1] & 0xF]));
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ParseHexNumber(StringView digits, MutableByteSpan bytes) {
+  TRY(CheckDigits(digits, bytes.size()));
+  std::ranges::fill(bytes, 0);
+  for (size_t place = 0; place < digits.size(); ++place) {
+    const uint8_t digit = HexDigitValue(digits[digits.size() - 1 - place]).value_or(0);
+    bytes[place / DigitsPerByte] |= digit << 4 * (place % DigitsPerByte);
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS AppendHexText(String& text, StringView characters) {
+  for (const char16_t character : characters)
+    TRY(AppendHexNumber(text, BytesOf(character)));
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ParseHexText(StringView digits, MutableByteSpan bytes) {
+  TRY(CheckDigits(digits, bytes.size()));
+  if (digits.size() % DigitsPerCharacter != 0)
+    return EFI_INVALID_PARAMETER;
+  std::ranges::fill(bytes, 0);
+  for (size_t i = 0; i < digits.size() / DigitsPerCharacter; ++i) {
+    TRY(ParseHexNumber(digits.substr(i * DigitsPerCharacter, DigitsPerCharacter),
+                       bytes.subspan(i * sizeof(char16_t), sizeof(char16_t))));
+  }
+  return EFI_SUCCESS;
+}
+
+}  // namespace qyx::browser

@@ -1,0 +1,57 @@
+// Takes UEFI configuration strings apart, and converts the values in them.
+#pragma once
+
+#include <optional>
+
+#include "platform/runtime/bytes.h"
+
+namespace qyx::browser {
+
+// "&OFFSET=..&WIDTH=..[&VALUE=..]" of a block, or "&name[=..]" of a name/value storage.
+struct ConfigElement {
+  // Whether both name the same bytes or the same value.
+  bool SameItem(const ConfigElement& other) const {
+    return name == other.name && offset == other.offset && width == other.width;
+  }
+  uint32_t Hash() const;
+  // Without the value.
+  EFI_STATUS AppendTo(String& request) const;
+
+  StringView name;  // empty for a block
+  uint64_t offset = 0;
+  uint64_t width = 0;
+  std::optional<StringView> value;
+};
+
+enum class ElementKind : uint8_t { Block, Named };
+
+// Reads the elements behind the header, if the text has one, up to the next header. What is no
+// element is passed over.
+class ConfigElementReader {
+ public:
+  ConfigElementReader(StringView text, ElementKind kind);
+  std::optional<ConfigElement> Next();
+
+ private:
+  struct Field {
+    StringView key;
+    std::optional<StringView> value;
+  };
+
+  Field TakeField();
+  std::optional<StringView> TakeValueOf(StringView key);
+
+  StringView rest_;
+  ElementKind kind_;
+};
+
+// A number of any width: two digits a byte, the most significant first. `bytes` is little-endian.
+// Both parsers zero what the digits do not fill, and write nothing when they fail.
+EFI_STATUS AppendHexNumber(String& text, ByteSpan bytes);
+EFI_STATUS ParseHexNumber(StringView digits, MutableByteSpan bytes);
+
+// A text: four digits a character, the first character first.
+EFI_STATUS AppendHexText(String& text, StringView characters);
+EFI_STATUS ParseHexText(StringView digits, MutableByteSpan bytes);
+
+}  // namespace qyx::browser

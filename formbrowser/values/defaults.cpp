@@ -1,0 +1,131 @@
+#include "formbrowser/values/defaults.h"
+
+#include "formbrowser/browser.h"
+#include "formbrowser/browsing/callbacks.h"
+#include "formbrowser/browsing/registry.h"
+#include "formbrowser/expressions/evaluator.h"
+#include "formbrowser/imports/import.h"
+#include "formbrowser/model/lookup.h"
+#include "formbrowser/values/question_driver.h"
+#include "formbrowser/values/question_value.h"
+
+namespace qyx::browser {
+namespace {
+
+bool IsOfKind(const StatementRecord& question, const DefaultRequest& request) {
+  switch (request.kind) {
+    case DefaultKind::WithoutStorage:
+      return !question.storage;
+    case DefaultKind::OfStorage:
+      return question.storage == request.storage;
+    default:
+      return true;
+  }
+}
+
+bool IsDisabled(FormSetRecord& formSet, FormRecord& form, const StatementRecord& question) {
+  return EvaluateExpressionList(question.conditions, formSet, &form) == Visibility::Disabled;
+}
+
+// A question that has no default, or cannot take it, stays as it is.
+void LoadQuestionDefault(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
+                         const DefaultRequest& request) {
+  const bool found =
+      (request.retrieveFirst && Succeeded(ProcessRetrieveForQuestion(formSet, form, question))) ||
+      Succeeded(GetQuestionDefault(formSet, form, question, request.defaultId));
+  if (found && question.HasEditCopy())
+    (void)SetQuestionValue(formSet, form, question, ValueSource::EditCopy);
+}
+
+void LoadFormDefaults(FormSetRecord& formSet, FormRecord& form, const DefaultRequest& request) {
+  for (const auto& question : form.statements) {
+    if (IsOfKind(*question, request) && !IsDisabled(formSet, form, *question))
+      LoadQuestionDefault(formSet, form, *question, request);
+  }
+}
+
+bool HasComputedStandardDefault(const StatementRecord& question) {
+  const auto* standard = std::ranges::find(question.defaults, EFI_HII_DEFAULT_CLASS_STANDARD,
+                                           &QuestionDefault::defaultId);
+  return standard != question.defaults.end() && standard->valueExpression;
+}
+
+// The driver gets to see its form set opened, since the expressions may need what it then provides.
+void LoadComputedDefaults(FormSetRecord& formSet) {
+  bool opened = false;
+  for (const auto& form : formSet.forms) {
+    for (const auto& question : form->statements) {
+      if (question->questionId == 0 || !HasComputedStandardDefault(*question) ||
+          IsDisabled(formSet, *form, *question))
+        continue;
+      if (!std::exchange(opened, true))
+        NotifyFormSetDriver(formSet, EFI_BROWSER_ACTION_FORM_OPEN);
+      LoadQuestionDefault(formSet, *form, *question, {});
+    }
+  }
+  if (opened)
+    NotifyFormSetDriver(formSet, EFI_BROWSER_ACTION_FORM_CLOSE);
+}
+
+// The setup utility's driver loads all of `SystemConfig` when it is asked for the manufacturing
+// default of its map form. That leaves the imported questions and the computed defaults.
+EFI_STATUS LoadSetupUtilityDefaults(FormSetRecord& formSet, const DefaultRequest& request) {
+  const auto loaded = TRY(WatchLoadedFormSets());
+  for (const FormSetWatch& member : loaded) {
+    if (!member || !member->IsSetupUtility())
+      continue;
+    for (const auto& form : member->forms) {
+      if (HasImportedStatement(*form))
+        LoadFormDefaults(*member.Get(), *form, request);
+    }
+  }
+
+  if (FormRecord* mapForm = FindMapForm(formSet))
+    LoadFormDefaults(formSet, *mapForm, {.defaultId = EFI_HII_DEFAULT_CLASS_MANUFACTURING});
+
+  for (const FormSetWatch& member : loaded) {
+    if (member && member->IsSetupUtility() && ValidateFormSet(*member.Get()))
+      LoadComputedDefaults(*member.Get());
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS LoadFormSetDefaults(FormSetRecord& formSet, const DefaultRequest& request) {
+  const CurrentFormSetScope current{&formSet};
+  if (formSet.IsSetupUtility() && request.kind == DefaultKind::All &&
+      request.defaultId == EFI_HII_DEFAULT_CLASS_STANDARD)
+    return LoadSetupUtilityDefaults(formSet, request);
+  for (const auto& form : formSet.forms)
+    LoadFormDefaults(formSet, *form, request);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS LoadSystemDefaults(const DefaultRequest& request) {
+  if (Browser().scopeWasSet)
+    TRY(LoadAllHiiFormSets());
+  if (FormSetRecord* setupUtility = FindSetupUtilityFormSet())
+    TRY(LoadFormSetDefaults(*setupUtility, request));
+  for (const FormSetWatch& formSet : TRY(WatchLoadedFormSets())) {
+    if (formSet && !formSet->IsSetupUtility() && ValidateFormSet(*formSet.Get()))
+      TRY(LoadFormSetDefaults(*formSet.Get(), request));
+  }
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+EFI_STATUS ExtractDefault(FormSetRecord* formSet, FormRecord* form, BrowserScope scope,
+                          const DefaultRequest& request) {
+  if (request.kind > DefaultKind::All || (request.kind == DefaultKind::OfStorage && !request.storage))
+    return EFI_INVALID_PARAMETER;
+  if (scope == BrowserScope::System)
+    return LoadSystemDefaults(request);
+  if (scope == BrowserScope::FormSet && formSet)
+    return LoadFormSetDefaults(*formSet, request);
+  if (scope != BrowserScope::Form || !formSet || !form)
+    return EFI_INVALID_PARAMETER;
+  LoadFormDefaults(*formSet, *form, request);
+  return EFI_SUCCESS;
+}
+
+}  // namespace qyx::browser

@@ -1,0 +1,113 @@
+// The configuration requests by which forms and form sets say what they use of a storage.
+#include "formbrowser/model/lookup.h"
+#include "formbrowser/values/storage.h"
+
+namespace qyx::browser {
+namespace {
+
+// Views into the texts that it was filled from.
+class ElementSet {
+ public:
+  static Result<ElementSet> Of(const BrowserStorage& storage, StringView request) {
+    ElementSet set;
+    auto reader = storage.ElementsOf(request);
+    while (const auto element = reader.Next())
+      TRY(set.Add(*element));
+    return set;
+  }
+
+  bool Contains(const ConfigElement& element) const {
+    auto isIt = [&](size_t at) { return elements_[at].SameItem(element); };
+    return index_.Find(element.Hash(), isIt).has_value();
+  }
+
+  // Whether it is new.
+  Result<bool> Add(const ConfigElement& element) {
+    if (Contains(element))
+      return false;
+    TRY(elements_.Append(element));
+    TRY(index_.Append(element.Hash()));
+    return true;
+  }
+
+ private:
+  Vector<ConfigElement> elements_;
+  HashIndex index_;
+};
+
+EFI_STATUS AppendElement(ConfigRequestRecord& request, const ConfigElement& element) {
+  TRY(element.AppendTo(request.configRequest));
+  ++request.elementCount;
+  return EFI_SUCCESS;
+}
+
+Result<ConfigRequestRecord*> FindOrAddRequest(FormRecord& form, BrowserStorage& storage) {
+  auto* request = std::ranges::find(form.configRequests, &storage, &ConfigRequestRecord::storage);
+  if (request != form.configRequests.end())
+    return request;
+  TRY(form.configRequests.Append({&storage, TRY(storage.configHdr.Clone())}));
+  return &form.configRequests.back();
+}
+
+}  // namespace
+
+ConfigElement QuestionElement(const StatementRecord& question) {
+  if (question.storage->IsBlock())
+    return {.offset = question.varStoreInfo, .width = question.storageWidth};
+  return {.name = question.variableName};
+}
+
+bool OccupiesStorage(const StatementRecord& question) {
+  const BrowserStorage* storage = question.storage;
+  if (!storage || question.storageWidth == 0)
+    return false;
+  return storage->IsBlock() ? FitsIn(question.varStoreInfo, question.storageWidth, storage->size)
+                            : !question.variableName.empty();
+}
+
+EFI_STATUS AppendQuestionRequest(FormSetRecord& formSet, StatementRecord& question,
+                                 FormRecord* form) {
+  if (!question.HasEditCopy())
+    return EFI_SUCCESS;
+  const ConfigElement element = QuestionElement(question);
+  question.blockName = {};
+  if (question.storage->IsBlock())
+    TRY(element.AppendTo(question.blockName));
+
+  // One element outside the storage would make routing refuse all the others too.
+  if (!OccupiesStorage(question) || (question.IsPassword() && question.HasCallback()))
+    return EFI_SUCCESS;
+
+  FormSetStorage* reference = FindStorageReference(formSet, question.varStoreId);
+  if (!reference)
+    return EFI_NOT_FOUND;
+  TRY(AppendElement(*reference, element));
+  return form ? AppendElement(*TRY(FindOrAddRequest(*form, *question.storage)), element)
+              : EFI_SUCCESS;
+}
+
+EFI_STATUS MergeStorageRequest(BrowserStorage& storage, StringView request) {
+  ElementSet known = TRY(ElementSet::Of(storage, storage.configRequest));
+  String merged = TRY((storage.configRequest.empty() ? storage.configHdr : storage.configRequest).Clone());
+  auto reader = storage.ElementsOf(request);
+  while (const auto element = reader.Next()) {
+    if (TRY(known.Add(*element)))
+      TRY(element->AppendTo(merged));
+  }
+  storage.configRequest = std::move(merged);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS RemoveStorageRequest(BrowserStorage& storage, StringView request) {
+  const ElementSet removed = TRY(ElementSet::Of(storage, request));
+  String remaining = TRY(storage.configHdr.Clone());
+  auto reader = storage.ElementsOf(storage.configRequest);
+  while (const auto element = reader.Next()) {
+    if (!removed.Contains(*element))
+      TRY(element->AppendTo(remaining));
+  }
+  storage.configRequest = remaining == storage.configHdr ? String{} : std::move(remaining);
+  return EFI_SUCCESS;
+}
+
+}  // namespace qyx::browser
