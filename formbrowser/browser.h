@@ -8,6 +8,7 @@
 #include "formbrowser/model/hii_strings.h"
 #include "formbrowser/settings.h"
 #include "formbrowser/values/storage.h"
+#include "include/browser_dialog.h"
 #include "include/browser_service.h"
 #include "include/form_browser_extension.h"
 #include "platform/runtime/lock.h"
@@ -18,6 +19,9 @@
 namespace qyx::browser {
 
 struct BrowserPrivateData {
+  explicit BrowserPrivateData(const BrowserSettings& buildSettings) : settings(buildSettings) {}
+  EFI_STATUS Start();
+
   BrowserSettings settings;
   EFI_HANDLE imageHandle = nullptr;
   EFI_HII_HANDLE hiiHandle = nullptr;  // of the browser's own strings
@@ -28,6 +32,7 @@ struct BrowserPrivateData {
   EFI_FORM_BROWSER2_PROTOCOL formBrowser2{};
   FormBrowserExtensionProtocol extensionV1{};  // never installed
   FormBrowserExtension2Protocol extension2{};
+  BrowserDialogProtocol dialog{};
 
   // Null when the firmware lacks them.
   EFI_HII_DATABASE_PROTOCOL* hiiDatabase = nullptr;
@@ -71,7 +76,7 @@ struct BrowserPrivateData {
 // Several of the browser's protocol members get no `This`, so the state is reached through here.
 BrowserPrivateData& Browser();
 
-EFI_STATUS InitializeFormBrowser(EFI_HANDLE imageHandle, const BrowserSettings& settings);
+EFI_STATUS InitializeFormBrowser(const BrowserSettings& settings);
 
 // Makes a form set the current one, which is the one that BrowserCallback answers for.
 class [[nodiscard]] CurrentFormSetScope : Pinned {

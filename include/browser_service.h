@@ -2,6 +2,7 @@
 #pragma once
 
 #include "include/display_records.h"
+#include "platform/runtime/memory.h"
 
 namespace qyx {
 
@@ -66,5 +67,19 @@ struct BrowserServiceProtocol {
 static_assert(sizeof(BrowserServiceProtocol) == 184);
 static_assert(offsetof(BrowserServiceProtocol, GetConsoleDevices) == 24 + 8 * 11);
 static_assert(offsetof(BrowserServiceProtocol, SendEvent) == 24 + 8 * 15);
+
+inline void FreeSetupMenuInfo(SetupMenuInfo* menu) {
+  if (menu == nullptr)
+    return;
+  FreePool(menu->title);
+  FreePool(menu->subtitle);
+  FreePool(menu->pages);
+  FreePool(menu);
+}
+
+struct SetupMenuDeleter {
+  void operator()(SetupMenuInfo* menu) const { FreeSetupMenuInfo(menu); }
+};
+using OwnedSetupMenu = std::unique_ptr<SetupMenuInfo, SetupMenuDeleter>;
 
 }  // namespace qyx

@@ -7,15 +7,6 @@
 
 namespace qyx::canvas {
 
-void FreeSetupMenuInfo(SetupMenuInfo* menu) {
-  if (menu == nullptr)
-    return;
-  FreePool(menu->title);
-  FreePool(menu->subtitle);
-  FreePool(menu->pages);
-  FreePool(menu);
-}
-
 Result<OwnedSetupMenu> GetSetupMenu() {
   BrowserServiceProtocol* browser = TRY(LocateProtocol<BrowserServiceProtocol>());
   SetupMenuInfo* menu = nullptr;

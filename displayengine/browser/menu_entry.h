@@ -1,20 +1,12 @@
 // The setup menu, and which of its entries a page belongs to.
 #pragma once
 
-#include <memory>
 #include <span>
 
-#include "include/display_records.h"
+#include "include/browser_service.h"
 #include "platform/runtime/result.h"
 
 namespace qyx::canvas {
-
-void FreeSetupMenuInfo(SetupMenuInfo* menu);
-
-struct SetupMenuDeleter {
-  void operator()(SetupMenuInfo* menu) const { FreeSetupMenuInfo(menu); }
-};
-using OwnedSetupMenu = std::unique_ptr<SetupMenuInfo, SetupMenuDeleter>;
 
 Result<OwnedSetupMenu> GetSetupMenu();
 

@@ -10,6 +10,8 @@ namespace qyx::browser {
 EFI_STATUS BuildPageRecord(FormSetRecord& formSet, FormRecord& form);
 // Evaluates the conditions, lists the statements to show, and rebuilds every statement's record.
 EFI_STATUS BuildDisplayOrder(FormRecord& form);
+// Both of the above.
+EFI_STATUS RebuildFormRecords(FormRecord& form);
 // Fills `statement.display`, releasing what it held.
 void BuildStatementRecord(FormSetRecord& formSet, FormRecord& form, Visibility visibility,
                           StatementRecord& statement);

@@ -33,12 +33,12 @@ const EFI_IMAGE_INPUT* MenuImageOf(const PageDisplayRecord& page) {
 
 }  // namespace
 
-Result<OwnedSetupMenuInfo> MakeSetupMenuInfo() {
+Result<OwnedSetupMenu> MakeSetupMenuInfo() {
   const BrowserPrivateData& browser = Browser();
   if (browser.pages.empty())
     return EFI_NOT_FOUND;
 
-  OwnedSetupMenuInfo menu{TRY(Make<SetupMenuInfo>()).release()};
+  OwnedSetupMenu menu{TRY(Make<SetupMenuInfo>()).release()};
   menu->signature = SetupMenuInfo::ValidSignature;
   const FormSetRecord* current = browser.currentFormSet;
   if (current)

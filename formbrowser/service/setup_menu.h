@@ -2,15 +2,13 @@
 // and images of what is on display.
 #pragma once
 
-#include <memory>
-
 #include "include/browser_service.h"
 #include "platform/runtime/result.h"
 
 namespace qyx::browser {
 
 // EFI_NOT_FOUND outside SendForm.
-Result<OwnedSetupMenuInfo> MakeSetupMenuInfo();
+Result<OwnedSetupMenu> MakeSetupMenuInfo();
 
 enum class SpecialId : uint16_t {
   StatementPrompt = 0xFE00,
