@@ -1,0 +1,40 @@
+// Starts \vmlinuz from the partition that this application came from.
+#include "platform/runtime/device_path.h"
+#include "platform/runtime/protocol.h"
+#include "platform/runtime/variable.h"
+#include "platform/uefi/loaded_image.h"
+#include "tests/vm/support/check.h"
+
+namespace qyx::test {
+namespace {
+
+constexpr char16_t CommandLine[] =
+    u"initrd=\\initrd.img console=ttyS0 quiet iomem=relaxed cryptomgr.notests mitigations=off "
+    u"no_timer_check";
+
+// Under Secure Boot the kernel would keep user space from ports and physical memory, unless the
+// machine's owner has turned that off.
+EFI_STATUS AllowHardwareAccess() {
+  constexpr VariableId OwnerOverride{u"MokSBStateRT", "605dab50-e046-4300-abb6-3dd810dd8b23"_guid};
+  return WriteVariable(OwnerOverride, EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
+                       BytesOf(uint8_t{1}));
+}
+
+}  // namespace
+
+EFI_STATUS RunChecks() {
+  MUST(AllowHardwareAccess());
+  const auto* self = MUST(HandleProtocol<EFI_LOADED_IMAGE_PROTOCOL>(ImageHandle()));
+  DevicePath path = MUST(DevicePath::From(MUST(DevicePathView::OfHandle(self->DeviceHandle))));
+  MUST(path.AppendFilePath(u"\\vmlinuz"));
+
+  EFI_HANDLE kernel = nullptr;
+  MUST(BootServices().LoadImage(false, ImageHandle(), path.Raw(), nullptr, 0, &kernel));
+  auto* image = MUST(HandleProtocol<EFI_LOADED_IMAGE_PROTOCOL>(kernel));
+  image->LoadOptions = const_cast<char16_t*>(CommandLine);
+  image->LoadOptionsSize = sizeof CommandLine;
+  Log("Starting Linux");
+  return BootServices().StartImage(kernel, nullptr, nullptr);
+}
+
+}  // namespace qyx::test
