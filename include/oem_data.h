@@ -5,7 +5,8 @@
 
 namespace qyx {
 
-// Also the content of `OemDataRegion`. Texts are ASCII, and unterminated when they fill their field.
+// Also the content of `OemDataRegion`. Texts are ASCII, and unterminated when they fill their
+// field.
 struct OemDataBlock {
   char version[64];  // Of the system and of the chassis.
   uint8_t reserved1[96];

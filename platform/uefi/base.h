@@ -73,8 +73,8 @@ constexpr bool Failed(EFI_STATUS status) {
 }
 constexpr bool Succeeded(EFI_STATUS status) { return !Failed(status); }
 
-// Byte-aligned, because GUIDs lie at odd offsets in IFR, device paths and flash records. A naturally
-// aligned record that has one after a narrower field says `alignas(4)` on it.
+// Byte-aligned, because GUIDs lie at odd offsets in IFR, device paths and flash records. A
+// naturally aligned record that has one after a narrower field says `alignas(4)` on it.
 struct EFI_GUID {
   uint32_t Data1;
   uint16_t Data2;
@@ -102,8 +102,7 @@ consteval EFI_GUID operator""_guid(const char* text, size_t length) {
     }
     return value;
   };
-  EFI_GUID guid{
-      hex(0, 8), static_cast<uint16_t>(hex(9, 4)), static_cast<uint16_t>(hex(14, 4)), {}};
+  EFI_GUID guid{hex(0, 8), static_cast<uint16_t>(hex(9, 4)), static_cast<uint16_t>(hex(14, 4)), {}};
   for (size_t i = 0; i < 8; ++i)
     guid.Data4[i] = static_cast<uint8_t>(hex((i < 2 ? 19 : 20) + 2 * i, 2));
   return guid;
