@@ -1,0 +1,139 @@
+#include "displayengine/toolkit/controls/label.h"
+#include "displayengine/toolkit/pickers/date_time_item.h"
+#include "platform/runtime/print.h"
+#include "tests/displayengine/toolkit/toolkit_test.h"
+
+namespace qyx::canvas {
+namespace {
+
+class Pickers : public ToolkitTest {
+ public:
+  static std::string TextOf(const Control& picker, StringView part = u"CurrentValue") {
+    return test::ToUtf8(picker.FindChild<Label>(part)->Text());
+  }
+
+  void Open(StringView markup, const EFI_TIME& value) {
+    item = static_cast<DateTimeItem*>(Show(markup));
+    item->SetValue(value);
+    item->valueChangedHook = [this](DateTimeItem&, const EFI_TIME& time) { reported = time; };
+    Pump();
+  }
+
+  // Such as "[JAN] 31 2024", with the focused part in brackets.
+  std::string Shown() {
+    std::string text;
+    for (Control* child : item->Children()[0]->Children()) {
+      if (child->As<NumberPicker>() == nullptr)
+        text += " ";
+      else
+        text +=
+            child->HasState(ControlState::Selected) ? "[" + TextOf(*child) + "]" : TextOf(*child);
+    }
+    return text;
+  }
+
+  DateTimeItem* item = nullptr;
+  EFI_TIME reported{};
+};
+
+TEST_F(Pickers, StepByKeyClickAndDrag) {
+  auto& picker = *Show(u"<NumberPicker width='100' height='168'/>")->As<NumberPicker>();
+  const char16_t* const list[] = {u"a", u"b", u"c", u"d", nullptr};
+  picker.SetAttribute(u"list", test::Must(Format(u"0x%p", &list)));
+  picker.SetAttribute(u"currentindex", u"3");
+  EXPECT_EQ(TextOf(picker, u"PreviousValue") + TextOf(picker) + TextOf(picker, u"NextValue"),
+            "cda");
+  EXPECT_EQ(picker.SetPickerIndex(4), EFI_INVALID_PARAMETER);
+
+  std::string chosen;
+  picker.valueChangedHook = [&](NumberPicker& self, int32_t) { chosen += TextOf(self); };
+  Click({50, 80});
+  Scan(SCAN_UP);
+  Scan(SCAN_DOWN);
+  Type(u"--+");
+  EXPECT_EQ(std::exchange(chosen, {}), "adcbc");
+
+  Click({50, 10});
+  Click({50, 160});
+  Drag({50, 10}, {50, 160});
+  Drag({50, 80}, {50, 68});
+  Drag({50, 80}, {50, 85});
+  Drag({50, 80}, {50, 84});
+  EXPECT_EQ(std::exchange(chosen, {}), "dcad");
+
+  picker.SetWrap(false);
+  Scan(SCAN_UP);
+  Drag({50, 80}, {50, 90});
+  Drag({50, 80}, {50, 95});
+  EXPECT_EQ(chosen, "ba");
+  EXPECT_EQ(TextOf(picker, u"PreviousValue"), "");
+}
+
+TEST_F(Pickers, TheDayFollowsTheMonth) {
+  Open(u"<DateItem/>", {.Year = 2024, .Month = 1, .Day = 31});
+  EXPECT_EQ(Shown(), "[JAN] 31 2024");
+  Scan(SCAN_F6);
+  EXPECT_EQ(Shown(), "[FEB] 29 2024");
+  EXPECT_PICTURE(Screen().Cropped({0, 0, 526, 168}), "date_item");
+
+  Click(CenterOf(*Find(u"Year").FindChild(u"DownArrow")));
+  EXPECT_EQ(Shown(), "FEB 28 [2023]");
+  Scan(SCAN_LEFT);
+  Scan(SCAN_UP);
+  EXPECT_EQ(Shown(), "FEB [01] 2023");
+  Scan(SCAN_F5);
+  EXPECT_EQ(std::tuple(reported.Year, reported.Month, reported.Day), std::tuple(2023, 2, 28));
+}
+
+TEST_F(Pickers, TakeTypedDigitsWhenTheyAreValid) {
+  const std::pair<StringView, std::string> times[] = {
+      {u"2", "[2] 20 30"},      {u"5", "[10] 20 30"},  {u"07", "[07] 20 30"},
+      {u"\r4\r", "07 04 [30]"}, {u"1x", "07 04 [30]"}, {u"9\r", "07 04 [09]"},
+  };
+  Open(u"<TimeItem/>", {.Hour = 10, .Minute = 20, .Second = 30});
+  for (const auto& [typed, shown] : times) {
+    Type(typed);
+    EXPECT_EQ(Shown(), shown);
+  }
+  EXPECT_EQ(std::tuple(reported.Hour, reported.Minute, reported.Second), std::tuple(7, 4, 9));
+
+  const std::pair<StringView, std::string> dates[] = {
+      {u"2", "[2] 31 2024"},      {u"\r", "[JAN] 31 2024"}, {u"3\r", "MAR [31] 2024"},
+      {u"\t201", "MAR 31 [201]"}, {u"5", "MAR 31 [2015]"},  {u"1999", "MAR 31 [2015]"},
+  };
+  Open(u"<DateItem/>", {.Year = 2024, .Month = 1, .Day = 31});
+  for (const auto& [typed, shown] : dates) {
+    Type(typed);
+    EXPECT_EQ(Shown(), shown);
+  }
+  EXPECT_THAT(notifications, IsEmpty());
+}
+
+TEST_F(Pickers, KeepTabUntilTheLastPartWhereEnterAccepts) {
+  Open(u"<TimeItem name='time' height='168'/><Button name='ok' pos='0,200,50,230'/>", {});
+  const auto wantsTab = [this] { return item->WindowProc(msg::GetDialogCode, key::Tab, 0) != 0; };
+  EXPECT_TRUE(wantsTab());
+  Scan(SCAN_RIGHT, 3);
+  EXPECT_FALSE(wantsTab());
+  Type(u"\r4");
+  EXPECT_THAT(notifications, ElementsAre(Notification{msg::ValueAccepted, u"time"}));
+
+  Find(u"ok").Focus();
+  EXPECT_EQ(Focused(), "ok");
+  EXPECT_EQ(Shown(), "00 00 00");
+  Click(CenterOf(Find(u"Minute")));
+  EXPECT_EQ(Focused(), "time");
+  EXPECT_EQ(Shown(), "00 [00] 00");
+}
+
+TEST_F(Pickers, LetTheUserMendADateThatWasStoredWrong) {
+  Open(u"<DateItem/>", {.Year = 1970, .Month = 200, .Day = 31});
+  EXPECT_EQ(Shown(), "[] 31 ");
+  Scan(SCAN_UP, 2);
+  Scan(SCAN_RIGHT, 2);
+  Scan(SCAN_UP);
+  EXPECT_EQ(Shown(), "FEB 29 [2000]");
+}
+
+}  // namespace
+}  // namespace qyx::canvas
