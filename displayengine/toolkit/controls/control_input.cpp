@@ -77,12 +77,16 @@ void Control::OnPointerDown(Point point) {
 }
 
 void Control::OnScreenPointerMove(Point point) {
-  if (dragging_) {
+  if (!dragging_ && !HasState(ControlState::DragCandidate))
+    return;
+  // A dialog that opens takes the capture away without a word.
+  if (!HoldsCapture() && !IsDisabled())
+    return ReleasePointer();
+
+  if (dragging_)
     DragContent(point);
-  } else if (HasState(ControlState::DragCandidate)) {
-    if (!PtInRect(ScreenRect(), point) || !IsWithin(point.y - pressPoint_.y, PressTolerance))
-      HandDragToParent(point);
-  }
+  else if (!PtInRect(ScreenRect(), point) || !IsWithin(point.y - pressPoint_.y, PressTolerance))
+    HandDragToParent(point);
 }
 
 void Control::DragContent(Point point) {

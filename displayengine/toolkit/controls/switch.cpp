@@ -138,9 +138,11 @@ void Switch::OnPointerDown(Point point) {
 }
 
 void Switch::OnScreenPointerMove(Point point) {
-  const int32_t movement = point.x - pointerX_;
   // The press may have become a drag of the list that the switch lies in.
-  if (pressedOnKnob_ && HoldsCapture() && (movement > PressTolerance || movement < -PressTolerance))
+  if (!HoldsCapture())
+    EndKnobDrag();
+  const int32_t movement = point.x - pointerX_;
+  if (pressedOnKnob_ && (movement > PressTolerance || movement < -PressTolerance))
     draggingKnob_ = true;
   if (!draggingKnob_)
     return Control::OnScreenPointerMove(point);

@@ -162,6 +162,8 @@ void ListView::OnPointerDown(Point point) {
 }
 
 void ListView::OnPointerMove(Point point) {
+  if (!HoldsCapture())
+    EndItemDrag();
   if (drag_)
     return DragItem(point);
 

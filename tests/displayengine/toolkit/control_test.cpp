@@ -16,7 +16,7 @@ constexpr StringView EveryClass =
     <HorizontalLayout height='40'><Texture/><Button text='b'/><UiEdit text='e'/></HorizontalLayout>
     <Switch height='30' width='120'/>
     <ScrollView height='30' vscrollbar='true'>
-      <Label name='l' text='a&#10;b' height='wrap_content' width='match_parent' marquee='true'/>
+      <Label name='l' text='a b' height='wrap_content' width='match_parent' marquee='true'/>
     </ScrollView>
     <ListView height='30' background-color='0x80FF0000'><Control height='50'/></ListView>
     <DateItem height='168'/>

@@ -108,6 +108,15 @@ TEST_F(Scrolling, ByTheContentTakesOverAPressThatStrays) {
   EXPECT_THAT(notifications, IsEmpty());
 }
 
+TEST_F(Scrolling, EndsWhenTheCaptureIsTakenAway) {
+  Hold({20, 180});
+  Hold({20, 150});
+  manager.ReleaseCapture();
+  manager.SendMessage(Find(u"view").GetWindow(), msg::ScreenPointerMove, 0, PointParam({20, 20}));
+  Pump();
+  EXPECT_EQ(Scrolled(), 30);
+}
+
 TEST_F(Scrolling, FollowsContentThatShrinks) {
   Set(u"view", u"vscrollbarpos='999'");
   Set(u"content", u"height='300'");
