@@ -8,7 +8,7 @@
 namespace qyx::browser {
 
 // Which of the waypoints of include/browser_waypoints.h are triggered.
-struct WaypointSettings {
+struct WaypointSwitches {
   bool sendFormBefore = false;
   bool sendFormAfter = true;
   bool input = false;
@@ -44,7 +44,7 @@ struct BrowserSettings {
   // What the extended CMOS must hold for the hidden setup pages to show. Unset, they never do.
   std::optional<std::array<uint8_t, 3>> hiddenPageCode;
 
-  WaypointSettings waypoints;
+  WaypointSwitches waypoints;
   SplitterSettings splitter;
 };
 

@@ -28,6 +28,11 @@ enum class HotKeyAction : uint32_t {
   SetQuestionValue = 16,
 };
 
+// The browser action with which a driver is called back for HotKeyAction::Callback.
+inline constexpr size_t HotKeyCallbackAction = 0x8001;
+// A callback hot key for this question leaves the form afterwards; see HotKeyExitFlag.
+inline constexpr uint16_t ExitHotKeyQuestionId = 0xF0D1;
+
 // An array of entries is ended by one that is all zero.
 struct HotKeyEntry {
   uint16_t id;

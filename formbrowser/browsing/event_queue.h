@@ -3,22 +3,20 @@
 
 #include <optional>
 
+#include "formbrowser/browsing/received_value.h"
 #include "include/display_event.h"
-#include "platform/runtime/bytes.h"
 #include "platform/runtime/lock.h"
 
 namespace qyx::browser {
 
-// The browser's own copy of an event. That of a new value owns the value's buffer, which may hold a
-// password, and wipes it when it goes.
+// Whether the event is as long as the record of its type, and not absurdly long.
+bool HasValidSize(const DisplayEvent& event);
+
+// The browser's own copy of an event.
 class QueuedEvent {
  public:
-  // EFI_INVALID_PARAMETER for an event too short for its type, or absurdly long.
+  // Takes over the buffer of a new value, even if the copy then fails.
   static Result<QueuedEvent> CopyOf(const DisplayEvent& event);
-
-  QueuedEvent(QueuedEvent&&) = default;
-  QueuedEvent& operator=(QueuedEvent&& other) noexcept;
-  ~QueuedEvent();
 
   const DisplayEvent& Header() const { return As<DisplayEvent>(); }
 
@@ -29,16 +27,20 @@ class QueuedEvent {
     return *reinterpret_cast<const Event*>(bytes_.data());
   }
 
- private:
-  explicit QueuedEvent(Bytes bytes) : bytes_(std::move(bytes)) {}
+  // Of a new value or a hot key. Use this, not the value inside the record.
+  ReceivedValue TakeValue() { return std::move(value_); }
 
+ private:
   Bytes bytes_;
+  ReceivedValue value_;
 };
 
 // Engines may add to it at any level up to TPL_CALLBACK.
 class EventQueue {
  public:
+  // EFI_INVALID_PARAMETER for an event of a wrong size.
   EFI_STATUS QueueDisplayEvent(const DisplayEvent& event);
+  EFI_STATUS Append(QueuedEvent event);
   std::optional<QueuedEvent> DequeueDisplayEvent();
   void DrainDisplayEvents();
   bool IsEmpty();

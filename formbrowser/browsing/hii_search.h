@@ -1,4 +1,4 @@
-// Finds the HII handle that a goto or an expression names. All give null when there is none.
+// Finds the HII handle that a goto or an expression names by a device path.
 #pragma once
 
 #include "platform/uefi/device_path.h"
@@ -6,9 +6,7 @@
 
 namespace qyx::browser {
 
-bool HiiHandleHasFormSet(EFI_HII_HANDLE handle, const EFI_GUID& formSetGuid);
-EFI_HII_HANDLE FormSetGuidToHiiHandle(const EFI_GUID& formSetGuid);
-// Among the packages of the driver at exactly this path.
+// Among the packages of the driver at exactly this path; null if none has the form set.
 EFI_HII_HANDLE DevicePathToHiiHandle(const EFI_DEVICE_PATH_PROTOCOL* path,
                                      const EFI_GUID& formSetGuid);
 

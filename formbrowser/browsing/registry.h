@@ -17,9 +17,7 @@ Result<OwnedFormSet> PrepareFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid)
 // unless that is on display.
 Result<FormSetRecord*> RegisterLoadedFormSet(OwnedFormSet formSet);
 
-// Loads the first form set of each handle. One that cannot be loaded is skipped.
-EFI_STATUS LoadFormSetsForHandles(std::span<const EFI_HII_HANDLE> handles);
-// Loads one form set, named as for InitializeFormSet.
+// Loads one form set, with its imports, overrides and values. It is named as for InitializeFormSet.
 Result<FormSetRecord*> LoadFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid);
 // Those of all other handles too, without imports and overrides.
 EFI_STATUS LoadAllHiiFormSets();
@@ -29,11 +27,14 @@ EFI_STATUS LoadAllHiiFormSets();
 void UnloadFormSet(FormSetRecord& formSet);
 // Whether its package is still in the HII database. If not, it is unloaded.
 bool ValidateFormSet(FormSetRecord& formSet);
+void UnloadRemovedFormSets();
 void DestroyAllFormSets();
 
 FormSetRecord* FindFormSetByHandle(EFI_HII_HANDLE handle);
 // Whether the handle is on display, in this SendForm or in one that it is nested in.
 bool IsHiiHandleInUse(EFI_HII_HANDLE handle);
+// By a loaded form set other than this one, of any run.
+bool IsStorageUsedByOthers(const BrowserStorage& storage, const FormSetRecord& formSet);
 
 // The current form set if it belongs to the setup utility, else the first loaded one that does.
 FormSetRecord* FindSetupUtilityFormSet();

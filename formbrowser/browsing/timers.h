@@ -12,12 +12,11 @@ class TimerList {
   // target and interval is pending, whatever its event holds.
   EFI_STATUS AddTimerRecord(const DisplayEvent& event, uint64_t nanoseconds);
   void FireDueTimers(EventQueue& queue);
-  void Clear() { timers_.Clear(); }
+  void Clear() { timers_ = {}; }
 
  private:
   struct TimerRecord {
-    Bytes event;
-    int32_t target;
+    QueuedEvent event;
     uint64_t interval;
     uint64_t due;
   };

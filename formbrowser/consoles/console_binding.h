@@ -15,11 +15,8 @@ class ConsoleHotPlugBinding : public EFI_DRIVER_BINDING_PROTOCOL, Pinned {
   ConsoleHotPlugBinding();
 
   EFI_STATUS Install(Notify started, Notify stopped);
-  // Lets go of every device first.
-  void Uninstall();
-
-  // The devices that it holds.
-  std::span<const EFI_HANDLE> Devices() const { return devices_; }
+  // Lets go of every device first, and tells which those were.
+  Vector<EFI_HANDLE> Uninstall();
 
  private:
   EFI_STATUS SupportsDevice(EFI_HANDLE device, const EFI_DEVICE_PATH_PROTOCOL* remainingPath);

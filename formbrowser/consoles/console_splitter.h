@@ -2,8 +2,9 @@
 // for it, so that the consoles of the system table go on working.
 #pragma once
 
+#include "formbrowser/consoles/graphics_splitter.h"
 #include "formbrowser/consoles/input_splitter.h"
-#include "formbrowser/consoles/output_splitter.h"
+#include "formbrowser/consoles/text_splitter.h"
 #include "formbrowser/settings.h"
 
 namespace qyx::browser {
@@ -21,9 +22,8 @@ class VirtualConsoleSplitter : Pinned {
  private:
   SplitterSettings settings_;
   InputSplitter input_;
-  TextOutputSplitter text_;
-  GraphicsSplitter graphics_{uga_};
-  UgaSplitter uga_{graphics_};
+  TextSplitter text_;
+  GraphicsSplitter graphics_;
 };
 
 }  // namespace qyx::browser

@@ -17,7 +17,6 @@ namespace qyx::browser {
 union InputEvent {
   DisplayEvent header;
   KeyEvent key;
-  RelativePointerEvent relativePointer;
   AbsolutePointerEvent absolutePointer;
 };
 
@@ -69,10 +68,10 @@ class EngineBinding : Pinned {
   void AddArrivedConsole(EFI_HANDLE handle);
   void RemoveConsole(EFI_HANDLE handle);
   ConsoleDevice* FindConsole(EFI_HANDLE handle);
-  bool HasOutputConsole() const;
+  bool NeedsSystemConsole() const;
   bool HoldsConsole(int32_t engineNumber) const;
   int32_t FindEngineWithConsole(ConsoleClass wanted) const;
-  int32_t FindClaimingEngine(EFI_HANDLE handle) const;
+  std::optional<int32_t> FindClaimingEngine(EFI_HANDLE handle) const;
   int32_t NextEngine(int32_t engineNumber) const;
   DisplayEngineProtocol& Engine(int32_t engineNumber) const;
 

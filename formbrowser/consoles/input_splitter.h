@@ -1,8 +1,9 @@
 // One keyboard made of all that the browser has taken, and of the one that the system had before.
 #pragma once
 
+#include "formbrowser/consoles/device_list.h"
 #include "platform/runtime/event.h"
-#include "platform/runtime/vector.h"
+
 #include "platform/uefi/console.h"
 
 namespace qyx::browser {
@@ -14,7 +15,7 @@ class InputSplitter : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL,
  public:
   InputSplitter();
 
-  EFI_STATUS Setup();
+  void Setup();
   void SwitchIn();
   void Teardown();
 
@@ -30,10 +31,13 @@ class InputSplitter : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL,
   EFI_STATUS ResetAllEx(BOOLEAN extendedVerification);
   EFI_STATUS ReadAnyEx(EFI_KEY_DATA* key);
   EFI_STATUS SetStateOfAll(const EFI_KEY_TOGGLE_STATE* state);
+  EFI_STATUS RefuseKeyNotify(const EFI_KEY_DATA* key, EFI_KEY_NOTIFY_FUNCTION notify,
+                             void** handle);
+  EFI_STATUS RefuseKeyNotifyRemoval(void* handle);
   void SignalIfKeyWaits(Event& event);
 
-  Vector<Input*> devices_;
-  Vector<InputEx*> devicesEx_;
+  DeviceList<Input> devices_;
+  DeviceList<InputEx> devicesEx_;
   Input* prior_ = nullptr;
   InputEx* priorEx_ = nullptr;
 

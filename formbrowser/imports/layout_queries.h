@@ -5,7 +5,7 @@
 
 #include "formbrowser/layout/lookup.h"
 #include "formbrowser/model/form_set.h"
-#include "platform/runtime/callback.h"
+#include "platform/runtime/list.h"
 
 namespace qyx::browser {
 
@@ -25,10 +25,30 @@ struct StatementKey {
   uint16_t id;
 };
 
+// Null without a package.
+const LIST_ENTRY* VfrSections();
+
 // A package may have any number of sections for one form set, form or statement.
-void ForEachFormSetSection(const EFI_GUID& formSetGuid, Callback<void(const LayoutFormSet&)> visit);
-void ForEachFormSection(const EFI_GUID& formSetGuid, EFI_FORM_ID formId,
-                        Callback<void(const LayoutForm&)> visit);
+void ForEachFormSetSection(const EFI_GUID& formSetGuid, auto visit) {
+  const LIST_ENTRY* sections = VfrSections();
+  if (sections == nullptr)
+    return;
+  for (const auto& section : ListOf{*sections, &LayoutVfrRecord::link}) {
+    for (const auto& formSet : ListOf{section.formSets, &LayoutFormSet::link}) {
+      if (formSet.guid == formSetGuid)
+        visit(formSet);
+    }
+  }
+}
+
+void ForEachFormSection(const EFI_GUID& formSetGuid, EFI_FORM_ID formId, auto visit) {
+  ForEachFormSetSection(formSetGuid, [&](const LayoutFormSet& formSet) {
+    for (const auto& form : ListOf{formSet.forms, &LayoutForm::link}) {
+      if (form.opCode->formId == formId)
+        visit(form);
+    }
+  });
+}
 
 bool IsFormSetInLayout(const EFI_GUID& formSetGuid);
 bool IsFormInLayout(const EFI_GUID& formSetGuid, EFI_FORM_ID formId);

@@ -3,8 +3,8 @@
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/callbacks.h"
 #include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/hii_search.h"
 #include "formbrowser/browsing/registry.h"
+#include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/service/display_records.h"
 #include "formbrowser/service/setup_menu.h"
@@ -67,7 +67,7 @@ EFI_STATUS EFIAPI GetPageIds(BrowserServiceProtocol*, uint32_t* count, uint32_t*
 // Loads a form set that is not on display, and lets its driver prepare one form.
 Result<FormRecord*> OpenOtherForm(const EFI_GUID& guid, EFI_FORM_ID formId) {
   const FormSetRecord* loaded = FindLoadedFormSet(guid);
-  const EFI_HII_HANDLE handle = loaded ? loaded->hiiHandle : FormSetGuidToHiiHandle(guid);
+  const EFI_HII_HANDLE handle = loaded ? loaded->hiiHandle : FindFormSetPackageHandle(guid);
   if (!handle)
     return EFI_NOT_FOUND;
   const FormSetWatch formSet{TRY(LoadFormSet(handle, guid))};
@@ -161,7 +161,8 @@ EFI_STATUS EFIAPI GetQuestionDefaults(BrowserServiceProtocol*, uint32_t pageId, 
         value.buffer = &block[RecordsSize + *count * buffer.size()];
       if (!question->IsPassword())
         std::ranges::copy(buffer, value.buffer);
-      records[(*count)++] = {QuestionDefaultRecord::ValidSignature, sizeof *records, pageId, questionId, value};
+      records[(*count)++] = {QuestionDefaultRecord::ValidSignature, sizeof *records, pageId,
+                             questionId, value};
     }
     saved.Restore(*question);
   }
@@ -188,7 +189,8 @@ EFI_STATUS AppendChangedQuestions(FormRecord& form, Vector<StatementDisplayRecor
     if (!question->valueChanged ||
         (question->vendorAttributes & VendorIfrQuestionAttributes::NotListedAsChanged) != 0)
       continue;
-    const Visibility visibility = EvaluateExpressionList(question->conditions, *form.formSet, &form);
+    const Visibility visibility =
+        EvaluateExpressionList(question->conditions, *form.formSet, &form);
     BuildStatementRecord(*form.formSet, form, visibility, *question);
     TRY(changed.Append(question->display));
   }
@@ -246,7 +248,8 @@ EFI_STATUS EFIAPI LookupQuestionData(BrowserServiceProtocol*, QuestionDataReques
 
 EFI_STATUS EFIAPI GetVarStoreInfo(BrowserServiceProtocol*, uint32_t pageId, uint16_t varStoreId,
                                   VarStoreInfoRecord** info) {
-  const FormSetStorage* reference = FindStorageReference(*TRY(FindForm(pageId))->formSet, varStoreId);
+  const FormSetStorage* reference =
+      FindStorageReference(*TRY(FindForm(pageId))->formSet, varStoreId);
   if (!reference)
     return EFI_NOT_FOUND;
   BrowserStorage& storage = *reference->storage;

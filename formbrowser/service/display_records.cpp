@@ -3,6 +3,7 @@
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/form_history.h"
 #include "formbrowser/browsing/selection.h"
+#include "formbrowser/imports/layout_hot_keys.h"
 #include "formbrowser/imports/layout_queries.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
@@ -157,9 +158,9 @@ EFI_STATUS BuildDisplayOrder(FormRecord& form) {
   TRY(ids.Reserve(form.statements.size()));
   for (uint16_t ordinal = 0; const auto& statement : form.statements) {
     const StatementKey name = StatementKey::Of(*statement, ordinal++);
-    const Visibility visibility = statement->placeholder
-                                      ? Visibility::Suppressed
-                                      : EvaluateExpressionList(statement->conditions, formSet, &form);
+    const Visibility visibility =
+        statement->placeholder ? Visibility::Suppressed
+                               : EvaluateExpressionList(statement->conditions, formSet, &form);
     if (visibility < Visibility::Suppressed) {
       // Larger keys come first, and equal ones keep the order of the IFR.
       const uint16_t key = GetDisplayOrder(formSet.guid, name);
@@ -193,7 +194,8 @@ void BuildStatementRecord(FormSetRecord& formSet, FormRecord& form, Visibility v
   record.formSetGuid = formSet.guid;
   record.formId = form.formId;
   CopyPlainFields(statement, record);
-  record.grayedOut = visibility == Visibility::GrayedOut || statement.operand == EFI_IFR_SUBTITLE_OP;
+  record.grayedOut =
+      visibility == Visibility::GrayedOut || statement.operand == EFI_IFR_SUBTITLE_OP;
   record.selectable = IsStatementSelectable(statement, visibility);
   record.prompt = LoadStatementText(form, statement.prompt);
   record.help = LoadStatementText(form, statement.help);
@@ -286,12 +288,8 @@ EFI_STATUS RebuildPageIds() {
 }
 
 void FreeHotKeys(HotKeyEntry*& entries, uint32_t& count) {
-  for (HotKeyEntry& entry : std::span{entries, std::exchange(count, 0)}) {
-    FreePool(entry.prompt);
-    FreePool(entry.help);
-    FreePoolImage(entry.image);
-    FreePool(entry.targetValue.buffer);
-  }
+  for (HotKeyEntry& entry : std::span{entries, std::exchange(count, 0)})
+    ReleaseHotKey(entry);
   FreeAndClear(entries);
 }
 

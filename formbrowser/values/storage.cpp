@@ -3,6 +3,7 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/config_calls.h"
+#include "formbrowser/browsing/registry.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/values/defaults.h"
 #include "include/setup_variable.h"
@@ -24,7 +25,8 @@ struct Declaration {
 Result<Declaration> ReadDeclaration(const IfrOpcode& opcode) {
   if (opcode.Code() == EFI_IFR_VARSTORE_OP) {
     const auto op = TRY(opcode.As<EFI_IFR_VARSTORE>());
-    return Declaration{StorageType::Buffer, op.VarStoreId, op.Guid, op.Size, 0, opcode.From(sizeof op)};
+    return Declaration{StorageType::Buffer,   op.VarStoreId, op.Guid, op.Size, 0,
+                       opcode.From(sizeof op)};
   }
   if (opcode.Code() == EFI_IFR_VARSTORE_NAME_VALUE_OP) {
     const auto op = TRY(opcode.As<EFI_IFR_VARSTORE_NAME_VALUE>());
@@ -37,7 +39,8 @@ Result<Declaration> ReadDeclaration(const IfrOpcode& opcode) {
   return Declaration{type, op.VarStoreId, op.Guid, op.Size, op.Attributes, name};
 }
 
-Result<BrowserStorage*> FindOrAddStorage(const Declaration& declared, const FormSetRecord& formSet) {
+Result<BrowserStorage*> FindOrAddStorage(const Declaration& declared,
+                                         const FormSetRecord& formSet) {
   String name =
       TRY(Widen(ViewOf(reinterpret_cast<const char*>(declared.name.data()), declared.name.size())));
   for (const auto& storage : Browser().storages) {
@@ -146,9 +149,8 @@ EFI_STATUS LoadStorage(FormSetRecord& formSet, FormSetStorage& reference) {
 void DropFormSetRequests(FormSetRecord& formSet) {
   for (const FormSetStorage& reference : formSet.storages) {
     BrowserStorage& storage = *reference.storage;
-    // The last user also takes along the elements that BrowserCallback has added.
-    if (!storage.BelongsToPackage() && storage.referenceCount > 1 &&
-        Succeeded(RemoveStorageRequest(storage, reference.configRequest)))
+    // Imports and nested runs share storages. The edits in one last until its last user goes.
+    if (IsStorageUsedByOthers(storage, formSet))
       continue;
     storage.configRequest = {};
     storage.initialized = false;
@@ -160,9 +162,6 @@ void FreeUnusedStorages() {
     return storage->BelongsToPackage() && storage->referenceCount == 0 &&
            !HiiHandleExists(storage->hiiHandle);
   });
-  // A package that goes during SendForm is not reported.
-  Browser().stringIdCaches.RemoveIf(
-      [](const StringIdCache& cache) { return !HiiHandleExists(cache.handle); });
 }
 
 }  // namespace qyx::browser

@@ -53,7 +53,7 @@ struct BrowserStorage {
   EFI_STATUS AddName(StringView valueName);
 
   StorageType type = StorageType::Buffer;
-  bool initialized = false;            // a buffer or name/value storage has been read
+  bool initialized = false;  // a buffer or name/value storage has been read
   bool loading = false;
   EFI_HII_HANDLE hiiHandle = nullptr;  // of the form set that declared it first
   EFI_GUID guid{};
@@ -96,7 +96,8 @@ EFI_STATUS AppendQuestionRequest(FormSetRecord& formSet, StatementRecord& questi
 
 // Reads the storage from its driver, or fills it with defaults, unless that was done before.
 EFI_STATUS LoadStorage(FormSetRecord& formSet, FormSetStorage& reference);
-// Makes the next LoadStorage read the form set's storages again.
+// Makes the next LoadStorage read the form set's storages again, but for those that others still
+// use.
 void DropFormSetRequests(FormSetRecord& formSet);
 // Frees the buffer and name/value storages whose package has left the HII database.
 void FreeUnusedStorages();

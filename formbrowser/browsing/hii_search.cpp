@@ -1,0 +1,24 @@
+#include "formbrowser/browsing/hii_search.h"
+
+#include "formbrowser/model/hii_packages.h"
+#include "platform/runtime/hii.h"
+#include "platform/runtime/image.h"
+
+namespace qyx::browser {
+
+EFI_HII_HANDLE DevicePathToHiiHandle(const EFI_DEVICE_PATH_PROTOCOL* path,
+                                     const EFI_GUID& formSetGuid) {
+  EFI_HANDLE driver = nullptr;
+  if (path == nullptr ||
+      Failed(BootServices().LocateDevicePath(&EFI_DEVICE_PATH_PROTOCOL::Guid, &path, &driver)) ||
+      path->Type != END_DEVICE_PATH_TYPE)
+    return nullptr;
+  for (EFI_HII_HANDLE handle : ListHiiHandles(EFI_HII_PACKAGE_FORMS).ValueOr({})) {
+    if (GetHiiDriverHandle(handle).ValueOr(nullptr) == driver &&
+        HiiHandleHasFormSet(handle, formSetGuid))
+      return handle;
+  }
+  return nullptr;
+}
+
+}  // namespace qyx::browser

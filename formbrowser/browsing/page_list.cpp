@@ -1,0 +1,105 @@
+#include "formbrowser/browsing/page_list.h"
+
+#include "formbrowser/browser.h"
+#include "formbrowser/browsing/page_order.h"
+#include "formbrowser/browsing/registry.h"
+#include "formbrowser/imports/layout_hot_keys.h"
+#include "formbrowser/model/hii_packages.h"
+#include "formbrowser/model/lookup.h"
+#include "formbrowser/service/display_records.h"
+#include "include/form_set_classes.h"
+
+namespace qyx::browser {
+namespace {
+
+EFI_IMAGE_ID ImageOf(const PackagedFormSet& formSet) {
+  IfrReader reader{formSet.ifr};
+  reader.Next();
+  auto opcode = reader.Next();
+  while (opcode && (opcode->Code() == EFI_IFR_DEFAULTSTORE_OP || opcode->Code() == EFI_IFR_GUID_OP))
+    opcode = reader.Next();
+  if (!opcode || opcode->Code() != EFI_IFR_IMAGE_OP)
+    return 0;
+  return opcode->As<EFI_IFR_IMAGE>().ValueOr({}).Id;
+}
+
+void FreeTitleAndImage(PageRecord& page) {
+  FreePool(std::exchange(page.title, nullptr));
+  FreePoolImage(page.image);
+}
+
+void GetFormSetTitleAndImage(EFI_HII_HANDLE handle, PageRecord& page) {
+  const Bytes packageList = ExportHiiPackageList(handle).ValueOr({});
+  if (const auto formSet = FormSetFinder{packageList}.Next()) {
+    page.title = GetToken(formSet->title, handle).ValueOr({}).Release();
+    page.image = LoadPoolImage(handle, ImageOf(*formSet));
+  }
+}
+
+// The first level of the layout that has any.
+HotKeyList GetPageHotKeys(const FormRecord& form, const StatementRecord* statement) {
+  const FormSetRecord& formSet = *form.formSet;
+  std::optional<StatementKey> key;
+  if (statement != nullptr)
+    key = StatementKey::Of(*statement, GetStatementIndex(form, *statement));
+
+  HotKeyList hotKeys = GetHotKeyEntries(formSet.guid, form.formId, key);
+  const auto fallBackTo = [&](const EFI_GUID& guid) {
+    if (hotKeys.Entries().empty())
+      hotKeys = GetHotKeyEntries(guid, form.formId);
+  };
+  if (FindSetupUtilityFormSet() != nullptr)
+    fallBackTo(SetupUtilityClassGuid);
+  for (const EFI_GUID& classGuid : formSet.ClassGuids()) {
+    if (classGuid != EFI_GUID{})
+      fallBackTo(classGuid);
+  }
+  fallBackTo({});
+  return hotKeys;
+}
+
+}  // namespace
+
+EFI_STATUS BuildPageList(std::span<const EFI_HII_HANDLE> handles) {
+  auto shown = TRY(Vector<EFI_HII_HANDLE>::From(handles));
+  if (FindSetupUtilityFormSet() != nullptr)
+    SetupPageOrder(shown);
+  for (EFI_HII_HANDLE handle : shown) {
+    const auto index = static_cast<size_t>(std::ranges::find(handles, handle) - handles.begin());
+    TRY(Browser().pages.Append({.pageId = MakePageId(index, 0)}));
+  }
+  return EFI_SUCCESS;
+}
+
+void RefreshPageList(const Selection& selection) {
+  BrowserPrivateData& browser = Browser();
+  for (PageRecord& page : browser.pages) {
+    const uint16_t index = HandleIndexOfPage(page.pageId);
+    EFI_HII_HANDLE handle = browser.handles[index];
+    if (index != browser.currentHandleIndex)
+      page.pageId = MakePageId(index, 0);
+    else if (handle == selection.hiiHandle)
+      page.pageId = MakePageId(index, selection.formSet->forms.front()->formId);
+    FreeTitleAndImage(page);
+    GetFormSetTitleAndImage(handle, page);
+  }
+}
+
+void FreePageList() {
+  for (PageRecord& page : Browser().pages)
+    FreeTitleAndImage(page);
+  Browser().pages = {};
+}
+
+bool UpdatePageHotKeys(FormRecord& form, const StatementRecord* highlight) {
+  BrowserPrivateData& browser = Browser();
+  HotKeyList hotKeys = GetPageHotKeys(form, highlight);
+  if (AreSameHotKeys(hotKeys.Entries(), {browser.hotKeys, browser.hotKeyCount}))
+    return false;
+  FreeHotKeys(browser.hotKeys, browser.hotKeyCount);
+  browser.hotKeyCount = static_cast<uint32_t>(hotKeys.Entries().size());
+  browser.hotKeys = form.page.hotKeys = hotKeys.Release();
+  return true;
+}
+
+}  // namespace qyx::browser

@@ -1,0 +1,247 @@
+#include "formbrowser/browsing/registry.h"
+
+#include "formbrowser/browsing/browser_context.h"
+#include "formbrowser/browsing/changes.h"
+#include "formbrowser/browsing/form_loop.h"
+#include "formbrowser/imports/layout_override.h"
+#include "formbrowser/model/hii_packages.h"
+#include "formbrowser/model/ifr_parser.h"
+#include "formbrowser/model/links.h"
+#include "formbrowser/model/lookup.h"
+#include "formbrowser/values/defaults.h"
+#include "formbrowser/values/question_value.h"
+#include "platform/runtime/hii.h"
+#include "platform/runtime/protocol.h"
+
+namespace qyx::browser {
+namespace {
+
+constexpr EFI_FORM_ID MapFormId = 0xFFFF;
+
+// Gives the form set its GUID and its IFR.
+EFI_STATUS GetIfrBinaryData(FormSetRecord& formSet, const EFI_GUID& wanted) {
+  const Bytes packageList = TRY(ExportHiiPackageList(formSet.hiiHandle));
+  FormSetFinder finder{packageList};
+  while (const auto found = finder.Next()) {
+    if (wanted == EFI_GUID{} || found->guid == wanted || found->HasClass(wanted)) {
+      formSet.guid = found->guid;
+      formSet.ifr = TRY(Bytes::From(found->ifr));
+      return EFI_SUCCESS;
+    }
+  }
+  return EFI_NOT_FOUND;
+}
+
+bool IsOnDisplay(const FormSetRecord& formSet) {
+  const Selection* selection = Browser().currentSelection;
+  return selection != nullptr && selection->formSet == &formSet;
+}
+
+bool HoldsCurrentPage(const FormSetRecord& formSet) {
+  return std::ranges::any_of(
+      formSet.forms, [](const auto& form) { return &form->page == Browser().service.currentPage; });
+}
+
+void RemoveFrom(Vector<FormSetRecord*>& list, const FormSetRecord& formSet) {
+  list.RemoveIf([&](const FormSetRecord* listed) { return listed == &formSet; });
+}
+
+void CarryOverChangedFlags(const FormSetRecord& old, FormSetRecord& replacement) {
+  for (const auto& form : old.forms) {
+    for (const auto& question : form->statements) {
+      if (!question->valueChanged)
+        continue;
+      if (StatementRecord* same = FindQuestion(replacement, nullptr, question->questionId))
+        same->valueChanged = true;
+    }
+  }
+}
+
+Result<FormSetRecord*> RegisterWithValues(OwnedFormSet parsed) {
+  if (parsed->forms.empty())
+    return EFI_NOT_FOUND;
+  FormSetRecord* formSet = TRY(RegisterLoadedFormSet(std::move(parsed)));
+  const CurrentFormSetScope current{formSet};
+  if (const EFI_STATUS status = LoadFormSetValues(*formSet); Failed(status)) {
+    UnloadFormSet(*formSet);
+    return status;
+  }
+  return formSet;
+}
+
+EFI_STATUS LoadWithoutLayout(EFI_HII_HANDLE handle) {
+  return RegisterWithValues(TRY(InitializeFormSet(handle, {}))).Status();
+}
+
+bool HasStorageToRoute(const FormSetRecord& formSet) {
+  return std::ranges::any_of(formSet.storages, [](const FormSetStorage& reference) {
+    return reference.storage->type != StorageType::EfiVariable && reference.elementCount != 0;
+  });
+}
+
+FormSetRecord* FindPreferringCurrent(auto matches) {
+  BrowserPrivateData& browser = Browser();
+  if (browser.currentFormSet != nullptr && matches(browser.currentFormSet))
+    return browser.currentFormSet;
+  auto* found = std::ranges::find_if(browser.loadedFormSets, matches);
+  return found != browser.loadedFormSets.end() ? *found : nullptr;
+}
+
+}  // namespace
+
+Result<OwnedFormSet> ParseFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid) {
+  OwnedFormSet formSet{TRY(CreateFormSet())};
+  formSet->hiiHandle = handle;
+  formSet->driverHandle = TRY(GetHiiDriverHandle(handle));
+  TRY(GetIfrBinaryData(*formSet, guid));
+  if (formSet->driverHandle != nullptr)
+    formSet->configAccess = FindProtocol<EFI_HII_CONFIG_ACCESS_PROTOCOL>(formSet->driverHandle);
+  TRY(ParseFormSetOpCodes(*formSet));
+  return formSet;
+}
+
+Result<OwnedFormSet> InitializeFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid) {
+  OwnedFormSet formSet = TRY(ParseFormSet(handle, guid));
+  TRY(Browser().activeFormSets.Append(formSet.get()));
+  TRY(RegisterPageHandle(handle));
+  return formSet;
+}
+
+Result<OwnedFormSet> PrepareFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid) {
+  OwnedFormSet formSet = TRY(InitializeFormSet(handle, guid));
+  // A form set that the layout fails on is still shown, as far as it got.
+  if (!formSet->forms.empty()) {
+    (void)ImportFormSetStatements(*formSet);
+    (void)LayoutOverride(*formSet);
+  }
+  return formSet;
+}
+
+Result<FormSetRecord*> RegisterLoadedFormSet(OwnedFormSet owned) {
+  FormSetRecord* old = FindFormSetByHandle(owned->hiiHandle);
+  TRY(Browser().loadedFormSets.Append(owned.get()));
+  FormSetRecord* formSet = owned.release();
+  if (old != nullptr && old->guid == formSet->guid)
+    CarryOverChangedFlags(*old, *formSet);
+  if (old != nullptr && !IsOnDisplay(*old))
+    UnloadFormSet(*old);
+
+  // A driver that is called for a value may remove its package.
+  const FormSetWatch alive{formSet};
+  const CurrentFormSetScope current{formSet};
+  (void)ExtractDefault(formSet, nullptr, BrowserScope::FormSet,
+                       {.kind = DefaultKind::WithoutStorage, .retrieveFirst = true});
+  for (size_t index = 0; alive && index < formSet->storages.size(); ++index)
+    (void)LoadStorage(*formSet, formSet->storages[index]);
+  if (!alive)
+    return EFI_NOT_FOUND;
+  return formSet;
+}
+
+Result<FormSetRecord*> LoadFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid) {
+  FormSetRecord* formSet = TRY(RegisterWithValues(TRY(PrepareFormSet(handle, guid))));
+  if (!formSet->IsSetupUtility()) {
+    for (const auto& form : formSet->forms)
+      (void)EvaluateFormExpressions(*formSet, *form);
+  }
+  return formSet;
+}
+
+EFI_STATUS LoadAllHiiFormSets() {
+  for (EFI_HII_HANDLE handle : TRY(ListHiiHandles(EFI_HII_PACKAGE_FORMS))) {
+    if (FindFormSetByHandle(handle) == nullptr)
+      (void)LoadWithoutLayout(handle);
+  }
+  return EFI_SUCCESS;
+}
+
+void UnloadFormSet(FormSetRecord& formSet) {
+  DropFormSetRequests(formSet);
+  BrowserPrivateData& browser = Browser();
+  RemoveFrom(browser.loadedFormSets, formSet);
+  if (IsOnDisplay(formSet))
+    return;
+  RemoveFrom(browser.activeFormSets, formSet);
+  OwnedFormSet owned{&formSet};
+  if (HoldsCurrentPage(formSet))
+    browser.run.retiredFormSet = std::move(owned);
+}
+
+bool ValidateFormSet(FormSetRecord& formSet) {
+  if (HiiHandleExists(formSet.hiiHandle))
+    return true;
+  UnloadFormSet(formSet);
+  return false;
+}
+
+void UnloadRemovedFormSets() {
+  const Vector<FormSetRecord*>& loaded = Browser().loadedFormSets;
+  for (size_t index = 0; index < loaded.size();) {
+    if (ValidateFormSet(*loaded[index]))
+      ++index;
+  }
+}
+
+void DestroyAllFormSets() {
+  BrowserPrivateData& browser = Browser();
+  VERIFY(browser.currentSelection == nullptr);
+  while (!browser.activeFormSets.empty())
+    UnloadFormSet(*browser.activeFormSets.back());
+  browser.run.retiredFormSet.reset();
+}
+
+FormSetRecord* FindFormSetByHandle(EFI_HII_HANDLE handle) {
+  const Vector<FormSetRecord*>& loaded = Browser().loadedFormSets;
+  const auto* found = std::ranges::find(loaded, handle, &FormSetRecord::hiiHandle);
+  if (found == loaded.end())
+    return nullptr;
+  FormSetRecord* formSet = *found;
+  return ValidateFormSet(*formSet) ? formSet : nullptr;
+}
+
+bool IsHiiHandleInUse(EFI_HII_HANDLE handle) {
+  const Selection* selection = Browser().currentSelection;
+  return (selection != nullptr && selection->formSet->hiiHandle == handle) ||
+         BrowserContext::IsShownByOuterRun(handle);
+}
+
+bool IsStorageUsedByOthers(const BrowserStorage& storage, const FormSetRecord& formSet) {
+  const auto usesStorage = [&](FormSetRecord* other) {
+    return other != &formSet && FindStorageReference(*other, storage) != nullptr;
+  };
+  return std::ranges::any_of(Browser().loadedFormSets, usesStorage) ||
+         BrowserContext::IsUsedByOuterRun(storage);
+}
+
+FormSetRecord* FindSetupUtilityFormSet() {
+  return FindPreferringCurrent([](FormSetRecord* formSet) { return formSet->IsSetupUtility(); });
+}
+
+FormSetRecord* FindSetupUtilityFormSetWithStorage() {
+  return FindPreferringCurrent([](FormSetRecord* formSet) {
+    return formSet->IsSetupUtility() && HasStorageToRoute(*formSet);
+  });
+}
+
+// Form sets that name the same storage have one record of it, so the edits are there already.
+void PropagateStorageCopies(FormSetRecord& source) {
+  const auto isInSource = [&](const FormSetStorage& reference) {
+    return reference.elementCount != 0 && FindStorageReference(source, *reference.storage);
+  };
+  for (const FormSetWatch& watch : WatchLoadedFormSets().ValueOr({})) {
+    FormSetRecord* other = watch.Get();
+    if (other == nullptr || other == &source || other->IsSetupUtility() ||
+        !ValidateFormSet(*other) || std::ranges::none_of(other->storages, isInSource))
+      continue;
+    (void)LoadFormSetValues(*other);
+    UpdateValueChangedFlags(other, nullptr, BrowserScope::FormSet);
+  }
+}
+
+FormRecord* FindMapForm(const FormSetRecord& formSet) {
+  if (FormRecord* form = IdToForm(formSet, MapFormId))
+    return form;
+  return formSet.forms.empty() ? nullptr : formSet.forms.back().get();
+}
+
+}  // namespace qyx::browser

@@ -1,0 +1,200 @@
+#include "formbrowser/browsing/send_form.h"
+
+#include "formbrowser/browsing/browser_context.h"
+#include "formbrowser/browsing/changes.h"
+#include "formbrowser/browsing/engine_session.h"
+#include "formbrowser/browsing/form_history.h"
+#include "formbrowser/browsing/form_loop.h"
+#include "formbrowser/browsing/page_list.h"
+#include "formbrowser/browsing/registry.h"
+#include "formbrowser/browsing/waypoints.h"
+#include "formbrowser/dialogs/dialog_loop.h"
+#include "formbrowser/service/display_records.h"
+
+namespace qyx::browser {
+namespace {
+
+// A page id has 16 bits for the index of its handle.
+constexpr size_t MaximumHandleCount = UINT16_MAX;
+
+struct BrowseRequest {
+  std::span<const EFI_HII_HANDLE> handles;
+  const EFI_GUID* formSetGuid;
+  EFI_FORM_ID formId;
+};
+
+// The ids that the browser keeps for a package die with its strings, and the handle may come back
+// as another's.
+EFI_STATUS EFIAPI StringPackageRemoved(uint8_t, const EFI_GUID*, const EFI_HII_PACKAGE_HEADER*,
+                                       EFI_HII_HANDLE handle, EFI_HII_DATABASE_NOTIFY_TYPE) {
+  DropStringIdCache(handle);
+  Browser().browsing.idRemaps.RemoveIf(
+      [handle](const IdRemapRecord& remap) { return remap.hiiHandle == handle; });
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI FormsPackageRemoved(uint8_t, const EFI_GUID*, const EFI_HII_PACKAGE_HEADER*,
+                                      EFI_HII_HANDLE handle, EFI_HII_DATABASE_NOTIFY_TYPE) {
+  BrowserContext::OnFormsPackageRemoved(handle);
+  return EFI_SUCCESS;
+}
+
+Result<EFI_HANDLE> WatchRemovals(uint8_t packageType, EFI_HII_DATABASE_NOTIFY notify) {
+  const EFI_HII_DATABASE_PROTOCOL* database = Browser().hiiDatabase;
+  if (database == nullptr)
+    return EFI_NOT_FOUND;
+  EFI_HANDLE registration = nullptr;
+  TRY(database->RegisterPackageNotify(database, packageType, nullptr, notify,
+                                      EFI_HII_DATABASE_NOTIFY_REMOVE_PACK, &registration));
+  return registration;
+}
+
+// Loading a form set may link further ones, which join the pending handles.
+EFI_STATUS LoadHandles(std::span<const EFI_HII_HANDLE> handles) {
+  BrowserPrivateData& browser = Browser();
+  browser.handles = TRY(Vector<EFI_HII_HANDLE>::From(handles));
+  browser.givenHandleCount = handles.size();
+  browser.pendingHandles = TRY(browser.handles.Clone());
+  for (size_t index = 0; index < browser.pendingHandles.size(); ++index) {
+    EFI_HII_HANDLE handle = browser.pendingHandles[index];
+    const std::span earlier{browser.pendingHandles.data(), index};
+    if (std::ranges::find(earlier, handle) == earlier.end() && !FindFormSetByHandle(handle))
+      (void)LoadFormSet(handle, {});
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS BrowseFormSet(Selection& selection, OwnedFormSet parsed) {
+  BrowserPrivateData& browser = Browser();
+  FormSetRecord& formSet = *TRY(RegisterLoadedFormSet(std::move(parsed)));
+  selection.formSetGuid = formSet.guid;
+  selection.formSet = &formSet;
+  selection.form = nullptr;
+  selection.statement = nullptr;
+
+  browser.currentFormSet = &formSet;
+  browser.currentSelection = &selection;
+  const EFI_STATUS status = RunFormLoop(selection);
+  if (browser.multiHandleRun && selection.action == SelectionAction::LoadFormSet)
+    PropagateStorageCopies(formSet);
+  browser.currentSelection = nullptr;
+  browser.currentFormSet = nullptr;
+
+  const bool wanted = browser.multiHandleRun || IsFormSetModified(formSet);
+  if (!wanted || !browser.loadedFormSets.Contains(&formSet))
+    UnloadFormSet(formSet);
+  return status;
+}
+
+EFI_STATUS BrowseFormSets(Selection selection) {
+  const ModalStateOff modalStateOff;
+  while (true) {
+    OwnedFormSet formSet = TRY(PrepareFormSet(selection.hiiHandle, selection.formSetGuid));
+    if (formSet->forms.empty())
+      return EFI_SUCCESS;
+    TRY(BrowseFormSet(selection, std::move(formSet)));
+    if (selection.action != SelectionAction::LoadFormSet)
+      return EFI_SUCCESS;
+    ReloadStaleImports();
+  }
+}
+
+EFI_STATUS Browse(const BrowseRequest& request) {
+  BrowserPrivateData& browser = Browser();
+  browser.multiHandleRun = request.handles.size() > 1;
+  std::optional<ScopedValue<BrowserScope>> systemScope;
+  if (browser.multiHandleRun)
+    systemScope.emplace(browser.scope, BrowserScope::System);
+
+  TRY(LoadHandles(request.handles));
+  browser.resetRequired = browser.exitRequired = false;
+  TRY(BuildPageList(request.handles));
+  browser.currentHandleIndex =
+      browser.pages.empty() ? 0 : HandleIndexOfPage(browser.pages.front().pageId);
+
+  FormAddress first{request.handles[browser.currentHandleIndex],
+                    EFI_HII_PLATFORM_SETUP_FORMSET_GUID};
+  if (request.formSetGuid != nullptr) {
+    first.formSetGuid = *request.formSetGuid;
+    first.formId = request.formId;
+  }
+  return BrowseFormSets({first});
+}
+
+// Changes that were neither saved nor discarded go too, so that they do not come back next time.
+void FreeRun() {
+  BrowserPrivateData& browser = Browser();
+  FreePageList();
+  ReleaseAllPages();
+  DestroyAllFormSets();
+  ReleaseImportedFormSets();
+  FreeUnusedStorages();
+  ClearFormHistory();
+  browser.browsing.events.DrainDisplayEvents();
+  browser.service.currentPage = nullptr;
+  browser.service.currentStatement = nullptr;
+  browser.handles = {};
+  browser.pendingHandles = {};
+  browser.givenHandleCount = 0;
+  browser.multiHandleRun = false;
+  browser.run = {};
+}
+
+// Gives the status of the browse, and sets `resetRequired` whatever that is.
+EFI_STATUS RunBrowser(const BrowseRequest& request, bool& resetRequired) {
+  BrowserPrivateData& browser = Browser();
+  if (request.handles.empty() || request.handles.size() > MaximumHandleCount)
+    return EFI_INVALID_PARAMETER;
+  if (browser.browsing.stringPackageNotify == nullptr) {
+    browser.browsing.stringPackageNotify =
+        TRY(WatchRemovals(EFI_HII_PACKAGE_STRINGS, StringPackageRemoved));
+  }
+  EFI_HANDLE formsNotify = TRY(WatchRemovals(EFI_HII_PACKAGE_FORMS, FormsPackageRemoved));
+  const ScopeExit stopWatching{[&] {
+    (void)browser.hiiDatabase->UnregisterPackageNotify(browser.hiiDatabase, formsNotify);
+  }};
+
+  // The engines let go of the records before those are freed.
+  const BrowserContext context;
+  const ScopeExit freeRun{FreeRun};
+  const EngineSession session;
+  TRY(session.Status());
+  const EFI_STATUS status = Browse(request);
+  resetRequired = browser.resetRequired;
+  // After ready-to-boot only a browse that is still running has any use for the consoles.
+  if (!context.IsNested())
+    browser.engines.CancelReentry();
+  return status;
+}
+
+bool IsSkippedByWaypoint(const BrowseRequest& request) {
+  SendFormBeforeData data{.formSetGuid = request.formSetGuid, .formId = request.formId};
+  return Browser().settings.waypoints.sendFormBefore &&
+         Trigger(SendFormBeforeWaypoint, data) == WaypointStatus::SkipDefault;
+}
+
+}  // namespace
+
+EFI_STATUS EFIAPI SendForm(const EFI_FORM_BROWSER2_PROTOCOL*, const EFI_HII_HANDLE* handles,
+                           size_t handleCount, const EFI_GUID* formSetGuid, EFI_FORM_ID formId,
+                           const EFI_SCREEN_DESCRIPTOR*,
+                           EFI_BROWSER_ACTION_REQUEST* actionRequest) {
+  const BrowseRequest request{{handles, handles != nullptr ? handleCount : 0}, formSetGuid, formId};
+  bool resetRequired = false;
+  const EFI_STATUS status =
+      IsSkippedByWaypoint(request) ? EFI_SUCCESS : RunBrowser(request, resetRequired);
+  if (actionRequest != nullptr) {
+    *actionRequest =
+        resetRequired ? EFI_BROWSER_ACTION_REQUEST_RESET : EFI_BROWSER_ACTION_REQUEST_NONE;
+  }
+  if (Browser().settings.waypoints.sendFormAfter) {
+    SendFormAfterData data{.formSetGuid = formSetGuid,
+                           .formId = formId,
+                           .resetRequired = resetRequired,
+                           .result = status};
+    Trigger(SendFormAfterWaypoint, data);
+  }
+  return status;
+}
+
+}  // namespace qyx::browser
