@@ -11,6 +11,7 @@
 #include "include/browser_dialog.h"
 #include "include/browser_service.h"
 #include "include/form_browser_extension.h"
+#include "platform/runtime/hii.h"
 #include "platform/runtime/lock.h"
 #include "platform/runtime/vector.h"
 #include "platform/uefi/device_path.h"
@@ -46,6 +47,7 @@ struct BrowserPrivateData {
   Vector<Owned<BrowserStorage>> storages;
   Vector<StringIdCache> stringIdCaches;
   uint64_t stringIdCacheSerial = 0;
+  std::optional<PlatformLanguage> heldLanguage;  // while many strings are fetched in a row
   EvaluationState evaluation;
   Lock exportLock{.tpl = TPL_CALLBACK};
 

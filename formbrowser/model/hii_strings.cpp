@@ -29,7 +29,8 @@ Result<EFI_STRING_ID> Store(EFI_HII_HANDLE handle, EFI_STRING_ID id, StringView 
 Result<String> GetToken(EFI_STRING_ID id, EFI_HII_HANDLE handle) {
   if (!handle)
     return EFI_NOT_FOUND;
-  auto text = GetHiiString(handle, id);
+  const auto& held = Browser().heldLanguage;
+  auto text = GetHiiString(handle, id, held ? *held : PlatformLanguage{});
   if (text || text.Status() == EFI_OUT_OF_RESOURCES)
     return text;
   return String::From(u"!");

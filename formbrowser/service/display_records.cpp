@@ -266,6 +266,7 @@ void ReleaseAllPages() {
 }
 
 EFI_STATUS RebuildAllPages() {
+  const ScopedValue language{Browser().heldLanguage, PlatformLanguage{}};
   ReleaseAllPages();
   for (FormSetRecord* formSet : Browser().activeFormSets) {
     for (const auto& form : formSet->forms)
