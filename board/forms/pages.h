@@ -9,7 +9,7 @@
 namespace qyx::forms {
 
 // The buffer storage that all pages share. It is the `Setup` variable.
-inline constexpr StringView StorageName = u"SystemConfig";
+inline constexpr const char16_t* StorageName = u"SystemConfig";
 
 // The question that edits a setting has the setting's offset as its id. These are the others.
 namespace question_id {

@@ -18,7 +18,7 @@ constexpr int PasswordAttempts = 3;
 // The lists whose form set is of the setup utility's class.
 Result<Vector<EFI_HII_HANDLE>> FindPages() {
   Vector<EFI_HII_HANDLE> pages;
-  for (const EFI_HII_HANDLE handle : TRY(ListHiiHandles(EFI_HII_PACKAGE_FORMS))) {
+  for (EFI_HII_HANDLE handle : TRY(ListHiiHandles(EFI_HII_PACKAGE_FORMS))) {
     const Bytes list = TRY(ExportHiiPackages(handle));
     const auto packages = TRY(SplitHiiPackages(list));
     const auto* forms = std::ranges::find(packages, EFI_HII_PACKAGE_FORMS, &HiiPackage::type);

@@ -67,13 +67,13 @@ EFI_STATUS SetupPages::Publish() {
 
   // The browser exports a page's whole list each time it draws, so a list gets only its own icon.
   const auto* images = TRY(LocateProtocol<EFI_HII_IMAGE_PROTOCOL>());
-  const EFI_HII_HANDLE icons = TRY(AddHiiPackages(SetupPagesGuid, nullptr, {ImagePackage}));
+  EFI_HII_HANDLE icons = TRY(AddHiiPackages(SetupPagesGuid, nullptr, {ImagePackage}));
   const ScopeExit removeIcons{[&] { (void)RemoveHiiPackages(icons); }};
 
   TRY(handles_.Reserve(Pages().size()));
   for (const Page& page : Pages()) {
     const Fragment forms = FormsPackageOf(page);
-    const EFI_HII_HANDLE handle =
+    EFI_HII_HANDLE handle =
         TRY(AddHiiPackages(page.guid, driver_, {TRY(forms.View()), StringPackages}));
     TRY(handles_.Append(handle));
     const HiiImage icon = TRY(GetHiiImage(icons, page.icon));
@@ -85,7 +85,7 @@ EFI_STATUS SetupPages::Publish() {
 }
 
 void SetupPages::Withdraw() {
-  for (const EFI_HII_HANDLE handle : handles_)
+  for (EFI_HII_HANDLE handle : handles_)
     (void)RemoveHiiPackages(handle);
   if (driver_ == nullptr)
     return;
@@ -183,7 +183,7 @@ EFI_STATUS SetupPages::FormOpened() {
   const auto* browser = TRY(LocateProtocol<EFI_FORM_BROWSER2_PROTOCOL>());
   size_t size = edits_.SizeInBytes();
   return browser->BrowserCallback(browser, &size, edits_.data(), false, &SetupVariableGuid,
-                                  StorageName.data());
+                                  StorageName);
 }
 
 // The browser calls this after each thing that the user does.
@@ -194,8 +194,7 @@ EFI_STATUS SetupPages::FormClosed() {
   const auto* browser = TRY(LocateProtocol<EFI_FORM_BROWSER2_PROTOCOL>());
   size_t size = 0;
   auto retrieve = [&](char16_t* buffer) {
-    return browser->BrowserCallback(browser, &size, buffer, true, &SetupVariableGuid,
-                                    StorageName.data());
+    return browser->BrowserCallback(browser, &size, buffer, true, &SetupVariableGuid, StorageName);
   };
   char16_t none = 0;
   if (const EFI_STATUS status = retrieve(&none); status != EFI_BUFFER_TOO_SMALL)
@@ -211,7 +210,7 @@ EFI_STATUS SetupPages::PasswordEntered(EFI_STRING_ID text) {
     password_.Cancel();
     return EFI_SUCCESS;
   }
-  const EFI_HII_HANDLE page = HandleOf(SecurityPageGuid);
+  EFI_HII_HANDLE page = HandleOf(SecurityPageGuid);
   String password = TRY(GetHiiString(page, text));
   const EFI_STATUS status = password_.Enter(password);
   password.Wipe();

@@ -10,7 +10,7 @@ namespace qyx::test {
 namespace {
 
 Result<EFI_HANDLE> FindSetupDriver() {
-  for (const EFI_HII_HANDLE handle : TRY(ListHiiHandles(EFI_HII_PACKAGE_FORMS))) {
+  for (EFI_HII_HANDLE handle : TRY(ListHiiHandles(EFI_HII_PACKAGE_FORMS))) {
     if (TRY(ReadAt<EFI_GUID>(TRY(ExportHiiPackages(handle)))) == forms::BootPageGuid)
       return GetHiiDriverHandle(handle);
   }

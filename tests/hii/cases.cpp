@@ -116,7 +116,7 @@ EFI_STATUS PackageLists() {
   Expect(Equal(TRY(ExportedPackage(driver.list, EFI_HII_PACKAGE_FORMS)), Forms(2)));
   Expect(TRY(GetHiiString(driver.list, string_id::Last)) == u"Last");
 
-  const EFI_HII_HANDLE list = std::exchange(driver.list, nullptr);
+  EFI_HII_HANDLE list = std::exchange(driver.list, nullptr);
   TRY(RemoveHiiPackages(list));
   Expect(removals.count == 2);
   Expect(!TRY(ListHiiHandles()).Contains(list));
@@ -126,7 +126,7 @@ EFI_STATUS PackageLists() {
 EFI_STATUS Strings() {
   Driver driver;
   TRY(driver.Start());
-  const EFI_HII_HANDLE list = driver.list;
+  EFI_HII_HANDLE list = driver.list;
   Expect(TRY(GetHiiString(list, string_id::Greeting)) == u"Hello");
   Expect(GetHiiString(list, string_id::Greeting - 1).Status() == EFI_NOT_FOUND);
   Expect(GetHiiString(list, string_id::Untranslated, "zh-CN").Status() == EFI_INVALID_LANGUAGE);

@@ -7,6 +7,7 @@
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/thunk.h"
 #include "tests/support/hii_package_codec.h"
+#include "tests/support/test_bed.h"
 
 namespace qyx::test {
 namespace {
@@ -221,6 +222,7 @@ EFI_STATUS FakeConfigRouting::RouteOne(StringView configuration) {
 
 EFI_STATUS FakeConfigRouting::Extract(const char16_t* request, const char16_t** progress,
                                       char16_t** results) {
+  TRY(Bed().EnterService("ExtractConfig", TestBed::Phase::Boot));
   if (ViewOf(request).empty() || progress == nullptr || results == nullptr)
     return EFI_INVALID_PARAMETER;
   extracted.emplace_back(request);
@@ -234,6 +236,7 @@ EFI_STATUS FakeConfigRouting::Extract(const char16_t* request, const char16_t** 
 }
 
 EFI_STATUS FakeConfigRouting::Route(const char16_t* configuration, const char16_t** progress) {
+  TRY(Bed().EnterService("RouteConfig", TestBed::Phase::Boot));
   if (ViewOf(configuration).empty() || progress == nullptr)
     return EFI_INVALID_PARAMETER;
   routed.emplace_back(configuration);
@@ -247,6 +250,7 @@ EFI_STATUS FakeConfigRouting::Route(const char16_t* configuration, const char16_
 
 EFI_STATUS FakeConfigRouting::FromBlock(const char16_t* request, const uint8_t* block, size_t size,
                                         char16_t** response, const char16_t** progress) {
+  TRY(Bed().EnterService("BlockToConfig", TestBed::Phase::Boot));
   if (request == nullptr || block == nullptr || response == nullptr || progress == nullptr)
     return EFI_INVALID_PARAMETER;
   *progress = request;
@@ -257,6 +261,7 @@ EFI_STATUS FakeConfigRouting::FromBlock(const char16_t* request, const uint8_t* 
 
 EFI_STATUS FakeConfigRouting::ToBlock(const char16_t* response, uint8_t* block, size_t* size,
                                       const char16_t** progress) {
+  TRY(Bed().EnterService("ConfigToBlock", TestBed::Phase::Boot));
   if (response == nullptr || block == nullptr || size == nullptr || progress == nullptr)
     return EFI_INVALID_PARAMETER;
   *progress = response;
@@ -272,6 +277,7 @@ EFI_STATUS FakeConfigRouting::Alternative(const char16_t* response, const EFI_GU
                                           const char16_t* name,
                                           const EFI_DEVICE_PATH_PROTOCOL* path, const uint16_t* id,
                                           char16_t** alternative) {
+  TRY(Bed().EnterService("GetAltConfig", TestBed::Phase::Boot));
   if (response == nullptr || alternative == nullptr)
     return EFI_INVALID_PARAMETER;
   for (const StringView part : SplitAtHeaders(response)) {

@@ -39,7 +39,7 @@ EFI_HANDLE NewFormDriver(EFI_HII_CONFIG_ACCESS_PROTOCOL* access) {
   const std::span<uint8_t> kept = Bed().memory.AllocateLow(path.size());
   std::ranges::copy(path, kept.begin());
 
-  const EFI_HANDLE handle = protocols.Install(EFI_DEVICE_PATH_PROTOCOL::Guid, kept.data());
+  EFI_HANDLE handle = protocols.Install(EFI_DEVICE_PATH_PROTOCOL::Guid, kept.data());
   if (access != nullptr)
     protocols.Install(EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid, access, handle);
   return handle;

@@ -7,6 +7,7 @@
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/thunk.h"
 #include "tests/support/hii_package_codec.h"
+#include "tests/support/test_bed.h"
 
 namespace qyx::test {
 namespace {
@@ -135,6 +136,7 @@ void FakeHiiDatabase::Announce(EFI_HII_DATABASE_NOTIFY_TYPE type, const PackageL
 
 EFI_STATUS FakeHiiDatabase::Add(const EFI_HII_PACKAGE_LIST_HEADER* header, EFI_HANDLE driver,
                                 EFI_HII_HANDLE* handle) {
+  TRY(Bed().EnterService("NewPackageList", TestBed::Phase::Boot));
   const auto packages = TRY(PackagesOf(header));
   const bool isTwin = std::ranges::any_of(lists_, [&](const PackageList& list) {
     return list.guid == header->PackageListGuid && list.driver == driver;
@@ -157,6 +159,7 @@ EFI_STATUS FakeHiiDatabase::Add(const EFI_HII_PACKAGE_LIST_HEADER* header, EFI_H
 }
 
 EFI_STATUS FakeHiiDatabase::Remove(EFI_HII_HANDLE handle) {
+  TRY(Bed().EnterService("RemovePackageList", TestBed::Phase::Boot));
   Announce(EFI_HII_DATABASE_NOTIFY_REMOVE_PACK, *TRY(Find(handle)));
   lists_.remove_if([&](const PackageList& list) { return list.handle == handle; });
   return EFI_SUCCESS;
@@ -164,6 +167,7 @@ EFI_STATUS FakeHiiDatabase::Remove(EFI_HII_HANDLE handle) {
 
 EFI_STATUS FakeHiiDatabase::Update(EFI_HII_HANDLE handle,
                                    const EFI_HII_PACKAGE_LIST_HEADER* header) {
+  TRY(Bed().EnterService("UpdatePackageList", TestBed::Phase::Boot));
   const auto packages = TRY(PackagesOf(header));
   PackageList& list = *TRY(Find(handle));
   std::set<uint8_t> types;
@@ -188,6 +192,7 @@ EFI_STATUS FakeHiiDatabase::Update(EFI_HII_HANDLE handle,
 
 EFI_STATUS FakeHiiDatabase::List(uint8_t type, const EFI_GUID* guid, size_t* size,
                                  EFI_HII_HANDLE* handles) {
+  TRY(Bed().EnterService("ListPackageLists", TestBed::Phase::Boot));
   if (guid != nullptr)
     return EFI_UNSUPPORTED;
   std::vector<EFI_HII_HANDLE> found;
@@ -204,12 +209,14 @@ EFI_STATUS FakeHiiDatabase::List(uint8_t type, const EFI_GUID* guid, size_t* siz
 
 EFI_STATUS FakeHiiDatabase::Export(EFI_HII_HANDLE handle, size_t* size,
                                    EFI_HII_PACKAGE_LIST_HEADER* buffer) {
+  TRY(Bed().EnterService("ExportPackageLists", TestBed::Phase::Boot));
   return HandOut(Exported(*TRY(Find(handle))), buffer, size);
 }
 
 EFI_STATUS FakeHiiDatabase::Register(uint8_t packageType, const EFI_GUID* guid,
                                      EFI_HII_DATABASE_NOTIFY function,
                                      EFI_HII_DATABASE_NOTIFY_TYPE type, EFI_HANDLE* handle) {
+  TRY(Bed().EnterService("RegisterPackageNotify", TestBed::Phase::Boot));
   if (handle == nullptr || (packageType == EFI_HII_PACKAGE_TYPE_GUID) != (guid != nullptr))
     return EFI_INVALID_PARAMETER;
   *handle = reinterpret_cast<EFI_HANDLE>(++lastHandle_);
@@ -218,12 +225,14 @@ EFI_STATUS FakeHiiDatabase::Register(uint8_t packageType, const EFI_GUID* guid,
 }
 
 EFI_STATUS FakeHiiDatabase::Unregister(EFI_HANDLE handle) {
+  TRY(Bed().EnterService("UnregisterPackageNotify", TestBed::Phase::Boot));
   const size_t count =
       std::erase_if(notifies_, [&](const Notify& notify) { return notify.handle == handle; });
   return count != 0 ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 
 EFI_STATUS FakeHiiDatabase::DriverOf(EFI_HII_HANDLE handle, EFI_HANDLE* driver) {
+  TRY(Bed().EnterService("GetPackageListHandle", TestBed::Phase::Boot));
   const auto list = Find(handle);
   if (!list || driver == nullptr)
     return EFI_INVALID_PARAMETER;
@@ -234,6 +243,7 @@ EFI_STATUS FakeHiiDatabase::DriverOf(EFI_HII_HANDLE handle, EFI_HANDLE* driver) 
 EFI_STATUS FakeHiiDatabase::AddText(EFI_HII_HANDLE handle, EFI_STRING_ID* id, const char* tag,
                                     const char16_t* /*languageName*/, const char16_t* text,
                                     const EFI_FONT_INFO* /*font*/) {
+  TRY(Bed().EnterService("NewString", TestBed::Phase::Boot));
   if (id == nullptr || tag == nullptr || text == nullptr)
     return EFI_INVALID_PARAMETER;
   auto& languages = TRY(Find(handle))->languages;
@@ -254,6 +264,7 @@ EFI_STATUS FakeHiiDatabase::AddText(EFI_HII_HANDLE handle, EFI_STRING_ID* id, co
 
 EFI_STATUS FakeHiiDatabase::ReadText(const char* tag, EFI_HII_HANDLE handle, EFI_STRING_ID id,
                                      char16_t* text, size_t* size, EFI_FONT_INFO** font) {
+  TRY(Bed().EnterService("GetString", TestBed::Phase::Boot));
   if (tag == nullptr || handle == nullptr || id == 0)
     return EFI_INVALID_PARAMETER;
   auto hasString = [id](const Language& language) { return language.strings.contains(id); };
@@ -274,6 +285,7 @@ EFI_STATUS FakeHiiDatabase::ReadText(const char* tag, EFI_HII_HANDLE handle, EFI
 
 EFI_STATUS FakeHiiDatabase::WriteText(EFI_HII_HANDLE handle, EFI_STRING_ID id, const char* tag,
                                       const char16_t* text, const EFI_FONT_INFO* /*font*/) {
+  TRY(Bed().EnterService("SetString", TestBed::Phase::Boot));
   if (tag == nullptr || handle == nullptr || id == 0 || text == nullptr)
     return EFI_INVALID_PARAMETER;
   const auto language = Find(handle, tag);
@@ -284,6 +296,7 @@ EFI_STATUS FakeHiiDatabase::WriteText(EFI_HII_HANDLE handle, EFI_STRING_ID id, c
 }
 
 EFI_STATUS FakeHiiDatabase::ListLanguages(EFI_HII_HANDLE handle, char* tags, size_t* size) {
+  TRY(Bed().EnterService("GetLanguages", TestBed::Phase::Boot));
   std::string list;
   for (const Language& language : TRY(Find(handle))->languages)
     list += (list.empty() ? "" : ";") + language.tag;
@@ -294,6 +307,7 @@ EFI_STATUS FakeHiiDatabase::ListLanguages(EFI_HII_HANDLE handle, char* tags, siz
 
 EFI_STATUS FakeHiiDatabase::AddPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID* id,
                                        const EFI_IMAGE_INPUT* image) {
+  TRY(Bed().EnterService("NewImage", TestBed::Phase::Boot));
   Picture picture = TRY(ToPicture(image));
   auto& images = TRY(Find(handle))->images;
   *id = images.empty() ? 1 : images.rbegin()->first + 1;
@@ -303,6 +317,7 @@ EFI_STATUS FakeHiiDatabase::AddPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID* id,
 
 EFI_STATUS FakeHiiDatabase::ReadPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID id,
                                         EFI_IMAGE_INPUT* image) {
+  TRY(Bed().EnterService("GetImage", TestBed::Phase::Boot));
   if (image == nullptr || id == 0)
     return EFI_INVALID_PARAMETER;
   const auto& images = TRY(Find(handle))->images;
@@ -319,6 +334,7 @@ EFI_STATUS FakeHiiDatabase::ReadPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID id,
 
 EFI_STATUS FakeHiiDatabase::WritePicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID id,
                                          const EFI_IMAGE_INPUT* image) {
+  TRY(Bed().EnterService("SetImage", TestBed::Phase::Boot));
   Picture picture = TRY(ToPicture(image));
   auto& images = TRY(Find(handle))->images;
   if (!images.contains(id))

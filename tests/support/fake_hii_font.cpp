@@ -4,6 +4,7 @@
 
 #include "platform/runtime/string.h"
 #include "platform/runtime/thunk.h"
+#include "tests/support/test_bed.h"
 
 namespace qyx::test {
 namespace {
@@ -51,6 +52,7 @@ EFI_STATUS FakeHiiFont::Draw(EFI_HII_OUT_FLAGS flags, const char16_t* text,
                              const EFI_FONT_DISPLAY_INFO* info, EFI_IMAGE_OUTPUT** target, size_t x,
                              size_t y, EFI_HII_ROW_INFO** rows, size_t* rowCount,
                              size_t* /*columns*/) {
+  TRY(Bed().EnterService("StringToImage", TestBed::Phase::Boot));
   if (text == nullptr || target == nullptr)
     return EFI_INVALID_PARAMETER;
   // Our drivers draw single lines into a bitmap of their own.
@@ -70,6 +72,7 @@ EFI_STATUS FakeHiiFont::Draw(EFI_HII_OUT_FLAGS flags, const char16_t* text,
 
 EFI_STATUS FakeHiiFont::Glyph(char16_t character, const EFI_FONT_DISPLAY_INFO* info,
                               EFI_IMAGE_OUTPUT** glyph, size_t* baseline) {
+  TRY(Bed().EnterService("GetGlyph", TestBed::Phase::Boot));
   if (glyph == nullptr || *glyph != nullptr)
     return EFI_INVALID_PARAMETER;
   auto pixels =
@@ -84,6 +87,7 @@ EFI_STATUS FakeHiiFont::Glyph(char16_t character, const EFI_FONT_DISPLAY_INFO* i
 
 EFI_STATUS FakeHiiFont::FindFont(EFI_FONT_HANDLE* /*handle*/, const EFI_FONT_DISPLAY_INFO* wanted,
                                  EFI_FONT_DISPLAY_INFO** found, const char16_t* /*text*/) {
+  TRY(Bed().EnterService("GetFontInfo", TestBed::Phase::Boot));
   if (wanted != nullptr && (extraFont.empty() || NameOf(*wanted) != extraFont))
     return EFI_NOT_FOUND;
   if (found == nullptr)

@@ -74,7 +74,7 @@ class SetupForms : public test::BedTest {
   static Visitor& User() { return ImageState<Visitor>(); }
 
   static String Config(StringView body, StringView name = StorageName) {
-    const EFI_HANDLE driver = Must(GetHiiDriverHandle(Driver().Handles()[0]));
+    EFI_HANDLE driver = Must(GetHiiDriverHandle(Driver().Handles()[0]));
     return Must(Format(u"%s%s", Must(MakeConfigHeader(SetupVariableGuid, name, driver)), body));
   }
 
