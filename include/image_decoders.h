@@ -1,58 +1,50 @@
-// The platform's image decoders. Pixels come top row first, in a pool block that the caller frees.
-//
-// Only the TGA decoder's GUID is known from the laptop. Set the others to the platform's.
+// The platform's image decoders. Their pixels are pool memory, top row first, that the caller
+// frees.
 #pragma once
 
 #include "platform/uefi/graphics.h"
 
 namespace qyx {
 
-template <typename Protocol>
-using DecodeImageFunction = EFI_STATUS(EFIAPI*)(Protocol* self, const uint8_t* image,
-                                                size_t imageSize,
-                                                EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels,
-                                                size_t* pixelBytes, size_t* height, size_t* width);
+enum class ImageFormat : uint32_t { Bmp = 0, Jpeg = 1, Gif = 3, Format4 = 4, Tga = 5 };
 
-struct BmpDecoderProtocol {
-  static constexpr EFI_GUID Guid = "c3f1a6d8-52b7-4e09-9d44-7a18e6b03f25"_guid;
-
-  DecodeImageFunction<BmpDecoderProtocol> Decode;
+// The table of every decoder but that for GIF. `hasAlpha` and `reserved` must point somewhere.
+struct ImageDecoder {
+  EFI_STATUS(EFIAPI* Decode)(ImageDecoder* self, const uint8_t* image, size_t imageSize,
+                             EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels, size_t* pixelsSize,
+                             size_t* height, size_t* width, size_t* hasAlpha, size_t* reserved);
 };
 
-struct JpegDecoderProtocol {
-  static constexpr EFI_GUID Guid = "6e0d94b2-c87a-4153-b2f6-d95c30a7481e"_guid;
-
-  DecodeImageFunction<JpegDecoderProtocol> Decode;
-};
-
-struct Format4DecoderProtocol {
-  static constexpr EFI_GUID Guid = "91b85c07-3ad4-4f6e-8e21-0c64f7d2a9b3"_guid;
-
-  DecodeImageFunction<Format4DecoderProtocol> Decode;
-};
-
-struct TgaDecoderProtocol {
+struct TgaDecoderProtocol : ImageDecoder {
   static constexpr EFI_GUID Guid = "d7b3a214-29b0-499e-a7dd-7353b16620bb"_guid;
-
-  // No driver uses the last two outputs. Give each room for a word.
-  EFI_STATUS(EFIAPI* Decode)(TgaDecoderProtocol* self, const uint8_t* image, size_t imageSize,
-                             EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels, size_t* pixelBytes,
-                             size_t* height, size_t* width, size_t* unused1, size_t* unused2);
 };
 
-struct DecodedGif {
-  uint32_t width;
-  uint32_t height;
-  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels;
+// The GUIDs below, and the GIF decoder's layout, are placeholders for those of the platform.
+
+struct BmpDecoderProtocol : ImageDecoder {
+  static constexpr EFI_GUID Guid = "3e5c1a70-94d2-4b86-8f3b-6a07d1c9e254"_guid;
+};
+
+struct JpegDecoderProtocol : ImageDecoder {
+  static constexpr EFI_GUID Guid = "b8247f1d-5c03-49ea-a671-0d92e4f8c35b"_guid;
+};
+
+struct Format4DecoderProtocol : ImageDecoder {
+  static constexpr EFI_GUID Guid = "6ad093e2-17bf-4c45-92d8-f35e8b0a41c7"_guid;
+};
+
+struct GifImage {
+  size_t width;
+  size_t height;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels;  // The first frame. They go with the record.
 };
 
 struct GifDecoderProtocol {
-  static constexpr EFI_GUID Guid = "2a47e3c9-f015-4b8d-a6c3-5be9187d04f6"_guid;
+  static constexpr EFI_GUID Guid = "f1794bc6-e82a-4d30-b5c4-29a6073d8e1f"_guid;
 
-  // The record and its pixels stay the decoder's, until Release.
   EFI_STATUS(EFIAPI* Decode)(GifDecoderProtocol* self, const uint8_t* image, size_t imageSize,
-                             DecodedGif** decoded);
-  EFI_STATUS(EFIAPI* Release)(GifDecoderProtocol* self, DecodedGif* decoded);
+                             GifImage** decoded);
+  void(EFIAPI* Release)(GifDecoderProtocol* self, GifImage* decoded);
 };
 
 }  // namespace qyx
