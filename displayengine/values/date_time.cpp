@@ -57,6 +57,18 @@ StringView MonthName(uint32_t month) {
   return IsMonth(month) ? Months[month - 1].name : StringView{};
 }
 
+StringView WeekdayOfDate(int32_t year, int32_t month, int32_t day) {
+  constexpr StringView Names[] = {u"SUN", u"MON", u"TUE", u"WED", u"THU", u"FRI", u"SAT"};
+  if (MonthName(month).empty())
+    return {};
+  // Counted from March, the leap day ends the year. The calendar repeats after 400 years, which
+  // keeps the year 0 from going negative.
+  const int32_t early = month <= 2 ? 1 : 0;
+  const int32_t y = year + 400 - early;
+  const int32_t m = month + 12 * early;
+  return Names[(day + (13 * m - 27) / 5 + y + y / 4 - y / 100 + y / 400) % 7];
+}
+
 int32_t GetField(const EFI_TIME& time, DateTimeField field) {
   const std::array<int32_t, 6> fields{time.Year, time.Month,  time.Day,
                                       time.Hour, time.Minute, time.Second};

@@ -24,6 +24,8 @@ bool IsValidTime(const EFI_TIME& time);
 
 // "JAN" to "DEC"; empty for a month that does not exist.
 StringView MonthName(uint32_t month);
+// "SUN" to "SAT"; empty for a month that does not exist.
+StringView WeekdayOfDate(int32_t year, int32_t month, int32_t day);
 
 int32_t GetField(const EFI_TIME& time, DateTimeField field);
 void SetField(EFI_TIME& time, DateTimeField field, int32_t value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "displayengine/values/hii_values.h"
 #include "displayengine/values/numeric_input.h"
 #include "include/dialog_request.h"
 #include "platform/runtime/bytes.h"
@@ -72,6 +73,36 @@ void SetOrderedListElement(std::span<uint8_t> buffer, uint8_t sizeCode, size_t i
                            uint64_t value) {
   const std::span<uint8_t> element = ElementOf(buffer, sizeCode, index);
   std::ranges::copy(BytesOf(value).first(element.size()), element.begin());
+}
+
+const OptionDisplayRecord* OptionAtPosition(const StatementDisplayRecord& statement,
+                                            size_t position) {
+  const HiiValue& list = statement.hiiValue;
+  if (list.buffer == nullptr)
+    return nullptr;
+  for (const OptionDisplayRecord& option : OptionsOf(statement)) {
+    if (option.hiiValue.value.u64 ==
+        GetOrderedListElement({list.buffer, list.bufferLen}, option.hiiValue.type, position))
+      return &option;
+  }
+  return nullptr;
+}
+
+const OptionDisplayRecord* ShownOption(const StatementDisplayRecord& statement) {
+  if (statement.operand == EFI_IFR_ORDERED_LIST_OP)
+    return OptionAtPosition(statement, 0);
+  for (const OptionDisplayRecord& option : OptionsOf(statement)) {
+    if (AreEqual(option.hiiValue, statement.hiiValue))
+      return &option;
+  }
+  return nullptr;
+}
+
+StringView TextOfValue(const HiiValue& value) {
+  if (value.type != EFI_IFR_TYPE_STRING || value.buffer == nullptr)
+    return {};
+  return ViewOf(reinterpret_cast<const char16_t*>(value.buffer),
+                value.bufferLen / sizeof(char16_t));
 }
 
 uint8_t DialogTypeToOpcode(uint32_t dialogFlags) {

@@ -45,6 +45,7 @@ inline constexpr uint8_t EFI_SMBIOS_TYPE_BASEBOARD_INFORMATION = 2;
 inline constexpr uint8_t EFI_SMBIOS_TYPE_SYSTEM_ENCLOSURE = 3;
 inline constexpr uint8_t EFI_SMBIOS_TYPE_PROCESSOR_INFORMATION = 4;
 inline constexpr uint8_t EFI_SMBIOS_TYPE_MEMORY_DEVICE = 17;
+inline constexpr uint8_t EFI_SMBIOS_TYPE_MEMORY_ARRAY_MAPPED_ADDRESS = 19;
 inline constexpr uint8_t EFI_SMBIOS_TYPE_HARDWARE_SECURITY = 24;
 inline constexpr uint8_t EFI_SMBIOS_TYPE_END_OF_TABLE = 127;
 

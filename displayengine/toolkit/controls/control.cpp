@@ -162,6 +162,8 @@ void Control::SetFocusable(bool focusable) {
   SetWindowBit(window_, WindowLong::ExtendedStyle, exstyle::NotFocusable, !focusable);
 }
 
+bool Control::IsTabStop() const { return HasWindowBit(window_, WindowLong::Style, style::TabStop); }
+
 void Control::SetTabStop(bool tabStop) {
   SetWindowBit(window_, WindowLong::Style, style::TabStop, tabStop);
 }

@@ -157,6 +157,7 @@ class Control : Pinned {
   // Whether a press or an arrow key can bring the focus here. Focus always can.
   bool IsFocusable() const;
   void SetFocusable(bool focusable);
+  bool IsTabStop() const;
   void SetTabStop(bool tabStop);
   void Focus();
 

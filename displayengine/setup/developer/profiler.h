@@ -1,0 +1,46 @@
+// Stopwatches on the time stamp counter.
+#pragma once
+
+#include <array>
+
+#include "platform/runtime/string.h"
+
+namespace qyx::canvas {
+
+class Profiler {
+ public:
+  static constexpr size_t SlotCount = 100;
+
+  enum class Unit : uint32_t { Milliseconds, Microseconds, Nanoseconds };
+  enum class AfterReading : uint8_t { Keep, Reset };
+
+  // `frequency` is the counter's, in hertz.
+  explicit Profiler(uint64_t frequency) : frequency_(std::max<uint64_t>(frequency, 1)) {}
+
+  // A slot that does not exist does nothing and reads 0. Times are in the chosen unit.
+  void ProfilerStart(size_t slot);
+  // Answers the time since the start, and adds it to the slot's sum.
+  uint64_t ProfilerStop(size_t slot);
+  uint64_t ProfilerRead(size_t slot, AfterReading after = AfterReading::Keep);
+  EFI_STATUS ProfilerSetUnit(Unit unit);
+
+  // How often the slot was stopped since its last reset.
+  uint32_t Count(size_t slot) const { return slot < SlotCount ? slots_[slot].count : 0; }
+  StringView UnitName() const;
+  uint64_t Nanoseconds(uint64_t ticks) const;
+
+ private:
+  struct Slot {
+    uint64_t start;
+    uint64_t ticks;
+    uint32_t count;
+  };
+
+  uint64_t InUnit(uint64_t ticks) const;
+
+  uint64_t frequency_;
+  Unit unit_ = Unit::Microseconds;
+  std::array<Slot, SlotCount> slots_{};
+};
+
+}  // namespace qyx::canvas

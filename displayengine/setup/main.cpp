@@ -1,0 +1,3 @@
+#include "displayengine/setup/engine.h"
+
+EFI_STATUS qyx::ImageMain() { return StartOnce<canvas::Engine>(canvas::Settings{}); }

@@ -1,0 +1,88 @@
+#include "displayengine/setup/resolution.h"
+
+#include "displayengine/setup/native_resolution.h"
+#include "include/resolution_gate.h"
+#include "include/setup_variable.h"
+#include "platform/runtime/protocol.h"
+#include "platform/uefi/hob.h"
+
+namespace qyx::canvas {
+namespace {
+
+ResolutionRecord Rotated(const ResolutionRecord& record) {
+  return {{record.native.height, record.native.width}, {record.design.height, record.design.width}};
+}
+
+bool IsRecoveryBoot() {
+  const auto* first =
+      static_cast<const EFI_HOB_HANDOFF_INFO_TABLE*>(FindConfigurationTable(HOB_LIST_GUID));
+  return first != nullptr && first->Header.HobType == EFI_HOB_TYPE_HANDOFF &&
+         first->BootMode == BOOT_IN_RECOVERY_MODE;
+}
+
+}  // namespace
+
+Resolution ResolutionPolicy::GetEngineResolution(const EFI_GUID& engineId) {
+  ResolutionRecord copy = settings_.engineResolution;
+  ResolutionRecord* record = &copy;
+  (void)OemGetDisplayResolution(record);
+  if (settings_.engineResolution.design != ResolutionFromTable)
+    return record->design;
+
+  for (const EngineResolutionRow& row : settings_.resolutionTable) {
+    if (row.engineId == EFI_GUID{})
+      break;
+    if (row.engineId == engineId)
+      return row.resolution;
+  }
+  return ResolutionFromTable;
+}
+
+EFI_STATUS ResolutionPolicy::OemGetDisplayResolution(ResolutionRecord*& record) {
+  const bool knowsItsPanel = record != nullptr && record->native.width != SafeResolution.width &&
+                             record->native.height != SafeResolution.height;
+  if (!knowsItsPanel && !resolved_) {
+    if (!IsProtocolInstalled(ResolutionGateProtocol::Guid)) {
+      if (record == nullptr)
+        record = PanelAsMounted();
+      return EFI_UNSUPPORTED;
+    }
+    if (Failed(ResolvePanel(record)))
+      return EFI_UNSUPPORTED;
+  }
+
+  if (record == nullptr) {
+    record = PanelAsMounted();
+    return EFI_MEDIA_CHANGED;
+  }
+  record->design = settings_.design;
+  if (IsPanelRotated())
+    *record = Rotated(*record);
+  return EFI_MEDIA_CHANGED;
+}
+
+EFI_STATUS ResolutionPolicy::ResolvePanel(ResolutionRecord* record) {
+  const Bytes setup = TRY(ReadVariable(SetupVariable));
+  const uint8_t wantsNative = TRY(ReadAt<uint8_t>(setup, setup_offset::NativeResolution));
+  if (IsRecoveryBoot() || wantsNative == 0) {
+    panel_.native = panel_.design;
+  } else {
+    const Result<Resolution> native = GetNativePanelResolution();
+    panel_.native = native.ValueOr(SafeResolution);
+    if (native && record != nullptr)
+      record->native = *native;
+  }
+  resolved_ = true;
+  return EFI_SUCCESS;
+}
+
+ResolutionRecord* ResolutionPolicy::PanelAsMounted() {
+  rotatedPanel_ = Rotated(panel_);
+  return IsPanelRotated() ? &rotatedPanel_ : &panel_;
+}
+
+bool ResolutionPolicy::IsPanelRotated() const {
+  return settings_.panelRotationSupport && GetPcd(PanelRotatedFlag).ValueOr(false);
+}
+
+}  // namespace qyx::canvas
