@@ -57,7 +57,8 @@ std::pair<int32_t, int32_t> EdgesOf(Extent extent, int32_t parentStart, int32_t 
 Result<const LayoutRecord*> FindLayout(uint32_t layoutId, const EFI_GUID& engineId) {
   const layout::LayoutLists lists = TRY(layout::GetLayoutLists());
   for (const auto& record : ListOf{*lists.layouts, &LayoutRecord::link}) {
-    if (record.layoutId == layoutId && std::ranges::contains(record.guids, engineId))
+    if (record.layoutId == layoutId &&
+        std::ranges::find(record.guids, engineId) != std::end(record.guids))
       return &record;
   }
   return EFI_NOT_FOUND;
