@@ -51,11 +51,13 @@ class LayoutTest : public BedTest {
 };
 
 TEST_F(LayoutTest, BuildsTheRecordsOfFormSets) {
-  const forms::Fragment condition = forms::Fragment::Of(std::array<uint8_t, 4>{0x0A, 0x82, 0x46, 2});
-  const LayoutLists lists = Parse(Vfr(7).With(FormSet(FormSetGuid, 3).With(
-      FormSetImport(FormSetGuid, 1, 2, 3, 4), HotKey({.id = 1}),
-      Form(5).With(Import(FormSetGuid, 6, 7, 8), HotKey({.id = 2}), StatementAt(4),
-                   Question(9).With(Condition(condition), HotKey({.id = 3}))))));
+  const forms::Fragment condition =
+      forms::Fragment::Of(std::array<uint8_t, 4>{0x0A, 0x82, 0x46, 2});
+  const LayoutLists lists = Parse(Vfr(7).With(
+      FormSet(FormSetGuid, 3)
+          .With(FormSetImport(FormSetGuid, 1, 2, 3, 4), HotKey({.id = 1}),
+                Form(5).With(Import(FormSetGuid, 6, 7, 8), HotKey({.id = 2}), StatementAt(4),
+                             Question(9).With(Condition(condition), HotKey({.id = 3}))))));
 
   const auto& section = *All<LayoutVfrRecord>(*lists.vfrSections).at(0);
   EXPECT_EQ(section.vfrId, 7u);
@@ -72,7 +74,8 @@ TEST_F(LayoutTest, BuildsTheRecordsOfFormSets) {
   EXPECT_TRUE(question.isQuestion);
   EXPECT_EQ(question.statementId, 9);
   EXPECT_EQ(question.expressionCount, 1u);
-  EXPECT_EQ(BlobOf(All<LayoutExpression>(question.expressions).at(0)->Bytes()), (Blob{0x0A, 0x82, 0x46, 2}));
+  EXPECT_EQ(BlobOf(All<LayoutExpression>(question.expressions).at(0)->Bytes()),
+            (Blob{0x0A, 0x82, 0x46, 2}));
 
   EXPECT_EQ(+All<LayoutHotKey>(formSet.hotKeys).at(0)->opCode->hotKeyId, 1);
   EXPECT_EQ(+All<LayoutHotKey>(form.hotKeys).at(0)->opCode->hotKeyId, 2);
@@ -80,9 +83,12 @@ TEST_F(LayoutTest, BuildsTheRecordsOfFormSets) {
 }
 
 TEST_F(LayoutTest, APropertyLandsOnItsOwnSectionWhateverCameBefore) {
-  const LayoutLists lists = Parse(Vfr().With(FormSet(FormSetGuid).With(Form(1).With(
-      Property("order", Number(1)), Question(9).With(Property("order", Number(2)))))));
-  const auto& formSet = *All<LayoutFormSet>(All<LayoutVfrRecord>(*lists.vfrSections)[0]->formSets)[0];
+  const LayoutLists lists =
+      Parse(Vfr().With(FormSet(FormSetGuid)
+                           .With(Form(1).With(Property("order", Number(1)),
+                                              Question(9).With(Property("order", Number(2)))))));
+  const auto& formSet =
+      *All<LayoutFormSet>(All<LayoutVfrRecord>(*lists.vfrSections)[0]->formSets)[0];
   const auto& form = *All<LayoutForm>(formSet.forms).at(0);
   const auto& question = *All<LayoutStatement>(form.statements).at(0);
 
@@ -93,12 +99,12 @@ TEST_F(LayoutTest, APropertyLandsOnItsOwnSectionWhateverCameBefore) {
 }
 
 TEST_F(LayoutTest, RepeatedSectionsMergeAndDerivedOnesLeaveTheirBaseAlone) {
-  const LayoutLists lists = Parse(
-      Layout(1).With(Panel(5).With(Property("a", Number(1)), Property("b", Number(2)))) +
-      Layout(1).With(Panel(5).With(Property("a", Number(3)))) +
-      Layout(2).With(Property("visibility", Boolean(true))) +
-      DerivedLayout(3, 1).With(DerivedPanel(6, 1, 5).With(Property("b", Number(4)))) +
-      DerivedLayout(4, 99) + Panel(7) + Form(1));
+  const LayoutLists lists =
+      Parse(Layout(1).With(Panel(5).With(Property("a", Number(1)), Property("b", Number(2)))) +
+            Layout(1).With(Panel(5).With(Property("a", Number(3)))) +
+            Layout(2).With(Property("visibility", Boolean(true))) +
+            DerivedLayout(3, 1).With(DerivedPanel(6, 1, 5).With(Property("b", Number(4)))) +
+            DerivedLayout(4, 99) + Panel(7) + Form(1));
 
   const auto layouts = All<LayoutRecord>(*lists.layouts);
   ASSERT_EQ(layouts.size(), 3u);
@@ -119,7 +125,8 @@ TEST_F(LayoutTest, TheMostSpecificStyleWins) {
   auto style = [](uint32_t type, AsciiView pseudoClass, uint32_t mark) {
     return Style(type, pseudoClass).With(Property("p", Number(mark)));
   };
-  const Section selectors = style(5, ":hover", 1) + style(5, "", 2) + style(0, ":focus", 3) + style(0, "", 4);
+  const Section selectors =
+      style(5, ":hover", 1) + style(5, "", 2) + style(0, ":focus", 3) + style(0, "", 4);
   const LIST_ENTRY& styles = StylesOf(selectors);
   EXPECT_EQ(NumberIn(styles, {"p", 5, PseudoClass::Hover}), 1u);
   EXPECT_EQ(NumberIn(styles, {"p", 5}), 2u);
@@ -160,7 +167,8 @@ TEST_F(LayoutTest, ResolvesColorsKeywordsAndTexts) {
   // The two names put the text at an odd and at an even address.
   EXPECT_EQ(StringView{Resolve("a", Text(u"F1").As(LayoutPropertyKind::Text)).text}, u"F1");
   EXPECT_EQ(StringView{Resolve("ab", Text(u"F1").As(LayoutPropertyKind::Text)).text}, u"F1");
-  EXPECT_EQ(Resolve("id", Guid("11111111-2222-3333-4444-555555555555")).value.data.guid, FormSetGuid);
+  EXPECT_EQ(Resolve("id", Guid("11111111-2222-3333-4444-555555555555")).value.data.guid,
+            FormSetGuid);
 }
 
 TEST_F(LayoutTest, RefusesWhatLeavesItsOpcodeOrPackage) {
@@ -195,13 +203,16 @@ TEST_F(LayoutTest, TheFirstParseThatSucceedsIsKeptInTheProtocol) {
   ASSERT_OK(InstallProtocol<LayoutPackageProtocol>(provider));
   EXPECT_STATUS(GetLayoutLists(), EFI_NOT_FOUND);
 
-  auto section = [](uint32_t id) { return Vfr().With(FormSet(FormSetGuid).With(Property("layout", Number(id)))); };
+  auto section = [](uint32_t id) {
+    return Vfr().With(FormSet(FormSetGuid).With(Property("layout", Number(id))));
+  };
   provider.package = Keep(section(1) + section(2));
   EXPECT_GT(SweepAllocationFailures([] { return GetLayoutLists().Status(); }), 0u);
 
   provider.package = nullptr;
   EXPECT_EQ(Must(GetLayoutLists()).layouts, provider.layouts);
-  EXPECT_EQ(+FindFormSetLayoutProperty(FormSetGuid, {"layout"}).value().resolved.value.data.u32, 2u);
+  EXPECT_EQ(+FindFormSetLayoutProperty(FormSetGuid, {"layout"}).value().resolved.value.data.u32,
+            2u);
   EXPECT_FALSE(FindFormSetLayoutProperty(EFI_GUID{}, {"layout"}));
 }
 

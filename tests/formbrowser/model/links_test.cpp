@@ -13,7 +13,8 @@ class LinksTest : public ModelTest {
   // The form set has the number as its GUID and as the id of its first form.
   FormDriver& AddTarget(uint16_t number, const EFI_GUID& classGuid) {
     FormDriver& owner = AddDriver();
-    owner.Publish(FormSet(TestGuid(number), owner.Id(u"Title"), owner.Id(u"Help"), {classGuid}).With(Form(number), Form(99)));
+    owner.Publish(FormSet(TestGuid(number), owner.Id(u"Title"), owner.Id(u"Help"), {classGuid})
+                      .With(Form(number), Form(99)));
     return owner;
   }
 
@@ -27,15 +28,18 @@ class LinksTest : public ModelTest {
 
 TEST_F(LinksTest, ALinkIsAGotoWithTheLowestFreeId) {
   EFI_DEVICE_PATH_TO_TEXT_PROTOCOL converter{};
-  converter.ConvertDevicePathToText = [](const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN) EFIAPI { return Must(String::From(u"Path")).Release(); };
+  converter.ConvertDevicePathToText = [](const EFI_DEVICE_PATH_PROTOCOL*, BOOLEAN, BOOLEAN)
+                                          EFIAPI { return Must(String::From(u"Path")).Release(); };
   ASSERT_OK(InstallProtocol<EFI_DEVICE_PATH_TO_TEXT_PROTOCOL>(converter));
   const FormDriver& first = AddTarget(10, DeviceClass);
   const FormDriver& second = AddTarget(11, DeviceClass);
-  FormSetRecord& formSet = LoadForm(CheckBox({.id = 1}), GrayOutIf(True()).With(LinkGroup({DeviceClass})), CheckBox({.id = 3}));
+  FormSetRecord& formSet = LoadForm(
+      CheckBox({.id = 1}), GrayOutIf(True()).With(LinkGroup({DeviceClass})), CheckBox({.id = 3}));
 
   const StatementRecord& link = QuestionOf(formSet, 2);
   const auto op = RecordAt<EFI_IFR_REF4>(BytesAt(link.opCode, link.opCode->Length));
-  EXPECT_EQ(std::tuple(+op.Question.QuestionId, +op.FormId, op.FormSetId), std::tuple(2, 10, TestGuid(10)));
+  EXPECT_EQ(std::tuple(+op.Question.QuestionId, +op.FormId, op.FormSetId),
+            std::tuple(2, 10, TestGuid(10)));
   EXPECT_EQ(Must(GetHiiString(driver.hiiHandle, link.prompt)), u"Title");
   EXPECT_EQ(Must(GetHiiString(driver.hiiHandle, link.help)), u"Help");
   EXPECT_EQ(Must(GetHiiString(driver.hiiHandle, link.hiiValue.value.ref.DevicePath)), u"Path");
@@ -53,7 +57,8 @@ TEST_F(LinksTest, GuidsNameFormSetsOrClasses) {
   AddTarget(11, DeviceClass);
   AddTarget(12, FormSetGuid);
   AddTarget(13, TestGuid(10));
-  EXPECT_THAT(TargetsOf(LinkGroup({TestGuid(12), DeviceClass, TestGuid(10)})), ElementsAre(12, 10, 11));
+  EXPECT_THAT(TargetsOf(LinkGroup({TestGuid(12), DeviceClass, TestGuid(10)})),
+              ElementsAre(12, 10, 11));
   EXPECT_THAT(TargetsOf(LinkGroup({DeviceClass}, {TestGuid(10)})), ElementsAre(11));
   EXPECT_THAT(TargetsOf(LinkGroup({TestGuid(11), TestGuid(13)}, {DeviceClass})), ElementsAre(13));
   EXPECT_THAT(TargetsOf(LinkGroup({TestGuid(77)})), IsEmpty());
@@ -65,8 +70,10 @@ TEST_F(LinksTest, GuidsNameFormSetsOrClasses) {
 }
 
 TEST_F(LinksTest, AStringIsCopiedInEveryLanguageOfThePlatform) {
-  const EFI_HII_HANDLE source = Must(AddHiiPackages(OtherGuid, nullptr, {StringPackage({{2, u"Yes"}}), StringPackage({{2, u"Oui"}}, "fr-FR")}));
-  const EFI_HII_HANDLE target = Must(AddHiiPackages(StoreGuid, nullptr, {StringPackage(), StringPackage({}, "fr-FR")}));
+  const EFI_HII_HANDLE source = Must(AddHiiPackages(
+      OtherGuid, nullptr, {StringPackage({{2, u"Yes"}}), StringPackage({{2, u"Oui"}}, "fr-FR")}));
+  const EFI_HII_HANDLE target =
+      Must(AddHiiPackages(StoreGuid, nullptr, {StringPackage(), StringPackage({}, "fr-FR")}));
   EFI_STRING_ID id = 0;
   bed.variables.Remove(u"PlatformLangCodes", EFI_GLOBAL_VARIABLE);
   EXPECT_STATUS(CopyHiiString(source, 2, target, id), EFI_NOT_FOUND);

@@ -1,6 +1,8 @@
 // What the tests of the form browser's model share.
 #pragma once
 
+#include <gmock/gmock.h>
+
 #include "formbrowser/browsing/registry.h"
 #include "formbrowser/values/question_value.h"
 #include "include/form_set_classes.h"
@@ -31,7 +33,10 @@ inline constexpr uint16_t BlockSize = 16;
 
 // A byte of the buffer storage, whose question id is its offset plus 1.
 inline Question ByteAt(uint16_t offset, uint8_t flags = 0) {
-  return {.id = static_cast<EFI_QUESTION_ID>(offset + 1), .store = Block, .offset = offset, .flags = flags};
+  return {.id = static_cast<EFI_QUESTION_ID>(offset + 1),
+          .store = Block,
+          .offset = offset,
+          .flags = flags};
 }
 
 inline Ifr FormSetOf(const Ifr& content, const EFI_GUID& guid = FormSetGuid) {

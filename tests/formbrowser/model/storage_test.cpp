@@ -26,12 +26,14 @@ class StorageTest : public ModelTest {
     return NumberOf(formSet, id);
   }
 
-  static EFI_STATUS CallBrowser(size_t& size, std::u16string& data, bool retrieve, const EFI_GUID* guid, const char16_t* name) {
+  static EFI_STATUS CallBrowser(size_t& size, std::u16string& data, bool retrieve,
+                                const EFI_GUID* guid, const char16_t* name) {
     const auto* browser = Must(LocateProtocol<EFI_FORM_BROWSER2_PROTOCOL>());
     return browser->BrowserCallback(browser, &size, data.data(), retrieve, guid, name);
   }
 
-  static EFI_STATUS SetData(std::u16string data, const EFI_GUID* guid = nullptr, const char16_t* name = nullptr) {
+  static EFI_STATUS SetData(std::u16string data, const EFI_GUID* guid = nullptr,
+                            const char16_t* name = nullptr) {
     size_t size = 0;
     return CallBrowser(size, data, false, guid, name);
   }
@@ -41,9 +43,10 @@ TEST_F(StorageTest, ThreeKindsKeepAnEditCopyUntilSubmit) {
   driver.block[3] = 1;
   driver.named[u"Speed"] = u"02";
   bed.variables.Set(u"Variable", TestGuid(103), Blob{0, 3});
-  FormSetRecord& formSet = LoadForm(
-      Numeric({.id = 1, .store = Block, .offset = 3}), Numeric({.id = 2, .store = Named, .offset = driver.Id(u"Speed")}),
-      Numeric({.id = 3, .store = VariableBlock, .offset = 1}));
+  FormSetRecord& formSet =
+      LoadForm(Numeric({.id = 1, .store = Block, .offset = 3}),
+               Numeric({.id = 2, .store = Named, .offset = driver.Id(u"Speed")}),
+               Numeric({.id = 3, .store = VariableBlock, .offset = 1}));
 
   for (const EFI_QUESTION_ID id : {1, 2, 3}) {
     EXPECT_EQ(NumberOf(formSet, id), id);
@@ -69,9 +72,10 @@ TEST_F(StorageTest, ThreeKindsKeepAnEditCopyUntilSubmit) {
 
 TEST_F(StorageTest, NamedValuesRouteAsHexadecimalText) {
   driver.named = {{u"Text", u"0078"}, {u"TextSize", u"1"}};
-  FormSetRecord& formSet = LoadForm(
-      Numeric({.id = 1, .store = Named, .offset = driver.Id(u"TextSize")}, {.size = EFI_IFR_NUMERIC_SIZE_2}),
-      StringField({.id = 2, .store = Named, .offset = driver.Id(u"Text")}, 0, 4));
+  FormSetRecord& formSet =
+      LoadForm(Numeric({.id = 1, .store = Named, .offset = driver.Id(u"TextSize")},
+                       {.size = EFI_IFR_NUMERIC_SIZE_2}),
+               StringField({.id = 2, .store = Named, .offset = driver.Id(u"Text")}, 0, 4));
   StatementRecord& text = QuestionOf(formSet, 2);
   EXPECT_EQ(Must(GetHiiString(driver.hiiHandle, text.hiiValue.value.string)), u"x");
 
@@ -88,7 +92,9 @@ TEST_F(StorageTest, NamedValuesRouteAsHexadecimalText) {
 TEST_F(StorageTest, MalformedAnswersLeaveTheValueAlone) {
   driver.block[0] = 7;
   driver.named[u"Text"] = u"0078";
-  FormSetRecord& formSet = LoadForm(Numeric(ByteAt(0)), StringField({.id = 2, .store = Named, .offset = driver.Id(u"Text")}, 0, 1));
+  FormSetRecord& formSet =
+      LoadForm(Numeric(ByteAt(0)),
+               StringField({.id = 2, .store = Named, .offset = driver.Id(u"Text")}, 0, 1));
   const std::tuple<EFI_QUESTION_ID, const char16_t*, EFI_STATUS> cases[] = {
       {1, u"", EFI_NOT_FOUND},
       {1, u"&OFFSET=0&WIDTH=1", EFI_NOT_FOUND},
@@ -107,10 +113,13 @@ TEST_F(StorageTest, MalformedAnswersLeaveTheValueAlone) {
 }
 
 TEST_F(StorageTest, PlainEfiVariablesAreReadAndWrittenAtOnce) {
-  FormSetRecord& formSet = Load(driver, FormSetOf(
-      Form(1).With(Numeric({.id = 1, .store = Variables, .offset = driver.Id(u"Level")})) + Form(2)));
+  FormSetRecord& formSet = Load(
+      driver, FormSetOf(Form(1).With(
+                            Numeric({.id = 1, .store = Variables, .offset = driver.Id(u"Level")})) +
+                        Form(2)));
   Edit(formSet, 1, 5);
-  EXPECT_THAT(bed.variables.writes, ElementsAre(StoredVariable{u"Level", TestGuid(102), FakeVariables::NonVolatile, {5}}));
+  EXPECT_THAT(bed.variables.writes, ElementsAre(StoredVariable{
+                                        u"Level", TestGuid(102), FakeVariables::NonVolatile, {5}}));
 
   // Only an expression of another form looks at the variable again.
   bed.variables.Set(u"Level", TestGuid(102), uint8_t{6});
@@ -119,7 +128,9 @@ TEST_F(StorageTest, PlainEfiVariablesAreReadAndWrittenAtOnce) {
 }
 
 TEST_F(StorageTest, AQuestionOutsideItsStorageDisturbsNoOther) {
-  FormSetRecord& formSet = LoadForm(Numeric(ByteAt(0)), Numeric(ByteAt(15), {.size = EFI_IFR_NUMERIC_SIZE_2}), Password(ByteAt(500), 0, 8));
+  FormSetRecord& formSet =
+      LoadForm(Numeric(ByteAt(0)), Numeric(ByteAt(15), {.size = EFI_IFR_NUMERIC_SIZE_2}),
+               Password(ByteAt(500), 0, 8));
   Edit(formSet, 1, 1);
   Edit(formSet, 16, 0xFFFF);
   Edit(formSet, 501, u"secret");
@@ -131,11 +142,14 @@ TEST_F(StorageTest, ValueReadAndWriteExpressions) {
   constexpr uint8_t Byte = EFI_IFR_TYPE_NUM_SIZE_8;
   driver.block = Join(Blob{1, 2, 3}, Blob(13));
   const EFI_STRING_ID fixed = driver.Id(u"fixed");
-  FormSetRecord& formSet = LoadForm(
-      Numeric(ByteAt(0)).With(Value(Uint8(50))),
-      Numeric(ByteAt(1)).With(Read(Get(Block, 1, Byte) * Uint8(10)), Write(Set(Block, 9, Byte, This() + One()))),
-      Numeric(ByteAt(2)).With(Read(Undefined())), StringField({.id = 4}, 0, 3).With(Value(StringRef(fixed))));
-  EXPECT_EQ(std::tuple(NumberOf(formSet, 1), NumberOf(formSet, 2), NumberOf(formSet, 3)), std::tuple(50u, 20u, 3u));
+  FormSetRecord& formSet =
+      LoadForm(Numeric(ByteAt(0)).With(Value(Uint8(50))),
+               Numeric(ByteAt(1)).With(Read(Get(Block, 1, Byte) * Uint8(10)),
+                                       Write(Set(Block, 9, Byte, This() + One()))),
+               Numeric(ByteAt(2)).With(Read(Undefined())),
+               StringField({.id = 4}, 0, 3).With(Value(StringRef(fixed))));
+  EXPECT_EQ(std::tuple(NumberOf(formSet, 1), NumberOf(formSet, 2), NumberOf(formSet, 3)),
+            std::tuple(50u, 20u, 3u));
   EXPECT_EQ(QuestionText(QuestionOf(formSet, 4)), u"fix");
   EXPECT_EQ(Must(GetHiiString(driver.hiiHandle, fixed)), u"fixed");
 
@@ -147,7 +161,9 @@ TEST_F(StorageTest, ValueReadAndWriteExpressions) {
 
 TEST_F(StorageTest, AnEfiVariableBufferAsksForWhatItsFormSetsUse) {
   bed.variables.Set(u"Variable", TestGuid(103), Blob{1, 2});
-  auto byte = [](uint16_t offset) { return Numeric({.id = 1, .store = VariableBlock, .offset = offset}); };
+  auto byte = [](uint16_t offset) {
+    return Numeric({.id = 1, .store = VariableBlock, .offset = offset});
+  };
   FormSetRecord& first = LoadForm(byte(0));
   Edit(first, 1, 9);
   FormSetRecord& second = Load(AddOwner(), FormSetOf(Form(1).With(byte(0), byte(1)), OtherGuid));
@@ -207,7 +223,8 @@ TEST_F(StorageTest, TheCopiesOfSystemConfigStayEqual) {
   // One that comes late gets the edits, and the defaults that it falls back to reach nobody.
   FormDriver& mute = AddOwner();
   mute.extractStatus = EFI_NOT_FOUND;
-  EXPECT_EQ(BlobOf(BlockOf(Load(mute, SetupPage(TestGuid(3), form, 4))).editBuffer), (Blob{1, 77, 3, 4}));
+  EXPECT_EQ(BlobOf(BlockOf(Load(mute, SetupPage(TestGuid(3), form, 4))).editBuffer),
+            (Blob{1, 77, 3, 4}));
   EXPECT_EQ(BlockOf(first).editBuffer[1], 0);
 
   ASSERT_OK(DiscardForm(&first, nullptr, BrowserScope::FormSet));
@@ -216,7 +233,8 @@ TEST_F(StorageTest, TheCopiesOfSystemConfigStayEqual) {
 
 TEST_F(StorageTest, APasswordIsInTheHiiPackageOnlyDuringItsCallback) {
   driver.block = Join(std::u16string{u"kept"}, Blob(8));
-  FormSetRecord& formSet = LoadForm(Password(ByteAt(0), 0, 4), Password(ByteAt(8), 0, 4), Password({.id = 20, .flags = EFI_IFR_FLAG_CALLBACK}, 0, 8));
+  FormSetRecord& formSet = LoadForm(Password(ByteAt(0), 0, 4), Password(ByteAt(8), 0, 4),
+                                    Password({.id = 20, .flags = EFI_IFR_FLAG_CALLBACK}, 0, 8));
   auto check = [&](EFI_QUESTION_ID id, std::optional<StringView> password) {
     return CheckPassword(formSet, *formSet.forms[0], QuestionOf(formSet, id), password);
   };
@@ -231,7 +249,8 @@ TEST_F(StorageTest, APasswordIsInTheHiiPackageOnlyDuringItsCallback) {
   driver.onCall = [&](const Call&, EFI_IFR_TYPE_VALUE& value) {
     if (value.string == 0)
       return EFI_ABORTED;
-    return Must(GetHiiString(driver.hiiHandle, value.string)) == u"sesame" ? EFI_SUCCESS : EFI_NOT_READY;
+    return Must(GetHiiString(driver.hiiHandle, value.string)) == u"sesame" ? EFI_SUCCESS
+                                                                           : EFI_NOT_READY;
   };
   EXPECT_STATUS(check(20, u"wrong"), EFI_NOT_READY);
   EXPECT_STATUS(check(20, std::nullopt), EFI_ABORTED);
@@ -257,12 +276,15 @@ class ClockTest : public StorageTest {
 TEST_F(ClockTest, DatesAndTimesGoStraightToTheClockAndANewDateIsReported) {
   static std::vector<Blob> reports;
   reports.clear();
-  EFI_STATUS_CODE_PROTOCOL reporter{[](uint32_t, uint32_t code, uint32_t, const EFI_GUID*, const EFI_STATUS_CODE_DATA* data) EFIAPI {
+  EFI_STATUS_CODE_PROTOCOL reporter{[](uint32_t, uint32_t code, uint32_t, const EFI_GUID*,
+                                       const EFI_STATUS_CODE_DATA* data) EFIAPI {
     reports.push_back(Join(code, data->Type, BlobAt(data + 1, data->Size)));
     return EFI_SUCCESS;
   }};
   ASSERT_OK(InstallProtocol<EFI_STATUS_CODE_PROTOCOL>(reporter));
-  FormSetRecord& formSet = LoadForm(Date({.id = 1}, QF_DATE_STORAGE_TIME), Time({.id = 2}, QF_TIME_STORAGE_TIME), Time({.id = 3}, QF_TIME_STORAGE_WAKEUP));
+  FormSetRecord& formSet =
+      LoadForm(Date({.id = 1}, QF_DATE_STORAGE_TIME), Time({.id = 2}, QF_TIME_STORAGE_TIME),
+               Time({.id = 3}, QF_TIME_STORAGE_WAKEUP));
   EXPECT_EQ(NumberOf(formSet, 1), 0x0F'03'07E8u);
 
   Edit(formSet, 2, 0x03'02'01);
@@ -270,10 +292,13 @@ TEST_F(ClockTest, DatesAndTimesGoStraightToTheClockAndANewDateIsReported) {
   Edit(formSet, 3, 0x00'1E'07);
   EFI_TIME now;
   ASSERT_OK(RuntimeServices().GetTime(&now, nullptr));
-  EXPECT_EQ(std::tuple(now.Year, now.Month, now.Day, now.Hour, now.Minute), std::tuple(2025, 12, 31, 1, 2));
+  EXPECT_EQ(std::tuple(now.Year, now.Month, now.Day, now.Hour, now.Minute),
+            std::tuple(2025, 12, 31, 1, 2));
   EXPECT_TRUE(bed.runtime.wakeupEnabled);
-  EXPECT_EQ(std::tuple(bed.runtime.wakeupTime.Hour, bed.runtime.wakeupTime.Minute), std::tuple(7, 30));
-  EXPECT_THAT(reports, ElementsAre(Join(0x03061001u, SettingChangeDataGuid, uint8_t{1}, uint64_t{0}, 0x0F'03'07E8u, 0x1F'0C'07E9u)));
+  EXPECT_EQ(std::tuple(bed.runtime.wakeupTime.Hour, bed.runtime.wakeupTime.Minute),
+            std::tuple(7, 30));
+  EXPECT_THAT(reports, ElementsAre(Join(0x03061001u, SettingChangeDataGuid, uint8_t{1}, uint64_t{0},
+                                        0x0F'03'07E8u, 0x1F'0C'07E9u)));
 }
 
 }  // namespace

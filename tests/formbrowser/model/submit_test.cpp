@@ -48,14 +48,18 @@ TEST_F(SubmitTest, AFormRoutesOnlyItsOwnQuestions) {
 }
 
 TEST_F(SubmitTest, AFormSetThatConfirmsItsExitIsSubmittedUnchanged) {
-  FormSetRecord& formSet = Load(driver, ifr::FormSet(FormSetGuid, 0, 0, {ConfirmExitClassGuid}).With(VarStore(Block, StoreGuid, "Block", BlockSize), TwoForms()));
+  FormSetRecord& formSet =
+      Load(driver, ifr::FormSet(FormSetGuid, 0, 0, {ConfirmExitClassGuid})
+                       .With(VarStore(Block, StoreGuid, "Block", BlockSize), TwoForms()));
   ASSERT_OK(SubmitForm(&formSet, nullptr, FormSet));
   EXPECT_EQ(hii.routing.routed.size(), 1u);
 }
 
 TEST_F(SubmitTest, ARefusedStorageStaysChangedAndTheOthersAreSaved) {
   bed.variables.Set(u"Variable", TestGuid(103), Blob{0, 0});
-  FormSetRecord& formSet = LoadEdited(driver, FormSetOf(ifr::Form(1).With(Numeric(ByteAt(0, EFI_IFR_FLAG_RESET_REQUIRED)), Numeric({.id = 2, .store = VariableBlock}))));
+  FormSetRecord& formSet = LoadEdited(
+      driver, FormSetOf(ifr::Form(1).With(Numeric(ByteAt(0, EFI_IFR_FLAG_RESET_REQUIRED)),
+                                          Numeric({.id = 2, .store = VariableBlock}))));
   driver.routeStatus = EFI_WRITE_PROTECTED;
   for (const BrowserScope scope : {Form, FormSet, System})
     EXPECT_STATUS(SubmitForm(&formSet, formSet.forms[0].get(), scope), EFI_WRITE_PROTECTED);
@@ -86,7 +90,8 @@ TEST_F(SubmitTest, ANoSubmitCheckHoldsBackOnlyWhatItCovers) {
 TEST_F(SubmitTest, TheSetupUtilityIsRoutedOnceAndLastAndOnlyThenCountsAsSaved) {
   FormSetRecord& primary = Load(driver, SetupPage(FormSetGuid, TwoForms()));
   FormDriver& secondOwner = AddOwner();
-  FormSetRecord& second = LoadEdited(secondOwner, SetupPage(OtherGuid, TwoForms(EFI_IFR_FLAG_RESET_REQUIRED)));
+  FormSetRecord& second =
+      LoadEdited(secondOwner, SetupPage(OtherGuid, TwoForms(EFI_IFR_FLAG_RESET_REQUIRED)));
   LoadEdited(AddOwner(), FormSetOf(TwoForms(), TestGuid(3)));
 
   driver.routeStatus = EFI_DEVICE_ERROR;
@@ -145,7 +150,9 @@ TEST_F(SubmitTest, ExecuteActionRunsWithoutADisplayAtSystemScope) {
 
   ASSERT_OK(extension->SetScope(System));
   extension->RegisterExitHandler([]() EFIAPI { Bed().variables.Set(u"Left", OtherGuid, true); });
-  ASSERT_OK(extension->ExecuteAction(BrowserAction::Default | BrowserAction::Submit | BrowserAction::Reset | BrowserAction::Exit, 1));
+  ASSERT_OK(extension->ExecuteAction(
+      BrowserAction::Default | BrowserAction::Submit | BrowserAction::Reset | BrowserAction::Exit,
+      1));
   EXPECT_EQ(driver.block[0], 8);
   EXPECT_TRUE(bed.variables.Find(u"Left", OtherGuid));
   EXPECT_TRUE(Browser().resetRequired && Browser().exitRequired);

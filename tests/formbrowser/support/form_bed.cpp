@@ -57,7 +57,8 @@ void FormDriver::Publish(const forms::ifr::Ifr& formSets) {
   Require(package.Status(), "building the forms");
   if (hiiHandle)
     return Require(UpdateHiiPackages(hiiHandle, {*package.View()}), "replacing the forms");
-  hiiHandle = *AddHiiPackages(TestGuid(0), driverHandle, {*package.View(), StringPackage(strings_)});
+  hiiHandle =
+      *AddHiiPackages(TestGuid(0), driverHandle, {*package.View(), StringPackage(strings_)});
 }
 
 EFI_STATUS FormDriver::Extract(const char16_t* request, const char16_t**, char16_t** results) {
