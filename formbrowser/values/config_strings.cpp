@@ -1,6 +1,5 @@
 #include "formbrowser/values/config_strings.h"
 
-#include "formbrowser/model/hash_index.h"
 #include "platform/runtime/print.h"
 
 namespace qyx::browser {
@@ -72,6 +71,27 @@ std::optional<StringView> ConfigElementReader::TakeValueOf(StringView key) {
     return field.value;
   rest_ = before;
   return std::nullopt;
+}
+
+Result<ElementSet> ElementSet::Of(ConfigElementReader reader) {
+  ElementSet set;
+  while (const auto element = reader.Next())
+    TRY(set.Add(*element));
+  return set;
+}
+
+const ConfigElement* ElementSet::Find(const ConfigElement& element) const {
+  const auto position =
+      index_.Find(element.Hash(), [&](size_t at) { return elements_[at].SameItem(element); });
+  return position ? &elements_[*position] : nullptr;
+}
+
+Result<bool> ElementSet::Add(const ConfigElement& element) {
+  if (Find(element))
+    return false;
+  TRY(elements_.Append(element));
+  TRY(index_.Append(element.Hash()));
+  return true;
 }
 
 EFI_STATUS AppendHexNumber(String& text, ByteSpan bytes) {

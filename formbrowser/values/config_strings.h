@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "formbrowser/model/hash_index.h"
 #include "platform/runtime/bytes.h"
 
 namespace qyx::browser {
@@ -43,6 +44,20 @@ class ConfigElementReader {
 
   StringView rest_;
   ElementKind kind_;
+};
+
+// Elements by what they name. They are views into the texts that they came from.
+class ElementSet {
+ public:
+  static Result<ElementSet> Of(ConfigElementReader reader);
+
+  const ConfigElement* Find(const ConfigElement& element) const;
+  // Whether it is new.
+  Result<bool> Add(const ConfigElement& element);
+
+ private:
+  Vector<ConfigElement> elements_;
+  HashIndex index_;
 };
 
 // A number of any width: two digits a byte, the most significant first. `bytes` is little-endian.

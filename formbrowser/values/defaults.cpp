@@ -27,22 +27,34 @@ bool IsDisabled(FormSetRecord& formSet, FormRecord& form, const StatementRecord&
   return EvaluateExpressionList(question.conditions, formSet, &form) == Visibility::Disabled;
 }
 
-// A question that has no default, or cannot take it, stays as it is.
-void LoadQuestionDefault(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
-                         const DefaultRequest& request) {
-  const bool found =
-      (request.retrieveFirst && Succeeded(ProcessRetrieveForQuestion(formSet, form, question))) ||
-      Succeeded(GetQuestionDefault(formSet, form, question, request.defaultId));
-  if (found && question.HasEditCopy())
-    (void)SetQuestionValue(formSet, form, question, ValueSource::EditCopy);
-}
+// One pass over some forms or questions of a form set.
+class DefaultLoader {
+ public:
+  DefaultLoader(FormSetRecord& formSet, const DefaultRequest& request)
+      : formSet_(formSet), request_(request), alternatives_(formSet) {}
 
-void LoadFormDefaults(FormSetRecord& formSet, FormRecord& form, const DefaultRequest& request) {
-  for (const auto& question : form.statements) {
-    if (IsOfKind(*question, request) && !IsDisabled(formSet, form, *question))
-      LoadQuestionDefault(formSet, form, *question, request);
+  void LoadForm(FormRecord& form) {
+    for (const auto& question : form.statements) {
+      if (IsOfKind(*question, request_) && !IsDisabled(formSet_, form, *question))
+        LoadQuestion(form, *question);
+    }
   }
-}
+
+  // A question that has no default, or cannot take it, stays as it is.
+  void LoadQuestion(FormRecord& form, StatementRecord& question) {
+    const bool found =
+        (request_.retrieveFirst &&
+         Succeeded(ProcessRetrieveForQuestion(formSet_, form, question))) ||
+        Succeeded(GetQuestionDefault(formSet_, form, question, request_.defaultId, &alternatives_));
+    if (found && question.HasEditCopy())
+      (void)SetQuestionValue(formSet_, form, question, ValueSource::EditCopy);
+  }
+
+ private:
+  FormSetRecord& formSet_;
+  DefaultRequest request_;
+  AlternativeConfigs alternatives_;
+};
 
 bool HasComputedStandardDefault(const StatementRecord& question) {
   const auto* standard = std::ranges::find(question.defaults, EFI_HII_DEFAULT_CLASS_STANDARD,
@@ -52,6 +64,7 @@ bool HasComputedStandardDefault(const StatementRecord& question) {
 
 // The driver gets to see its form set opened, since the expressions may need what it then provides.
 void LoadComputedDefaults(FormSetRecord& formSet) {
+  DefaultLoader loader{formSet, {}};
   bool opened = false;
   for (const auto& form : formSet.forms) {
     for (const auto& question : form->statements) {
@@ -60,7 +73,7 @@ void LoadComputedDefaults(FormSetRecord& formSet) {
         continue;
       if (!std::exchange(opened, true))
         NotifyFormSetDriver(formSet, EFI_BROWSER_ACTION_FORM_OPEN);
-      LoadQuestionDefault(formSet, *form, *question, {});
+      loader.LoadQuestion(*form, *question);
     }
   }
   if (opened)
@@ -74,14 +87,15 @@ EFI_STATUS LoadSetupUtilityDefaults(FormSetRecord& formSet, const DefaultRequest
   for (const FormSetWatch& member : loaded) {
     if (!member || !member->IsSetupUtility())
       continue;
+    DefaultLoader loader{*member.Get(), request};
     for (const auto& form : member->forms) {
       if (HasImportedStatement(*form))
-        LoadFormDefaults(*member.Get(), *form, request);
+        loader.LoadForm(*form);
     }
   }
 
   if (FormRecord* mapForm = FindMapForm(formSet))
-    LoadFormDefaults(formSet, *mapForm, {.defaultId = EFI_HII_DEFAULT_CLASS_MANUFACTURING});
+    DefaultLoader{formSet, {.defaultId = EFI_HII_DEFAULT_CLASS_MANUFACTURING}}.LoadForm(*mapForm);
 
   for (const FormSetWatch& member : loaded) {
     if (member && member->IsSetupUtility() && ValidateFormSet(*member.Get()))
@@ -95,8 +109,9 @@ EFI_STATUS LoadFormSetDefaults(FormSetRecord& formSet, const DefaultRequest& req
   if (formSet.IsSetupUtility() && request.kind == DefaultKind::All &&
       request.defaultId == EFI_HII_DEFAULT_CLASS_STANDARD)
     return LoadSetupUtilityDefaults(formSet, request);
+  DefaultLoader loader{formSet, request};
   for (const auto& form : formSet.forms)
-    LoadFormDefaults(formSet, *form, request);
+    loader.LoadForm(*form);
   return EFI_SUCCESS;
 }
 
@@ -116,7 +131,8 @@ EFI_STATUS LoadSystemDefaults(const DefaultRequest& request) {
 
 EFI_STATUS ExtractDefault(FormSetRecord* formSet, FormRecord* form, BrowserScope scope,
                           const DefaultRequest& request) {
-  if (request.kind > DefaultKind::All || (request.kind == DefaultKind::OfStorage && !request.storage))
+  if (request.kind > DefaultKind::All ||
+      (request.kind == DefaultKind::OfStorage && !request.storage))
     return EFI_INVALID_PARAMETER;
   if (scope == BrowserScope::System)
     return LoadSystemDefaults(request);
@@ -124,7 +140,7 @@ EFI_STATUS ExtractDefault(FormSetRecord* formSet, FormRecord* form, BrowserScope
     return LoadFormSetDefaults(*formSet, request);
   if (scope != BrowserScope::Form || !formSet || !form)
     return EFI_INVALID_PARAMETER;
-  LoadFormDefaults(*formSet, *form, request);
+  DefaultLoader{*formSet, request}.LoadForm(*form);
   return EFI_SUCCESS;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "formbrowser/model/form_set.h"
+#include "formbrowser/values/alternative_configs.h"
 #include "include/form_browser_extension.h"
 
 namespace qyx::browser {
@@ -10,8 +11,7 @@ namespace qyx::browser {
 // alternative configurations, the IFR defaults, the flags of options and checkboxes, the range.
 // EFI_NOT_FOUND when none has one.
 EFI_STATUS GetQuestionDefault(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
-                              EFI_DEFAULT_ID defaultId);
-EFI_STATUS GetDefaultFromAltConfig(StatementRecord& question, EFI_DEFAULT_ID defaultId);
+                              EFI_DEFAULT_ID defaultId, AlternativeConfigs* alternatives = nullptr);
 
 // Which questions a load of defaults touches.
 enum class DefaultKind : uint8_t {

@@ -1,6 +1,4 @@
 // Where the default of one question comes from.
-#include "formbrowser/browser.h"
-#include "formbrowser/browsing/config_calls.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_driver.h"
@@ -29,10 +27,12 @@ class DefaultSearch {
                 EFI_DEFAULT_ID defaultId)
       : formSet_(formSet), form_(form), question_(question), defaultId_(defaultId) {}
 
-  EFI_STATUS Run() {
+  EFI_STATUS Run(AlternativeConfigs* alternatives) {
     if (Succeeded(FromCallback()))
       return EFI_SUCCESS;
-    if (formSet_.configAccess && Succeeded(GetDefaultFromAltConfig(question_, defaultId_)))
+    if (formSet_.configAccess &&
+        Succeeded(alternatives ? alternatives->GetDefault(question_, defaultId_)
+                               : GetDefaultFromAltConfig(question_, defaultId_)))
       return EFI_SUCCESS;
     for (const QuestionDefault& record : question_.defaults) {
       if (record.defaultId == defaultId_)
@@ -95,7 +95,8 @@ class DefaultSearch {
   EFI_STATUS FromRecord(const QuestionDefault& record) {
     if (record.valueExpression)
       TRY(EvaluateIfrExpression(formSet_, &form_, *record.valueExpression));
-    const HiiValue& value = record.valueExpression ? *record.valueExpression->result : *record.value;
+    const HiiValue& value =
+        record.valueExpression ? *record.valueExpression->result : *record.value;
     if (value.type == EFI_IFR_TYPE_UNDEFINED || value.type == EFI_IFR_TYPE_OTHER)
       return EFI_NOT_FOUND;
     return Take(value);
@@ -150,26 +151,10 @@ class DefaultSearch {
 }  // namespace
 
 EFI_STATUS GetQuestionDefault(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
-                              EFI_DEFAULT_ID defaultId) {
+                              EFI_DEFAULT_ID defaultId, AlternativeConfigs* alternatives) {
   if (question.questionId == 0)
     return EFI_NOT_FOUND;
-  return DefaultSearch{formSet, form, question, defaultId}.Run();
-}
-
-EFI_STATUS GetDefaultFromAltConfig(StatementRecord& question, EFI_DEFAULT_ID defaultId) {
-  const auto* routing = Browser().configRouting;
-  if (!routing || !question.HasEditCopy() || !OccupiesStorage(question))
-    return EFI_NOT_FOUND;
-
-  String response = TRY(CallExtractConfig(TRY(QuestionRequest(question))));
-  const ScopeExit mayHoldAPassword{[&] { response.Wipe(); }};
-  const BrowserStorage& storage = *question.storage;
-  char16_t* alternative = nullptr;
-  TRY(routing->GetAltConfig(routing, response.CString(), &storage.guid,
-                            storage.IsBlock() ? storage.name.CString() : nullptr, nullptr,
-                            &defaultId, &alternative));
-  TRY(ReadQuestionFromResponse(question, String::Adopt(alternative)));
-  return question.HoldsText() ? SetQuestionText(question, QuestionText(question)) : EFI_SUCCESS;
+  return DefaultSearch{formSet, form, question, defaultId}.Run(alternatives);
 }
 
 }  // namespace qyx::browser

@@ -64,7 +64,7 @@ EFI_STATUS WriteCopy(StatementRecord& question, ValueSource copy) {
 EFI_STATUS ReadFromDriver(StatementRecord& question) {
   String response = TRY(CallExtractConfig(TRY(QuestionRequest(question))));
   const ScopeExit wipe{[&] { response.Wipe(); }};
-  return ReadQuestionFromResponse(question, response);
+  return ParseValueText(question, TRY(FindQuestionValueText(question, response)));
 }
 
 EFI_STATUS WriteToDriver(StatementRecord& question) {
@@ -221,14 +221,19 @@ Result<String> QuestionRequest(const StatementRecord& question) {
   return request;
 }
 
-EFI_STATUS ReadQuestionFromResponse(StatementRecord& question, StringView response) {
+Result<StringView> FindQuestionValueText(const StatementRecord& question, StringView response) {
   const ConfigElement wanted = QuestionElement(question);
   auto reader = question.storage->ElementsOf(response);
   while (const auto element = reader.Next()) {
     if (element->SameItem(wanted) && element->value)
-      return ParseValueText(question, *element->value);
+      return *element->value;
   }
   return EFI_NOT_FOUND;
+}
+
+EFI_STATUS ParseQuestionValue(StatementRecord& question, StringView digits) {
+  TRY(ParseValueText(question, digits));
+  return PublishText(question);
 }
 
 Result<SavedValue> SavedValue::Of(const StatementRecord& question) {
@@ -242,9 +247,10 @@ SavedValue::~SavedValue() { buffer_.Wipe(); }
 
 bool SavedValue::Equals(const StatementRecord& question) const {
   if (!question.HoldsText())
-    return Equal(ValueBytes(value_), ValueBytes(question.hiiValue)) && buffer_ == question.bufferValue;
-  return QuestionText(question) ==
-         ViewOf(reinterpret_cast<const char16_t*>(buffer_.data()), buffer_.size() / sizeof(char16_t));
+    return Equal(ValueBytes(value_), ValueBytes(question.hiiValue)) &&
+           buffer_ == question.bufferValue;
+  return QuestionText(question) == ViewOf(reinterpret_cast<const char16_t*>(buffer_.data()),
+                                          buffer_.size() / sizeof(char16_t));
 }
 
 void SavedValue::Restore(StatementRecord& question) const {

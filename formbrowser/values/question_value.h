@@ -35,8 +35,10 @@ EFI_STATUS AssignQuestionValue(FormSetRecord& formSet, StatementRecord& question
 
 // The request for this one question: the header of its storage and its element.
 Result<String> QuestionRequest(const StatementRecord& question);
-// Reads the question's value from a response that has its element; else EFI_NOT_FOUND.
-EFI_STATUS ReadQuestionFromResponse(StatementRecord& question, StringView response);
+// The hexadecimal text of its value in a response; EFI_NOT_FOUND if that lacks its element.
+Result<StringView> FindQuestionValueText(const StatementRecord& question, StringView response);
+// Gives the question the value of such a text.
+EFI_STATUS ParseQuestionValue(StatementRecord& question, StringView digits);
 
 // The value of a question and the contents of its buffer, to compare with or to put back.
 class SavedValue {

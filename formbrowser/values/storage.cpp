@@ -2,9 +2,11 @@
 #include "formbrowser/values/storage.h"
 
 #include "formbrowser/browser.h"
+#include "formbrowser/browsing/browser_context.h"
 #include "formbrowser/browsing/config_calls.h"
 #include "formbrowser/browsing/registry.h"
 #include "formbrowser/model/hii_packages.h"
+#include "formbrowser/model/lookup.h"
 #include "formbrowser/values/defaults.h"
 #include "include/setup_variable.h"
 #include "platform/runtime/print.h"
@@ -98,6 +100,22 @@ EFI_STATUS ReadFromDriver(FormSetRecord& formSet, const FormSetStorage& referenc
   return status;
 }
 
+// Takes a form set's elements out of a shared request, but for those that others ask for too.
+EFI_STATUS WithdrawElements(const FormSetRecord& formSet, const FormSetStorage& reference) {
+  BrowserStorage& storage = *reference.storage;
+  if (storage.configRequest.empty() || BrowserContext::IsUsedByOuterRun(storage))
+    return EFI_SUCCESS;
+  String before = TRY(storage.configRequest.Clone());
+  ScopeExit undo{[&] { storage.configRequest = std::move(before); }};
+  TRY(RemoveStorageRequest(storage, reference.configRequest));
+  for (FormSetRecord* other : Browser().loadedFormSets) {
+    if (const FormSetStorage* use = FindStorageReference(*other, storage); use && other != &formSet)
+      TRY(MergeStorageRequest(storage, use->configRequest));
+  }
+  undo.Dismiss();
+  return EFI_SUCCESS;
+}
+
 }  // namespace
 
 BrowserStorage::~BrowserStorage() {
@@ -150,10 +168,13 @@ void DropFormSetRequests(FormSetRecord& formSet) {
   for (const FormSetStorage& reference : formSet.storages) {
     BrowserStorage& storage = *reference.storage;
     // Imports and nested runs share storages. The edits in one last until its last user goes.
-    if (IsStorageUsedByOthers(storage, formSet))
-      continue;
-    storage.configRequest = {};
-    storage.initialized = false;
+    if (!IsStorageUsedByOthers(storage, formSet)) {
+      storage.configRequest = {};
+      storage.initialized = false;
+    } else if (storage.type == StorageType::EfiVariableBuffer) {
+      // Without memory the request just stays longer than it need be.
+      (void)WithdrawElements(formSet, reference);
+    }
   }
 }
 

@@ -5,36 +5,6 @@
 namespace qyx::browser {
 namespace {
 
-// Views into the texts that it was filled from.
-class ElementSet {
- public:
-  static Result<ElementSet> Of(const BrowserStorage& storage, StringView request) {
-    ElementSet set;
-    auto reader = storage.ElementsOf(request);
-    while (const auto element = reader.Next())
-      TRY(set.Add(*element));
-    return set;
-  }
-
-  bool Contains(const ConfigElement& element) const {
-    auto isIt = [&](size_t at) { return elements_[at].SameItem(element); };
-    return index_.Find(element.Hash(), isIt).has_value();
-  }
-
-  // Whether it is new.
-  Result<bool> Add(const ConfigElement& element) {
-    if (Contains(element))
-      return false;
-    TRY(elements_.Append(element));
-    TRY(index_.Append(element.Hash()));
-    return true;
-  }
-
- private:
-  Vector<ConfigElement> elements_;
-  HashIndex index_;
-};
-
 EFI_STATUS AppendElement(ConfigRequestRecord& request, const ConfigElement& element) {
   TRY(element.AppendTo(request.configRequest));
   ++request.elementCount;
@@ -87,8 +57,9 @@ EFI_STATUS AppendQuestionRequest(FormSetRecord& formSet, StatementRecord& questi
 }
 
 EFI_STATUS MergeStorageRequest(BrowserStorage& storage, StringView request) {
-  ElementSet known = TRY(ElementSet::Of(storage, storage.configRequest));
-  String merged = TRY((storage.configRequest.empty() ? storage.configHdr : storage.configRequest).Clone());
+  ElementSet known = TRY(ElementSet::Of(storage.ElementsOf(storage.configRequest)));
+  String merged =
+      TRY((storage.configRequest.empty() ? storage.configHdr : storage.configRequest).Clone());
   auto reader = storage.ElementsOf(request);
   while (const auto element = reader.Next()) {
     if (TRY(known.Add(*element)))
@@ -99,11 +70,11 @@ EFI_STATUS MergeStorageRequest(BrowserStorage& storage, StringView request) {
 }
 
 EFI_STATUS RemoveStorageRequest(BrowserStorage& storage, StringView request) {
-  const ElementSet removed = TRY(ElementSet::Of(storage, request));
+  const ElementSet removed = TRY(ElementSet::Of(storage.ElementsOf(request)));
   String remaining = TRY(storage.configHdr.Clone());
   auto reader = storage.ElementsOf(storage.configRequest);
   while (const auto element = reader.Next()) {
-    if (!removed.Contains(*element))
+    if (!removed.Find(*element))
       TRY(element->AppendTo(remaining));
   }
   storage.configRequest = remaining == storage.configHdr ? String{} : std::move(remaining);

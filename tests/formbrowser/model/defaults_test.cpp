@@ -116,6 +116,15 @@ TEST_F(DefaultsTest, ScopesReachAFormAFormSetOrEverything) {
       EFI_INVALID_PARAMETER);
 }
 
+TEST_F(DefaultsTest, APassAsksForTheAlternativeConfigurationOfAStorageOnce) {
+  FormSetRecord& formSet = LoadForm(Numeric(ByteAt(0)).With(Default(1)), Numeric(ByteAt(1)));
+  driver.alternativeBlocks[Standard] = Join(Blob{5, 6}, Blob(14));
+  hii.routing.extracted.clear();
+  ASSERT_OK(ExtractDefault(&formSet, nullptr, BrowserScope::FormSet, {}));
+  EXPECT_EQ(BlobAt(BlockOf(formSet).editBuffer.data(), 2), (Blob{5, 6}));
+  EXPECT_EQ(hii.routing.extracted.size(), 1u);
+}
+
 TEST_F(DefaultsTest, AStorageThatCannotBeReadStartsFromRetrievedValuesAndDefaults) {
   driver.extractStatus = EFI_DEVICE_ERROR;
   driver.onCall = [](const Call& call, EFI_IFR_TYPE_VALUE& value) {

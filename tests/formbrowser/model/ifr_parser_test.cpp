@@ -242,11 +242,13 @@ TEST_F(IfrParserTest, AParseThatRunsOutOfMemoryLeavesNothingBehind) {
       OrderedList(ByteAt(4), 2).With(Option(0, 1), Default(Buffer({1, 2})), NoSubmitIf(True()))))));
   // The first parse makes what is kept for good: the storages and the cache of string ids.
   ASSERT_OK(ParseFormSet(driver.hiiHandle, FormSetGuid));
-  EXPECT_GT(SweepAllocationFailures([&] {
-              return ParseFormSet(driver.hiiHandle, FormSetGuid) ? EFI_SUCCESS
-                                                                 : EFI_OUT_OF_RESOURCES;
-            }),
-            30u);
+  size_t nth = 0;
+  do {
+    const LeakCheck noLeak;
+    bed.memory.FailAllocation(++nth);
+    (void)ParseFormSet(driver.hiiHandle, FormSetGuid);
+  } while (bed.memory.InjectedFailures() != 0);
+  EXPECT_GT(nth, 30u);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class LinksTest : public ModelTest {
   std::vector<uint32_t> TargetsOf(const Ifr& group) {
     std::vector<uint32_t> numbers;
     for (const auto& statement : LoadForm(group).forms[0]->statements)
-      numbers.push_back(statement->hiiValue.value.ref.FormSetGuid.Data1);
+      numbers.push_back(+statement->hiiValue.value.ref.FormSetGuid.Data1);
     return numbers;
   }
 };

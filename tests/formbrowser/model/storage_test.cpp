@@ -164,16 +164,16 @@ TEST_F(StorageTest, AnEfiVariableBufferAsksForWhatItsFormSetsUse) {
   auto byte = [](uint16_t offset) {
     return Numeric({.id = 1, .store = VariableBlock, .offset = offset});
   };
-  FormSetRecord& first = LoadForm(byte(0));
+  FormSetRecord& first = LoadForm(byte(0), byte(1));
   Edit(first, 1, 9);
-  FormSetRecord& second = Load(AddOwner(), FormSetOf(Form(1).With(byte(0), byte(1)), OtherGuid));
+  FormSetRecord& second = Load(AddOwner(), FormSetOf(Form(1).With(byte(0)), OtherGuid));
   const BrowserStorage& shared = *QuestionOf(first, 1).storage;
   EXPECT_EQ(NumberOf(second, 1), 9u);
   EXPECT_NE(&BlockOf(first), &BlockOf(second));
   EXPECT_EQ(ElementsIn(shared.configRequest), "&OFFSET=0&WIDTH=1&OFFSET=1&WIDTH=1");
 
   UnloadFormSet(first);
-  EXPECT_EQ(ElementsIn(shared.configRequest), "&OFFSET=1&WIDTH=1");
+  EXPECT_EQ(ElementsIn(shared.configRequest), "&OFFSET=0&WIDTH=1");
   UnloadFormSet(second);
   EXPECT_EQ(NumberOf(LoadForm(byte(0)), 1), 1u);
 }

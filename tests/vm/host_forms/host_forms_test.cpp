@@ -1,11 +1,10 @@
 // Loads every form set in the board's HII database, most of them those of the host firmware, and
 // reads their values through its real configuration routing.
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/config_calls.h"
 #include "formbrowser/browsing/registry.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/service/display_records.h"
-#include "formbrowser/values/defaults.h"
+#include "formbrowser/values/alternative_configs.h"
 #include "formbrowser/values/question_value.h"
 #include "tests/vm/support/check.h"
 
@@ -21,13 +20,25 @@ struct Totals {
   size_t alternativeDefaults = 0;
 };
 
+// One driver of the host firmware declares its storage under one name and answers to another.
+bool DriverRefuses(const FormSetRecord& formSet, const String& request) {
+  const auto* driver = formSet.configAccess;
+  const char16_t* progress = nullptr;
+  char16_t* results = nullptr;
+  return driver &&
+         driver->ExtractConfig(driver, request.CString(), &progress, &results) == EFI_NOT_FOUND;
+}
+
 // The value that came with the whole storage has to be the one that the driver gives when it is
 // asked for this question alone.
 EFI_STATUS CompareWithDriver(FormSetRecord& formSet, StatementRecord& question, Totals& totals) {
   if (!question.HasEditCopy() || !OccupiesStorage(question) || question.IsPassword())
     return EFI_SUCCESS;
   const SavedValue loaded = MUST(SavedValue::Of(question));
-  if (Succeeded(PeekQuestionValue(formSet, *question.form, question))) {
+  if (Failed(PeekQuestionValue(formSet, *question.form, question))) {
+    Log("  question 0x%x is unknown to its driver", question.questionId);
+    Check(DriverRefuses(formSet, MUST(QuestionRequest(question))));
+  } else {
     if (!Check(loaded.Equals(question)))
       Log("  question 0x%x differs", question.questionId);
     ++totals.valuesCompared;
@@ -68,7 +79,8 @@ EFI_STATUS RunChecks() {
   }
   Log("%d form sets, %d values read, %d not zero, %d alternative defaults", totals.formSets,
       totals.valuesCompared, totals.nonZeroValues, totals.alternativeDefaults);
-  Check(totals.formSets >= 5 && totals.nonZeroValues > 0 && totals.alternativeDefaults > 0);
+  Check(totals.formSets >= 5 && totals.valuesCompared >= 200 && totals.nonZeroValues > 0 &&
+        totals.alternativeDefaults > 0);
   return EFI_SUCCESS;
 }
 
