@@ -11,9 +11,9 @@ void NoteRemoval(RunState& run, const Selection* selection, EFI_HII_HANDLE handl
   if (selection != nullptr && selection->hiiHandle == handle)
     run.reloadWanted = true;
   for (ImportSource& source : run.importSources) {
-    if (source.formSet->hiiHandle != handle)
-      continue;
-    source.stale = true;
+    // The form on display may have questions of it, which must not reach a driver that has gone.
+    if (source.formSet->hiiHandle == handle)
+      source.stale = run.reloadWanted = true;
   }
 }
 

@@ -76,6 +76,8 @@ EFI_STATUS ConsoleHotPlugBinding::SupportsDevice(EFI_HANDLE device,
                                                  const EFI_DEVICE_PATH_PROTOCOL*) {
   if (FindProtocol<EFI_DEVICE_PATH_PROTOCOL>(device) == nullptr)
     return EFI_UNSUPPORTED;
+  // The test below takes the device from its driver, so starting it must not fail afterwards.
+  TRY(devices_.Reserve(devices_.size() + 1));
   for (const EFI_GUID& marker : {EFI_CONSOLE_IN_DEVICE_GUID, EFI_CONSOLE_OUT_DEVICE_GUID}) {
     if (OpenMarker(device, marker)) {
       CloseMarker(device, marker);
@@ -86,7 +88,6 @@ EFI_STATUS ConsoleHotPlugBinding::SupportsDevice(EFI_HANDLE device,
 }
 
 EFI_STATUS ConsoleHotPlugBinding::StartDevice(EFI_HANDLE device, const EFI_DEVICE_PATH_PROTOCOL*) {
-  TRY(devices_.Reserve(devices_.size() + 1));
   const bool input = OpenMarker(device, EFI_CONSOLE_IN_DEVICE_GUID);
   const bool output = OpenMarker(device, EFI_CONSOLE_OUT_DEVICE_GUID);
   if (!input && !output)

@@ -149,7 +149,7 @@ EFI_STATUS EFIAPI NumericDialog(const char16_t* title, uint64_t minimum, uint64_
                                     .statement = &range});
   if (!answer)
     return EFI_ABORTED;
-  *value = HiiValueToUint64(**answer);
+  *value = (*answer)->value.u64;
   return EFI_SUCCESS;
 }
 

@@ -98,9 +98,10 @@ EFI_STATUS FormDriver::Route(const char16_t* configuration, const char16_t** pro
 }
 
 EFI_STATUS FormDriver::Answer(EFI_BROWSER_ACTION action, EFI_QUESTION_ID questionId, uint8_t,
-                              EFI_IFR_TYPE_VALUE* value, EFI_BROWSER_ACTION_REQUEST*) {
+                              EFI_IFR_TYPE_VALUE* value, EFI_BROWSER_ACTION_REQUEST* request) {
   const Call call{action, questionId};
   calls.push_back(call);
+  *request = actionRequest;
   return onCall ? onCall(call, *value) : EFI_UNSUPPORTED;
 }
 

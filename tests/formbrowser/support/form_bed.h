@@ -43,6 +43,7 @@ class FormDriver : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
   std::vector<Call> calls;
   // Without it every callback is unsupported.
   std::function<EFI_STATUS(const Call& call, EFI_IFR_TYPE_VALUE& value)> onCall;
+  EFI_BROWSER_ACTION_REQUEST actionRequest = EFI_BROWSER_ACTION_REQUEST_NONE;
 
  private:
   EFI_STATUS Extract(const char16_t* request, const char16_t** progress, char16_t** results);

@@ -1,0 +1,299 @@
+// Entering setup, its pages, saving and leaving, and browses inside browses.
+#include "include/browser_pcds.h"
+#include "include/browser_waypoints.h"
+#include "include/setup_variable.h"
+#include "library/waypoint/waypoint.h"
+#include "tests/formbrowser/browsing/user.h"
+
+namespace qyx::test {
+namespace {
+
+using namespace ifr;
+
+constexpr EFI_GUID PageGuids[] = {
+    "1d09183d-66a4-489d-9fca-ca8e6feff971"_guid, "f500784d-75b5-41fa-b7d5-d4137daeedb8"_guid,
+    "c1e0b01a-607e-4b75-b8bb-0631ecfaacf2"_guid, "c6d4769e-7f48-4d2a-98e9-87adccf35ccc"_guid,
+    "5204f764-df25-48a2-b337-9ec122b85e0d"_guid, "a6712873-925f-46c6-90b4-a40f86a0917b"_guid,
+    "2d068309-12ac-45ab-9600-9187513ccdd8"_guid, "b6936426-fb04-4a7b-aa51-fd49397cdc01"_guid};
+
+EFI_HII_HANDLE PublishPage(FormDriver& owner, const EFI_GUID& guid, const std::u16string& title) {
+  owner.block = {0, 7, 9};
+  owner.Publish(
+      FormSet(guid, owner.Id(title), 0,
+              {SetupUtilityClassGuid, EFI_HII_PLATFORM_SETUP_FORMSET_GUID})
+          .With(VarStore(1, SetupVariableGuid, "SystemConfig", 3),
+                Form(1).With(OneOf(Byte(1, owner.Id(u"Mode")))
+                                 .With(Option(owner.Id(u"Quiet"), 0), Option(owner.Id(u"Fast"), 1)),
+                             Numeric(Byte(2, 0, EFI_IFR_FLAG_CALLBACK)), Numeric(Byte(3)))));
+  return owner.hiiHandle;
+}
+
+// In an order that is not the menu's, and with one that the menu does not know.
+std::vector<EFI_HII_HANDLE> PublishAllPages(User& user) {
+  std::vector<EFI_HII_HANDLE> handles{PublishPage(user.driver, TestGuid(1), u"unlisted")};
+  for (const char16_t row : std::u16string_view{u"53702614"})
+    handles.push_back(PublishPage(user.AddDriver(), PageGuids[row - u'0'], {row}));
+  return handles;
+}
+
+class SetupTest : public testing::Test, protected User {
+ protected:
+  SetupTest() { PublishPage(driver, PageGuids[0], u"Main"); }
+
+  void EnterAndChooseFast() {
+    Enter(driver);
+    Open(1);
+    Choose(u"Fast");
+  }
+};
+
+TEST_F(SetupTest, SavesOnlyWhenConfirmedAndAsksForAReset) {
+  SendFormAfterData after{};
+  WaypointHook hook;
+  ASSERT_OK(hook.Register(SendFormAfterWaypoint, WaypointPriority::Low, [&](WaypointData& data) {
+    after = reinterpret_cast<SendFormAfterData&>(data);
+  }));
+  EnterAndChooseFast();
+
+  Send(DISPLAY_EVENT_SAVE_EXIT);
+  EXPECT_EQ(Dialog().title, u"Setup Confirmation");
+  EXPECT_THAT(Dialog().body, ElementsAre(u"Save confirmation changes and exit now?"));
+  Press(u"No");
+  EXPECT_THAT(hii.routing.routed, IsEmpty());
+  EXPECT_EQ(Value(1), 1u);
+
+  Send(DISPLAY_EVENT_SAVE_EXIT);
+  Press(u"Yes");
+  EXPECT_EQ(outcome, EFI_SUCCESS);
+  EXPECT_EQ(hii.routing.routed.size(), 1u);
+  EXPECT_THAT(driver.block, ElementsAre(1, 7, 9));
+  EXPECT_EQ(actionRequest, EFI_BROWSER_ACTION_REQUEST_RESET);
+  EXPECT_EQ(after.header.size, 40u);
+  EXPECT_EQ(after.resetRequired, 1u);
+  EXPECT_EQ(after.result, EFI_SUCCESS);
+}
+
+TEST_F(SetupTest, StaysWithItsEditsWhenTheDriverRefusesThem) {
+  EnterAndChooseFast();
+  driver.routeStatus = EFI_ACCESS_DENIED;
+  Send(DISPLAY_EVENT_SAVE_EXIT);
+  Press(u"Yes");
+  EXPECT_THAT(Dismiss(), ElementsAre(u"Failed to Save"));
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(Value(1), 1u);
+
+  Send(DISPLAY_EVENT_DISCARD_EXIT);
+  EXPECT_THAT(Dialog().body, ElementsAre(u"Exit Discarding Changes"));
+  Press(u"No");
+  Send(DISPLAY_EVENT_DISCARD_EXIT);
+  Press(u"Yes");
+  EXPECT_EQ(outcome, EFI_SUCCESS);
+  EXPECT_EQ(actionRequest, EFI_BROWSER_ACTION_REQUEST_NONE);
+  EXPECT_THAT(driver.block, ElementsAre(0, 7, 9));
+}
+
+TEST_F(SetupTest, AbandonedEditsDoNotComeBack) {
+  EnterAndChooseFast();
+  Send(DISPLAY_EVENT_EXIT);
+  driver.block[2] = 42;
+  Enter(driver);
+  EXPECT_EQ(Value(1), 0u);
+  EXPECT_EQ(Value(3), 42u);
+}
+
+TEST_F(SetupTest, SaveAndDiscardEventsOnlyAsk) {
+  EnterAndChooseFast();
+  for (const DisplayEventType type : {DISPLAY_EVENT_SAVE, DISPLAY_EVENT_DISCARD}) {
+    Send(type);
+    Press(u"Yes");
+  }
+  EXPECT_EQ(Value(1), 1u);
+  EXPECT_THAT(hii.routing.routed, IsEmpty());
+}
+
+TEST_F(SetupTest, ASaveExitProviderCanTakeThePlaceOfTheQuestion) {
+  SaveExitProviderProtocol provider{
+      [](SaveExitProviderProtocol*, uint32_t* action, BOOLEAN* confirm) EFIAPI {
+        *action = BrowserAction::Submit | BrowserAction::Reset;
+        *confirm = false;
+        return EFI_SUCCESS;
+      }};
+  bed.protocols.Install(provider);
+  EnterAndChooseFast();
+  Send(DISPLAY_EVENT_SAVE_EXIT);
+  EXPECT_EQ(outcome, EFI_SUCCESS);
+  EXPECT_EQ(driver.block[0], 1);
+}
+
+TEST_F(SetupTest, RefusesToStartWithoutHandlesOrAFormSet) {
+  EXPECT_STATUS(SendForm({}), EFI_INVALID_PARAMETER);
+  const EFI_GUID unknown = TestGuid(9);
+  EXPECT_STATUS(SendForm({driver.hiiHandle}, &unknown), EFI_NOT_FOUND);
+  EXPECT_STATUS(SendForm({driver.hiiHandle}, &PageGuids[0], 77), EFI_NOT_FOUND);
+  EXPECT_EQ(platformConsoles.devices.size(), 2u);
+}
+
+TEST_F(SetupTest, ANestedBrowseLeavesTheOuterOneIntact) {
+  FormDriver& device = AddDriver();
+  device.block = {5};
+  device.Publish(FormSetOf(device, TestGuid(2)).With(Form(4).With(Numeric(Byte(1)))));
+  const EFI_HII_HANDLE second = PublishPage(AddDriver(), PageGuids[1], u"Second");
+  // The second inner browse shows the outer one's own form set, and so shares its storage.
+  EFI_HII_HANDLE inner = device.hiiHandle;
+  driver.onCall = [&](const FormDriver::Call& call, EFI_IFR_TYPE_VALUE&) {
+    return call.action == EFI_BROWSER_ACTION_CHANGED ? SendForm({inner}) : EFI_UNSUPPORTED;
+  };
+  Enter({driver.hiiHandle, second});
+  Change(1, 1);
+
+  Change(2, 8);
+  EXPECT_EQ(Page().formSetGuid, TestGuid(2));
+  EXPECT_EQ(Page().previous, nullptr);
+  Change(1, 6);
+  Send(DISPLAY_EVENT_SAVE_EXIT);
+  EXPECT_THAT(device.block, ElementsAre(6));
+  EXPECT_THAT(driver.block, ElementsAre(0, 7, 9));
+  Send(DISPLAY_EVENT_DISCARD_EXIT);
+  EXPECT_THAT(MenuTitles(), ElementsAre(u"Main", u"Second"));
+
+  inner = driver.hiiHandle;
+  Change(2, 9);
+  EXPECT_THAT(MenuTitles(), ElementsAre(u"Main"));
+  Send(DISPLAY_EVENT_EXIT);
+
+  ASSERT_FALSE(outcome);
+  EXPECT_THAT(engine.consoles, ElementsAre(screen.handle));
+  SelectPage(MakePageId(1, 0));
+  SelectPage(MakePageId(0, 0));
+  Send(DISPLAY_EVENT_SAVE_EXIT);
+  Press(u"Yes");
+  EXPECT_THAT(driver.block, ElementsAre(1, 9, 9));
+}
+
+TEST(SetupPages, ShowInTheMenusOrderAndKeepEditsAcrossSwitches) {
+  User user;
+  user.Enter(PublishAllPages(user));
+  EXPECT_THAT(user.MenuTitles(), ElementsAre(u"0", u"1", u"4", u"6", u"7"));
+  EXPECT_EQ(user.Page().formSetGuid, PageGuids[0]);
+  const uint32_t first = user.Page().pageId;
+
+  user.Change(3, 33);
+  user.SelectPage(browser::Browser().pages[2].pageId);
+  EXPECT_EQ(user.Page().formSetGuid, PageGuids[4]);
+  EXPECT_EQ(user.Value(3), 33u);
+  user.SelectPage(first);
+  EXPECT_EQ(user.Value(3), 33u);
+
+  user.Send(DISPLAY_EVENT_SAVE_EXIT);
+  user.Press(u"Yes");
+  EXPECT_EQ(user.hii.routing.routed.size(), 1u);
+  EXPECT_EQ(browser::Browser().scope, BrowserScope::FormSet);
+}
+
+TEST(SetupPages, HiddenOnesNeedTheSettingThePcdAndTheCode) {
+  using Code = std::array<uint8_t, 3>;
+  const struct {
+    std::optional<Code> setting;
+    bool pcd;
+    Code cmos;
+    size_t pages;
+  } cases[] = {{Code{1, 2, 3}, true, {1, 2, 3}, 8},
+               {Code{1, 2, 3}, false, {1, 2, 3}, 5},
+               {Code{1, 2, 3}, true, {1, 2, 4}, 5},
+               {std::nullopt, true, {0, 0, 0}, 5}};
+  for (const auto& [setting, pcd, cmos, pages] : cases) {
+    User user{{.hiddenPageCode = setting}};
+    user.bed.pcds.Set(HiddenPagesPcd, pcd);
+    std::ranges::copy(cmos, &user.bed.devices.extendedCmos.bytes[0x71]);
+    user.Enter(PublishAllPages(user));
+    EXPECT_EQ(user.MenuTitles().size(), pages);
+    EXPECT_TRUE(std::ranges::is_sorted(user.MenuTitles()));
+  }
+}
+
+// Two pages, of which the first has a string, an import and a hot key.
+std::vector<EFI_HII_HANDLE> PublishRichSetup(User& user) {
+  FormDriver& main = user.driver;
+  main.block.resize(10);
+  main.Publish(FormSetOf(main, PageGuids[0], SetupUtilityClassGuid)
+                   .With(Form(1).With(Numeric(Byte(1)), StringField(Byte(3), 0, 4),
+                                      Import(PageGuids[1], 1, 1, 20), Time({.id = 9}, 0x10))));
+  namespace layout = forms::layout;
+  user.PublishLayout(layout::Vfr().With(layout::FormSet(SetupUtilityClassGuid)
+                                            .With(layout::HotKey({.id = 1}).With(layout::Property(
+                                                "key-string", layout::Text(u"k"))))));
+  return {main.hiiHandle, PublishPage(user.AddDriver(), PageGuids[1], u"Second")};
+}
+
+TEST(SetupMemory, AHundredVisitsDoNotGrowThePool) {
+  User user;
+  const auto handles = PublishRichSetup(user);
+  const auto footprint = [&] {
+    size_t strings = 0;
+    for (const auto& list : user.hii.database.Lists())
+      strings += list.languages.front().lastId;
+    return std::tuple{user.bed.memory.LiveBytes(), user.bed.events.OpenEvents(), strings,
+                      user.hii.database.NotifyCount()};
+  };
+  const auto visit = [&] {
+    user.Enter(handles);
+    user.Open(3);
+    user.Type({u"abc"});
+    user.SelectPage(MakePageId(1, 0));
+    user.Send(DISPLAY_EVENT_SAVE_EXIT);
+    user.Press(u"Yes");
+  };
+  visit();
+  const auto afterFirst = footprint();
+  for (int count = 0; count < 100; ++count)
+    visit();
+  EXPECT_EQ(footprint(), afterFirst);
+}
+
+TEST(SetupMemory, GivesBackTheConsolesWhicheverAllocationFails) {
+  User user;
+  const auto handles = PublishRichSetup(user);
+  user.pointer.onPoll = [&] {
+    const auto type = user.engine.dialog ? DISPLAY_EVENT_CLOSE_DIALOG : DISPLAY_EVENT_EXIT;
+    const DisplayEvent event = MakeEvent(type);
+    (void)user.Service().SendEvent(&user.Service(), &event);
+  };
+  ASSERT_OK(user.SendForm(handles));
+  const size_t events = user.bed.events.OpenEvents();
+  for (size_t nth = 1; nth == 1 || user.bed.memory.InjectedFailures() != 0; ++nth) {
+    user.bed.memory.FailAllocation(nth);
+    (void)user.SendForm(handles);
+    ASSERT_EQ(user.platformConsoles.devices.size(), 2u) << nth;
+    ASSERT_EQ(user.bed.events.OpenEvents(), events) << nth;
+    ASSERT_THAT(browser::Browser().activeFormSets, IsEmpty()) << nth;
+  }
+}
+
+TEST(SendFormWaypoint, CanSkipTheBrowse) {
+  User user{{.waypoints = {.sendFormBefore = true}}};
+  WaypointHook hook;
+  ASSERT_OK(hook.Register(SendFormBeforeWaypoint, WaypointPriority::Low,
+                          [](WaypointData& data) { data.status = WaypointStatus::SkipDefault; }));
+  user.Enter({PublishPage(user.driver, PageGuids[0], u"Main")});
+  EXPECT_EQ(user.outcome, EFI_SUCCESS);
+  EXPECT_THAT(user.engine.events, IsEmpty());
+}
+
+TEST(BrowserExtension, HotKeysFixTheScope) {
+  FormBed forms;
+  auto& extension = *forms.bed.protocols.Find<FormBrowserExtension2Protocol>();
+  const EFI_INPUT_KEY f9{SCAN_F9};
+  const EFI_INPUT_KEY letter{SCAN_NULL, u'a'};
+  EXPECT_STATUS(extension.RegisterHotKey(&letter, BrowserAction::Default, 0, u""),
+                EFI_INVALID_PARAMETER);
+  EXPECT_STATUS(extension.RegisterHotKey(&f9, 0, 0, nullptr), EFI_NOT_FOUND);
+  EXPECT_OK(extension.RegisterHotKey(&f9, BrowserAction::Default, 0, u"Defaults"));
+  EXPECT_OK(extension.RegisterHotKey(&f9, BrowserAction::Submit, 0, u"Save"));
+  EXPECT_OK(extension.SetScope(BrowserScope::Form));
+  EXPECT_STATUS(extension.SetScope(BrowserScope::System), EFI_UNSUPPORTED);
+  EXPECT_OK(extension.RegisterHotKey(&f9, 0, 0, nullptr));
+  EXPECT_OK(extension.SetScope(BrowserScope::System));
+}
+
+}  // namespace
+}  // namespace qyx::test

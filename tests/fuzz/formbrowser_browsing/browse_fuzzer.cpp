@@ -1,0 +1,175 @@
+// Drives a browse with whatever events an engine might send, while the forms' drivers answer as
+// they please, and replace or remove their packages.
+#include "include/form_set_classes.h"
+#include "platform/runtime/hii.h"
+#include "tests/formbrowser/support/browse_bed.h"
+
+namespace qyx::test {
+namespace {
+
+using namespace forms::ifr;
+
+constexpr EFI_GUID FormSets[] = {
+    {}, "1d09183d-66a4-489d-9fca-ca8e6feff971"_guid, TestGuid(2), TestGuid(3)};
+constexpr EFI_GUID RefreshGroup = TestGuid(9);
+
+constexpr DisplayEventType PlainEvents[] = {
+    DISPLAY_EVENT_CLOSE_DIALOG, DISPLAY_EVENT_LOAD_DEFAULT, DISPLAY_EVENT_SAVE_EXIT,
+    DISPLAY_EVENT_DISCARD_EXIT, DISPLAY_EVENT_SAVE,         DISPLAY_EVENT_SHOW_HELP,
+    DISPLAY_EVENT_RELAY_1003,   DISPLAY_EVENT_HOT_KEY,      DisplayEventType{0x7777}};
+
+Ifr EveryKindOfQuestion() {
+  const auto at = [](EFI_QUESTION_ID id, uint16_t offset) {
+    return Question{.id = id,
+                    .store = 1,
+                    .offset = offset,
+                    .flags = static_cast<uint8_t>(id % 2 != 0 ? EFI_IFR_FLAG_CALLBACK : 0)};
+  };
+  return VarStore(1, TestGuid(1), "Data", 32) +
+         Form(1).With(
+             OneOf(at(1, 0)).With(Option(0, 0), SuppressIf(EqIdVal(2, 1)).With(Option(0, 1))),
+             CheckBox(at(2, 1)).With(RefreshId(RefreshGroup)),
+             Numeric(at(3, 2), {.maximum = 9}).With(InconsistentIf(This() == Uint8(3))),
+             OrderedList(at(4, 3), 2).With(Option(0, 1), Option(0, 2)), StringField(at(5, 5), 1, 2),
+             Password(at(6, 9), 1, 2), Password(at(7, 13), 1, 2), Goto({.id = 8}, 2),
+             Goto(at(9, 0), 1, 0, FormSets[2]), Action({.id = 10}), ResetButton(0)) +
+         SuppressIf(EqIdVal(3, 4))
+             .With(Form(2).With(Time({.id = 11}, QF_TIME_STORAGE_TIME), Date(at(12, 20))));
+}
+
+class Session : BrowseBed {
+ public:
+  explicit Session(ByteSpan input) : input_(input) {
+    for (FormDriver* owner : {&driver, &source_}) {
+      owner->block = {0, 0, 0, 1, 2};
+      owner->block.resize(32);
+      owner->onCall = [this](const FormDriver::Call& call, EFI_IFR_TYPE_VALUE&) {
+        return Answer(call);
+      };
+    }
+    pointer.onPoll = [this] { Step(); };
+  }
+
+  void Run() {
+    const uint8_t options = Next();
+    const EFI_GUID classGuid = (options & 1) != 0 ? SetupUtilityClassGuid : TestGuid(7);
+    driver.Publish(FormSet(FormSets[1], 0, 0, {classGuid})
+                       .With(EveryKindOfQuestion(), Form(3).With(Import(FormSets[2], 1, 1, 13),
+                                                                 Import(FormSets[2], 1, 5, 14),
+                                                                 Import(FormSets[2], 1, 7, 15))));
+    PublishSource();
+    (void)browser::Browser().extension2.SetScope(BrowserScope{(options >> 2) % 3u});
+    std::vector handles{driver.hiiHandle};
+    if ((options & 2) != 0)
+      handles.push_back(source_.hiiHandle);
+
+    (void)SendForm(handles, &FormSets[1]);
+    VERIFY(platformConsoles.devices.size() == 2 && browser::Browser().activeFormSets.empty());
+  }
+
+ private:
+  uint8_t Next() { return input_.Read<uint8_t>().ValueOr(0); }
+
+  void PublishSource() { source_.Publish(FormSet(FormSets[2]).With(EveryKindOfQuestion())); }
+
+  EFI_STATUS Answer(const FormDriver::Call& call) {
+    if (call.action == EFI_BROWSER_ACTION_CHANGED && std::exchange(nest_, false) && depth_ < 2) {
+      const ScopedValue depth{depth_, depth_ + 1};
+      (void)SendForm({driver.hiiHandle}, &FormSets[1]);
+    }
+    return answer_;
+  }
+
+  void Send(const DisplayEvent& event) { (void)Service().SendEvent(&Service(), &event); }
+
+  HiiValue NextValue() {
+    const uint8_t type = Next() % (EFI_IFR_TYPE_REF + 1);
+    if (type != EFI_IFR_TYPE_STRING && type != EFI_IFR_TYPE_BUFFER)
+      return {.type = type, .value = {.u64 = Next()}};
+    Blob bytes(1 + Next() % 16);
+    std::ranges::generate(bytes, [this] { return Next(); });
+    return PoolValue(type, bytes);
+  }
+
+  void SendQuestionEvent(DisplayEventType type) {
+    auto event = MakeEvent<QuestionEvent>(type);
+    event.pageId = Service().currentPage != nullptr ? Service().currentPage->pageId : 0;
+    event.questionId = Next() % 16;
+    Send(event.header);
+  }
+
+  void SendValue() {
+    auto event = MakeEvent<ChangeValueEvent>(DISPLAY_EVENT_CHANGE_VALUE);
+    event.value = NextValue();
+    Send(event.header);
+  }
+
+  void SendPage() {
+    auto event = MakeEvent<SelectPageEvent>(DISPLAY_EVENT_SELECT_PAGE);
+    const uint8_t choice = Next();
+    event.pageId = MakePageId(choice >> 4, choice % 16);
+    Send(event.header);
+  }
+
+  void SendHotKey() {
+    auto event = MakeEvent<HotKeyEvent>(DISPLAY_EVENT_HOT_KEY);
+    event.action = HotKeyAction{Next() % 18u};
+    event.formSetGuid = FormSets[Next() % std::size(FormSets)];
+    event.formId = Next() % 5;
+    event.questionId = Next() % 16;
+    event.value = NextValue();
+    Send(event.header);
+    FreePool(event.value.buffer);
+  }
+
+  void ChangeTheDrivers() {
+    constexpr EFI_STATUS Answers[] = {EFI_SUCCESS, EFI_UNSUPPORTED, EFI_NOT_READY};
+    const uint8_t choice = Next();
+    answer_ = Answers[choice % 3];
+    driver.actionRequest = source_.actionRequest = Next() % 8;
+    driver.routeStatus = (choice & 0x10) != 0 ? EFI_ACCESS_DENIED : EFI_SUCCESS;
+    nest_ = (choice & 0x20) != 0;
+    if ((choice & 0x40) != 0)
+      PublishSource();
+    if ((choice & 0x80) != 0)
+      (void)RemoveHiiPackages(std::exchange(source_.hiiHandle, nullptr));
+  }
+
+  void Step() {
+    if (input_.AtEnd())
+      return Send(MakeEvent(engine.dialog ? DISPLAY_EVENT_CLOSE_DIALOG : DISPLAY_EVENT_EXIT));
+    switch (Next() % 8) {
+      case 0:
+        return SendQuestionEvent(DISPLAY_EVENT_SELECT_QUESTION);
+      case 1:
+        return SendQuestionEvent(DISPLAY_EVENT_OPEN_QUESTION);
+      case 2:
+        return SendValue();
+      case 3:
+        return SendPage();
+      case 4:
+        return SendHotKey();
+      case 5:
+        return Send(MakeEvent(PlainEvents[Next() % std::size(PlainEvents)]));
+      case 6:
+        return ChangeTheDrivers();
+      default:
+        bed.events.SignalGroup(RefreshGroup);
+        return bed.events.Advance(std::chrono::seconds{1});
+    }
+  }
+
+  ByteReader input_;
+  FormDriver& source_ = AddDriver();
+  EFI_STATUS answer_ = EFI_SUCCESS;
+  bool nest_ = false;
+  int depth_ = 0;
+};
+
+}  // namespace
+}  // namespace qyx::test
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qyx::test::Session{{data, size}}.Run();
+  return 0;
+}
