@@ -27,6 +27,7 @@ enum EFI_PCI_IO_PROTOCOL_ATTRIBUTE_OPERATION : uint32_t {
 inline constexpr uint64_t EFI_PCI_IO_ATTRIBUTE_IO = 0x100;
 inline constexpr uint64_t EFI_PCI_IO_ATTRIBUTE_MEMORY = 0x200;
 inline constexpr uint64_t EFI_PCI_IO_ATTRIBUTE_BUS_MASTER = 0x400;
+inline constexpr uint64_t EFI_PCI_IO_ATTRIBUTE_DUAL_ADDRESS_CYCLE = 0x8000;
 
 struct EFI_PCI_IO_PROTOCOL {
   static constexpr EFI_GUID Guid = "4cf5b200-68b8-4ca5-9eec-b23e3f50029a"_guid;
