@@ -43,7 +43,7 @@ EFI_HII_HANDLE HandleAtDevicePath(Evaluation& evaluation, const ExpressionOpcode
 }
 
 EFI_HII_HANDLE HandleOfFormSet(Evaluation& evaluation, const EFI_GUID& guid) {
-  const EFI_HII_HANDLE own = evaluation.formSet.hiiHandle;
+  EFI_HII_HANDLE own = evaluation.formSet.hiiHandle;
   return HiiHandleHasFormSet(own, guid) ? own : FindFormSetPackageHandle(guid);
 }
 
@@ -101,8 +101,8 @@ Result<OwnedValue> IfrQuestionRef3(Evaluation& evaluation, const ExpressionOpcod
     return ValueOf(evaluation, Question(evaluation, id));
 
   TRY(evaluation.Spend(StepsPerFormSet));
-  const EFI_HII_HANDLE handle = opcode.devicePath != 0 ? HandleAtDevicePath(evaluation, opcode)
-                                                       : HandleOfFormSet(evaluation, opcode.guid);
+  EFI_HII_HANDLE handle = opcode.devicePath != 0 ? HandleAtDevicePath(evaluation, opcode)
+                                                 : HandleOfFormSet(evaluation, opcode.guid);
   return GetQuestionValueFromForm(evaluation, handle, opcode.guid, id);
 }
 

@@ -23,9 +23,9 @@ class Opcode {
     return reinterpret_cast<const Record*>(TRY(Slice(bytes_, 0, sizeof(Record))).data());
   }
 
-  // The view is followed by its terminator.
-  Result<AsciiView> TextAt(size_t offset) const {
-    return ByteReader{From(offset)}.ReadAsciiString();
+  // Fails unless the text ends inside the opcode.
+  Result<const char*> TextAt(size_t offset) const {
+    return TRY(ByteReader{From(offset)}.ReadAsciiString()).data();
   }
 
  private:
@@ -303,11 +303,11 @@ class Parser {
 
   EFI_STATUS BeginStyle(const Opcode& opcode) {
     const auto& op = *TRY(opcode.As<LayoutStyleBeginOp>());
-    const AsciiView name = TRY(opcode.TextAt(op.nameOffset));
+    const char* name = TRY(opcode.TextAt(op.nameOffset));
     const PseudoClass pseudoClass = PseudoClassCode(TRY(opcode.TextAt(op.pseudoClassOffset)));
     style_ = nullptr;
     if (const auto owner = InnermostStyleOwner())
-      style_ = TRY(FindOrAddStyle(*owner->styles, op.selectorType, name.data(), pseudoClass));
+      style_ = TRY(FindOrAddStyle(*owner->styles, op.selectorType, name, pseudoClass));
     return EFI_SUCCESS;
   }
 
@@ -351,12 +351,12 @@ class Parser {
 
   EFI_STATUS SetProperty(const Opcode& opcode) {
     const auto& op = *TRY(opcode.As<LayoutPropertyOp>());
-    const AsciiView name = TRY(opcode.TextAt(op.nameOffset));
+    const char* name = TRY(opcode.TextAt(op.nameOffset));
     LayoutProperty property{};
     property.kind = op.kind;
     property.value = op.value;
-    property.name = name.data();
-    property.nameSize = static_cast<uint32_t>(name.size() + 1);
+    property.name = name;
+    property.nameSize = static_cast<uint32_t>(ViewOf(name).size() + 1);
     property.valueText = TRY(ValueText(opcode, op));
     if (style_)
       return PutProperty(*style_, property);
@@ -475,7 +475,7 @@ bool IsFirstFormatProperty(const Opcode& opcode) {
   const auto op = opcode.As<LayoutPropertyOp>();
   if (!op)
     return false;
-  const AsciiView name = opcode.TextAt((*op)->nameOffset).ValueOr({});
+  const AsciiView name = opcode.TextAt((*op)->nameOffset).ValueOr("");
   return name == "layout" || name == "foreground-color" ||
          (name == "visibility" && (*op)->kind == LayoutPropertyKind::Boolean);
 }

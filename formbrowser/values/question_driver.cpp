@@ -18,7 +18,8 @@ class QuestionOwner {
       return EFI_UNSUPPORTED;
     if (!origin.statement)
       return QuestionOwner{*owner, form.formId, question.questionId};
-    return QuestionOwner{*owner, origin.form ? origin.form->formId : EFI_FORM_ID{0}, origin.statement->questionId};
+    return QuestionOwner{*owner, origin.form ? origin.form->formId : EFI_FORM_ID{0},
+                         origin.statement->questionId};
   }
 
   EFI_HII_HANDLE HiiHandle() const { return formSet_->hiiHandle; }
@@ -42,7 +43,7 @@ class QuestionOwner {
 Result<EFI_BROWSER_ACTION_REQUEST> CallWithText(const QuestionOwner& owner,
                                                 StatementRecord& question,
                                                 EFI_BROWSER_ACTION action) {
-  const EFI_HII_HANDLE handle = owner.HiiHandle();
+  EFI_HII_HANDLE handle = owner.HiiHandle();
   const TempString text = TRY(NewTempString(QuestionText(question), handle));
   HiiValue value = MakeStringId(text.Id());
   const auto request = TRY(owner.Call(action, value.type, ValueBytes(value)));
@@ -82,7 +83,8 @@ EFI_STATUS CallQuestionDriver(FormSetRecord& formSet, FormRecord& form, Statemen
 EFI_STATUS CallPasswordDriver(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
                               std::optional<StringView> password) {
   const auto owner = TRY(QuestionOwner::Of(formSet, form, question));
-  const TempString text = password ? TRY(NewTempString(*password, owner.HiiHandle())) : TempString{};
+  const TempString text =
+      password ? TRY(NewTempString(*password, owner.HiiHandle())) : TempString{};
   HiiValue value = MakeStringId(text.Id());
   return owner.Call(EFI_BROWSER_ACTION_CHANGING, value.type, ValueBytes(value)).Status();
 }

@@ -312,5 +312,33 @@ TEST_F(ServiceTest, EventsAreQueuedAndReservedMembersSucceed) {
     EXPECT_OK(member(&service));
 }
 
+TEST(ModelWithoutMemory, NeitherCrashesNorLeaks) {
+  for (size_t nth = 1, failures = 1; failures != 0; ++nth) {
+    FormBed forms;
+    FormDriver& driver = forms.driver;
+    driver.block.resize(BlockSize);
+    driver.alternativeBlocks[0] = Blob(BlockSize, 1);
+    const EFI_STRING_ID name = driver.Id(u"Name");
+    driver.Publish(
+        FormSetOf(Form(1).With(OneOf(ByteAt(0)).With(Option(name, 1)), Password(ByteAt(2), 0, 2),
+                               StringField({.id = 9, .store = Named, .offset = name}, 0, 4)
+                                   .With(Default(ifr::ToUpper(StringRef(name)))))));
+
+    const size_t start = forms.bed.memory.AllocationCount();
+    forms.bed.memory.FailAllocation(nth);
+    if (const auto formSet = LoadFormSet(driver.hiiHandle, {})) {
+      (void)RebuildFormRecords(*(*formSet)->forms[0]);
+      Browser().scope = BrowserScope::System;
+      (void)Browser().extension2.ExecuteAction(BrowserAction::Default | BrowserAction::Submit, 0);
+    }
+    failures = forms.bed.memory.InjectedFailures();
+    if (failures == 0)
+      EXPECT_EQ(driver.named[u"Name"], u"004e0041004d0045");
+    DestroyAllFormSets();
+    forms.bed.Unload();
+    ASSERT_EQ(forms.bed.memory.LiveAllocations(start), 0u) << "allocation " << nth;
+  }
+}
+
 }  // namespace
 }  // namespace qyx::browser
