@@ -12,7 +12,9 @@ constexpr size_t ToStringCapacity = 38;
 
 // The operands of FIND, SPAN and TOKEN.
 struct Search {
-  bool IsWellTyped() const { return IsString(*subject) && IsString(*pattern) && IsInteger(*number); }
+  bool IsWellTyped() const {
+    return IsString(*subject) && IsString(*pattern) && IsInteger(*number);
+  }
 
   OwnedValue number;
   OwnedValue pattern;
@@ -122,7 +124,8 @@ Result<OwnedValue> IfrMatch(Evaluation& evaluation, const ExpressionOpcode&) {
   auto* collation = TRY(evaluation.Collation());
   const String subjectText = TRY(evaluation.TextOf(*subject));
   const String patternText = TRY(evaluation.TextOf(*pattern));
-  return MakeBoolean(collation->MetaiMatch(collation, subjectText.CString(), patternText.CString()));
+  return MakeBoolean(
+      collation->MetaiMatch(collation, subjectText.CString(), patternText.CString()));
 }
 
 Result<OwnedValue> IfrMid(Evaluation& evaluation, const ExpressionOpcode&) {

@@ -19,7 +19,8 @@ void ForgetAsPreviousPage(const FormSetRecord& formSet) {
   for (const FormSetRecord* other : Browser().activeFormSets) {
     for (const auto& form : other->forms) {
       PageDisplayRecord*& previous = form->page.previous;
-      if (previous && std::ranges::any_of(formSet.forms, [&](const auto& gone) { return &gone->page == previous; }))
+      if (previous && std::ranges::any_of(
+                          formSet.forms, [&](const auto& gone) { return &gone->page == previous; }))
         previous = nullptr;
     }
   }

@@ -84,8 +84,8 @@ EFI_HII_HANDLE FindFormSetPackageHandle(const EFI_GUID& formSetGuid) {
 Result<String> HiiHandleDevicePathText(EFI_HII_HANDLE handle) {
   const DevicePathView path = TRY(DevicePathView::OfHandle(TRY(GetHiiDriverHandle(handle))));
   const auto* converter = TRY(LocateProtocol<EFI_DEVICE_PATH_TO_TEXT_PROTOCOL>());
-  char16_t* text =
-      converter->ConvertDevicePathToText(path.Raw(), /*DisplayOnly=*/false, /*AllowShortcuts=*/true);
+  char16_t* text = converter->ConvertDevicePathToText(path.Raw(), /*DisplayOnly=*/false,
+                                                      /*AllowShortcuts=*/true);
   if (!text)
     return EFI_OUT_OF_RESOURCES;
   return String::Adopt(text);

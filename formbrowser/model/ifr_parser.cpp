@@ -103,7 +103,8 @@ class IfrParser {
       case EFI_IFR_NO_SUBMIT_IF_OP:
         return BeginCheck(opcode, ExpressionType::NoSubmitIf, &StatementRecord::noSubmitChecks);
       case EFI_IFR_INCONSISTENT_IF_OP:
-        return BeginCheck(opcode, ExpressionType::InconsistentIf, &StatementRecord::inconsistentChecks);
+        return BeginCheck(opcode, ExpressionType::InconsistentIf,
+                          &StatementRecord::inconsistentChecks);
       case EFI_IFR_WARNING_IF_OP:
         return BeginCheck(opcode, ExpressionType::WarningIf, &StatementRecord::warningChecks);
       case EFI_IFR_GUID_OP:
@@ -165,6 +166,7 @@ class IfrParser {
       case EFI_IFR_FORM_OP:
       case EFI_IFR_FORM_MAP_OP:
         form_ = nullptr;
+        inFormScope_ = false;
         break;
       case EFI_IFR_ONE_OF_OPTION_OP:
         option_ = nullptr;
@@ -195,8 +197,9 @@ class IfrParser {
 
   EFI_STATUS BeginForm(const IfrOpcode& opcode, EFI_FORM_ID formId, EFI_STRING_ID title) {
     // A statement must not get conditions that another form owns.
-    if (form_ || Question() || !opcode.OpensScope())
+    if (inFormScope_ || Question() || !statementConditions_.empty())
       return EFI_INVALID_PARAMETER;
+    inFormScope_ = opcode.OpensScope();
     form_ = TRY(CreateForm(formSet_, formId));
     form_->title = title;
     form_->suppressExpressions = TRY(formConditions_.Clone());
@@ -302,7 +305,8 @@ class IfrParser {
   }
 
   EFI_STATUS PushCondition(ExpressionList& stack, ExpressionType type, const IfrOpcode& opcode) {
-    Expressions& owner = form_ ? form_->expressions : formSet_.expressions;
+    Expressions& owner =
+        form_ && &stack != &formConditions_ ? form_->expressions : formSet_.expressions;
     opening_.conditions = &stack;
     return stack.Append(TRY(BeginExpression(owner, type, opcode)));
   }
@@ -310,7 +314,7 @@ class IfrParser {
   EFI_STATUS BeginCondition(const IfrOpcode& opcode) {
     if (opcode.Code() == EFI_IFR_SUPPRESS_IF_OP) {
       ExpressionList& stack = InQuestionWithOptions() ? optionConditions_
-                              : form_                 ? statementConditions_
+                              : inFormScope_          ? statementConditions_
                                                       : formConditions_;
       return PushCondition(stack, ExpressionType::SuppressIf, opcode);
     }
@@ -430,7 +434,8 @@ class IfrParser {
       case VendorIfrType::LinkExclude: {
         if (!linkGroup_)
           return EFI_LOAD_ERROR;
-        auto& guids = type == VendorIfrType::LinkInclude ? linkGroup_->includes : linkGroup_->excludes;
+        auto& guids =
+            type == VendorIfrType::LinkInclude ? linkGroup_->includes : linkGroup_->excludes;
         return guids.Append(TRY(opcode.As<VendorIfrLinkEntry>()).guid);
       }
       default:
@@ -468,6 +473,7 @@ class IfrParser {
   Vector<Scope> scopes_;
   Scope opening_;  // that of the opcode being read, should it open one
   FormRecord* form_ = nullptr;
+  bool inFormScope_ = false;  // a form without a scope lasts until the next one
   QuestionOption* option_ = nullptr;
   StatementRecord* lastStatement_ = nullptr;
   EFI_IMAGE_ID* imageTarget_ = nullptr;

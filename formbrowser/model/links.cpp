@@ -180,7 +180,9 @@ EFI_STATUS UnregisterPageHandle(EFI_HII_HANDLE handle) {
     return EFI_ABORTED;
 
   auto hasHandle = [handle](const FormSetRecord* formSet) { return formSet->hiiHandle == handle; };
-  auto isOfHandle = [last](const PageRecord& page) { return HandleIndexOfPage(page.pageId) == last; };
+  auto isOfHandle = [last](const PageRecord& page) {
+    return HandleIndexOfPage(page.pageId) == last;
+  };
   if (std::ranges::any_of(browser.loadedFormSets, hasHandle) ||
       std::ranges::any_of(browser.activeFormSets, hasHandle) ||
       std::ranges::any_of(browser.pages, isOfHandle))

@@ -56,7 +56,8 @@ EFI_STATUS EFIAPI BrowserCallback(const EFI_FORM_BROWSER2_PROTOCOL*, size_t* res
   const StringView results = resultsData;
   TRY(ConfigToStorage(storage, TRY(Format(u"%s&%s", storage.configHdr, results))));
   // Without a request the variable has not been read, and a request would say that it has.
-  if (variableGuid && storage.type == StorageType::EfiVariableBuffer && !storage.configRequest.empty())
+  if (variableGuid && storage.type == StorageType::EfiVariableBuffer &&
+      !storage.configRequest.empty())
     TRY(MergeStorageRequest(storage, results));
   return EFI_SUCCESS;
 }

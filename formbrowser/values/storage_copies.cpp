@@ -92,8 +92,8 @@ MutableByteSpan BrowserStorage::Slice(ValueSource copy, size_t offset, size_t wi
 }
 
 NameValueNode* BrowserStorage::FindName(StringView valueName) {
-  const auto position = nameIndex.Find(
-      HashText(valueName), [&](size_t at) { return nameValues[at].name == valueName; });
+  const auto position = nameIndex.Find(HashText(valueName),
+                                       [&](size_t at) { return nameValues[at].name == valueName; });
   return position ? &nameValues[*position] : nullptr;
 }
 
@@ -165,7 +165,8 @@ EFI_STATUS SynchronizeStorage(BrowserStorage& storage, StringView request,
   auto reader = storage.ElementsOf(request);
   while (const auto element = reader.Next()) {
     if (storage.IsBlock())
-      WriteBlock(storage, to, element->offset, storage.Slice(from, element->offset, element->width));
+      WriteBlock(storage, to, element->offset,
+                 storage.Slice(from, element->offset, element->width));
     else if (NameValueNode* node = storage.FindName(element->name))
       TRY(Replace(ValueOf(*node, to), ValueOf(*node, from)));
   }

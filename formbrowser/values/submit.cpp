@@ -76,7 +76,8 @@ EFI_STATUS Discard(const Extent& extent) {
 
   FirstFailure failure;
   extent.ForEachRequest([&](const ConfigRequestRecord& request) {
-    failure.Note(SynchronizeStorage(*request.storage, request.configRequest, SyncDirection::StorageToEdit));
+    failure.Note(
+        SynchronizeStorage(*request.storage, request.configRequest, SyncDirection::StorageToEdit));
   });
   extent.ForEachQuestion([&](StatementRecord& question) {
     if (!std::exchange(question.valueChanged, false) || !question.HasEditCopy())
@@ -127,7 +128,8 @@ EFI_STATUS SubmitStorages(const Extent& extent, Buffers buffers) {
       return false;
     if (buffers != Buffers::AcceptAsRouted && !failure.Note(Route(request)))
       return false;
-    return failure.Note(SynchronizeStorage(*request.storage, request.configRequest, SyncDirection::EditToStorage));
+    return failure.Note(
+        SynchronizeStorage(*request.storage, request.configRequest, SyncDirection::EditToStorage));
   };
   extent.ForEachRequest([&](const ConfigRequestRecord& request) {
     if (!save(request))
