@@ -2,14 +2,17 @@
 #pragma once
 
 #include "include/geometry.h"
+#include "include/pcd_tokens.h"
 #include "platform/runtime/lock.h"
 #include "platform/uefi/base.h"
 #include "platform/uefi/graphics.h"
 
 namespace qyx {
 
+// While true, StartKeyboard shows no keyboard.
+inline constexpr Pcd<bool> NoOnScreenKeyboardPcd{SystemPcdTokenSpace, 0x22};
+
 struct PointerDeviceList;
-struct OnScreenKeyboard;
 
 // A picture that lies over the screen. Right and bottom are exclusive; rows have no padding.
 struct OverlayRecord {
@@ -102,7 +105,7 @@ struct SetupPointerProtocol {
   BOOLEAN cursorSuppressed;
   int32_t cursorX;
   int32_t cursorY;
-  OnScreenKeyboard* keyboard;
+  void* keyboard;  // Null while it is closed.
   OverlayRecord keyboardOverlay;
   uint8_t reserved2[9];
   BOOLEAN keyboardFixed;

@@ -1,0 +1,3 @@
+#include "board/services/pointers/usb_pointer.h"
+
+EFI_STATUS qyx::ImageMain() { return StartOnce<board::UsbPointerDriver>(); }

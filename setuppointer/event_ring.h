@@ -1,0 +1,16 @@
+// The pointer events that wait to be read. The entry at the write index follows the pointer; a
+// change of buttons commits it and starts the next.
+#pragma once
+
+#include <optional>
+
+#include "include/setup_pointer.h"
+
+namespace qyx::pointer {
+
+// Records the cursor's position and the buttons. In a full ring the last entry takes the change.
+void RecordPointerEvent(SetupPointerProtocol& shared);
+
+std::optional<PointerEvent> TakePointerEvent(SetupPointerProtocol& shared);
+
+}  // namespace qyx::pointer

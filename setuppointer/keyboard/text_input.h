@@ -1,0 +1,59 @@
+// The on-screen keyboard as a console input device. The object outlives the keyboard, because its
+// protocols cannot be taken away from a driver that refuses to let go of them.
+#pragma once
+
+#include "platform/runtime/event.h"
+#include "platform/uefi/console.h"
+#include "platform/uefi/driver_binding.h"
+
+namespace qyx::pointer {
+
+class TextInputDevice : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL,
+                        public EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL,
+                        public EFI_DRIVER_BINDING_PROTOCOL,
+                        Pinned {
+ public:
+  using CapsLockListener = Callback<void(bool on)>;
+
+  TextInputDevice();
+
+  // Both are called at TPL_NOTIFY. The device comes and goes as soon as the level has dropped.
+  void Plug(CapsLockListener listener);
+  void Unplug();
+
+  // What the next read gives. The key is cleared by that read, the state is not.
+  EFI_KEY_DATA pending{};
+
+  EFI_STATUS SetToggleState(const EFI_KEY_TOGGLE_STATE* state);
+
+ private:
+  using Input = EFI_SIMPLE_TEXT_INPUT_PROTOCOL;
+  using InputEx = EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL;
+
+  EFI_STATUS ResetDevice(BOOLEAN) { return EFI_SUCCESS; }
+  EFI_STATUS ReadKey(EFI_INPUT_KEY* key);
+  EFI_STATUS ReadKeyData(EFI_KEY_DATA* key);
+  EFI_STATUS RegisterNotify(const EFI_KEY_DATA*, EFI_KEY_NOTIFY_FUNCTION, void**) {
+    return EFI_UNSUPPORTED;
+  }
+  EFI_STATUS UnregisterNotify(void*) { return EFI_UNSUPPORTED; }
+
+  // The binding is only ever started by us.
+  EFI_STATUS Supports(EFI_HANDLE, const EFI_DEVICE_PATH_PROTOCOL*) { return EFI_UNSUPPORTED; }
+  EFI_STATUS StartOn(EFI_HANDLE controller, const EFI_DEVICE_PATH_PROTOCOL*);
+  EFI_STATUS StopOn(EFI_HANDLE controller, size_t, EFI_HANDLE*);
+
+  bool IsPlugged() const { return static_cast<bool>(listener_); }
+  bool HasKey() const { return IsPlugged() && pending.Key != EFI_INPUT_KEY{}; }
+  void FollowPlug();
+  EFI_STATUS Install();
+  EFI_STATUS Uninstall();
+
+  CapsLockListener listener_;
+  EFI_HANDLE handle_ = nullptr;
+  Event plugChanged_;
+  Event waitForKey_;
+  Event waitForKeyEx_;
+};
+
+}  // namespace qyx::pointer

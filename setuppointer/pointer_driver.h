@@ -1,0 +1,79 @@
+// CursorOverlayDxe: the members of `SetupPointerProtocol`, and the poll that drives it all.
+#pragma once
+
+#include "platform/runtime/event.h"
+#include "platform/runtime/thunk.h"
+#include "setuppointer/bridge/key_bridge.h"
+#include "setuppointer/devices.h"
+#include "setuppointer/driver_watch.h"
+#include "setuppointer/keyboard/on_screen_keyboard.h"
+
+namespace qyx::pointer {
+
+class PointerDriver : public SetupPointerProtocol {
+ public:
+  PointerDriver();
+  ~PointerDriver();
+
+  EFI_STATUS Start();
+
+ private:
+  // The protocol's members.
+  EFI_STATUS PointerStart();
+  EFI_STATUS PointerClose();
+  EFI_STATUS PointerQueryState(uint64_t* x, uint64_t* y, BOOLEAN* left, BOOLEAN* right);
+  EFI_STATUS StartKeyboard(uint64_t x, uint64_t y);
+  EFI_STATUS CloseKeyboard();
+  EFI_STATUS PointerReserved(BOOLEAN) { return EFI_UNSUPPORTED; }
+  EFI_STATUS SetKeyboardAttributes(const KeyboardAttributes* attributes);
+  EFI_STATUS GetKeyboardAttributes(KeyboardAttributes* attributes);
+
+  // What we put in other drivers' tables.
+  EFI_STATUS GopBltHook(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop, Pixel* buffer,
+                        EFI_GRAPHICS_OUTPUT_BLT_OPERATION operation, size_t sourceX, size_t sourceY,
+                        size_t destinationX, size_t destinationY, size_t width, size_t height,
+                        size_t delta);
+  EFI_STATUS GopSetModeHook(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop, uint32_t mode);
+  EFI_STATUS DriverStopHook(EFI_DRIVER_BINDING_PROTOCOL* binding, EFI_HANDLE controller,
+                            size_t childCount, EFI_HANDLE* children);
+  EFI_STATUS StartImageHook(EFI_HANDLE image, size_t* exitDataSize, char16_t** exitData);
+  EFI_STATUS ReadKeyStrokeExHook(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* input, EFI_KEY_DATA* key) {
+    return bridge_.ReadKey(input, key);
+  }
+
+  // These take the lock.
+  void OnReadyToBoot();
+  void OnPointerArrival();
+  void OnOutputArrival();
+  void Refresh(EFI_HANDLE leavingPointer = nullptr);
+  void Poll();
+
+  // These need it held.
+  EFI_STATUS StartPolling();
+  void WatchPointers();
+  void WatchOutputs();
+  void StopWatchingOutputs();
+  void MoveCursor(int64_t x, int64_t y);
+  void FollowReport(const PointerReport& report);
+  EFI_STATUS OpenKeyboardAt(Point corner);
+  void DestroyKeyboard();
+
+  EFI_HII_HANDLE images_ = nullptr;
+  PointerDeviceList devices_;
+  Compositor compositor_;
+  DriverWatch driverWatch_;
+  TextInputDevice textInput_;
+  LabelFont labelFont_;
+  Owned<OnScreenKeyboard> keyboard_;
+  KeyBridge bridge_;
+
+  Event readyToBoot_;
+  Event uiReentry_;
+  Event poll_;
+  Event simplePointerArrival_;
+  Event absolutePointerArrival_;
+  Event textOutputArrival_;
+  bool repairsInThisPoll_ = false;
+};
+
+}  // namespace qyx::pointer
