@@ -1,5 +1,6 @@
 // While an image with a version resource runs, its key reads also drain the pointing devices, and
-// the pointer is closed when the image stops reading after an Esc or an Enter: it has left its menu.
+// the pointer is closed when the image stops reading after an Esc or an Enter: it has left its
+// menu.
 #pragma once
 
 #include "platform/runtime/event.h"

@@ -24,7 +24,8 @@ constexpr CharClass CharClassTable[] = {
 int32_t SystemFontWidth(StringView text) {
   int32_t cells = 0;
   for (const char16_t character : text) {
-    const CharClass* row = std::ranges::lower_bound(CharClassTable, character, {}, &CharClass::last);
+    const CharClass* row =
+        std::ranges::lower_bound(CharClassTable, character, {}, &CharClass::last);
     if (row->cells == 0)
       return 0;
     cells += row->cells;
@@ -115,8 +116,8 @@ void LabelFont::DrawInSystemFont(const EFI_HII_FONT_PROTOCOL& fonts, const Surfa
                          static_cast<uint16_t>(target.bounds.Height()),
                          {target.pixels}};
   EFI_IMAGE_OUTPUT* output = &image;
-  (void)fonts.StringToImage(&fonts, Flags, text, Info(), &output, start.x, start.y, nullptr, nullptr,
-                            nullptr);
+  (void)fonts.StringToImage(&fonts, Flags, text, Info(), &output, start.x, start.y, nullptr,
+                            nullptr, nullptr);
 }
 
 }  // namespace qyx::pointer

@@ -1,4 +1,5 @@
-// `KeyboardLayout`: the keys of the on-screen keyboard, and what they type and show (United States).
+// `KeyboardLayout`: the keys of the on-screen keyboard, and what they type and show (United
+// States).
 #pragma once
 
 #include <array>

@@ -13,13 +13,16 @@ constexpr uint64_t RepeatDelay = TimerMilliseconds(500);
 constexpr uint64_t RepeatPeriod = TimerMicroseconds(31'250);
 
 int32_t ExtentFor(uint32_t percent, int32_t designed, int64_t available) {
-  return static_cast<int32_t>(std::min(percent != 0 ? percent * available / 100 : designed, available));
+  return static_cast<int32_t>(
+      std::min(percent != 0 ? percent * available / 100 : designed, available));
 }
 
 Rect Scaled(const Rect& designed, Size size) {
   const int64_t across = (int64_t{size.width} << 16) / DesignSize.width;
   const int64_t down = (int64_t{size.height} << 16) / DesignSize.height;
-  auto scale = [](int64_t factor, int32_t value) { return static_cast<int32_t>(factor * value >> 16); };
+  auto scale = [](int64_t factor, int32_t value) {
+    return static_cast<int32_t>(factor * value >> 16);
+  };
   return {scale(across, designed.left), scale(down, designed.top), scale(across, designed.right),
           scale(down, designed.bottom)};
 }
@@ -100,7 +103,8 @@ void OnScreenKeyboard::FollowLegacyCapsLock() {
 const Key* OnScreenKeyboard::KeyAt(Point pointer) const {
   const Rect& area = shared_.keyboardOverlay.rectangle;
   const Point local{pointer.x - area.left, pointer.y - area.top};
-  const auto key = std::ranges::find_if(keys_, [&](const Key& key) { return PtInRect(key.area, local); });
+  const auto key =
+      std::ranges::find_if(keys_, [&](const Key& key) { return PtInRect(key.area, local); });
   return key != keys_.end() ? &*key : nullptr;
 }
 
@@ -158,7 +162,8 @@ void OnScreenKeyboard::PublishModifiers() {
                                  (rightShift_ ? EFI_RIGHT_SHIFT_PRESSED : 0),
                              toggles};
   // So that Caps Lock is the same on every keyboard.
-  if (auto* console = FindProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable().ConsoleInHandle))
+  if (auto* console =
+          FindProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable().ConsoleInHandle))
     (void)console->SetState(console, &toggles);
 }
 

@@ -12,7 +12,9 @@
 namespace qyx::board {
 
 // One device. It installs the protocol of its kind only.
-class UsbPointer : public EFI_SIMPLE_POINTER_PROTOCOL, public EFI_ABSOLUTE_POINTER_PROTOCOL, Pinned {
+class UsbPointer : public EFI_SIMPLE_POINTER_PROTOCOL,
+                   public EFI_ABSOLUTE_POINTER_PROTOCOL,
+                   Pinned {
  public:
   enum class Kind : uint8_t { Mouse, Tablet };
 

@@ -1,0 +1,48 @@
+// What the cursor costs those who draw under it.
+#include "tests/bench/frame_budget.h"
+#include "tests/setuppointer/pointer_bed.h"
+
+namespace qyx::pointer {
+namespace {
+
+constexpr int Repetitions = 100;
+
+void FullScreenBlt(benchmark::State& state) {
+  PointerBed scene;
+  test::FakeGraphics bare{{{1920, 1080}}};
+  test::Require(Succeeded(scene.Start()), "the pointer starts");
+  std::vector<Pixel> picture(bare.frame.size(), Pixel{1, 2, 3});
+  auto secondsOn = [&](test::FakeGraphics& display) {
+    return test::SecondsOf([&] {
+      (void)display.Blt(&display, picture.data(), EfiBltBufferToVideo, 0, 0, 0, 0, 1920, 1080, 0);
+    });
+  };
+
+  double hooked = 1e9;
+  double unhooked = 1e9;
+  for (auto _ : state) {
+    hooked = std::min(hooked, secondsOn(scene.display));
+    unhooked = std::min(unhooked, secondsOn(bare));
+  }
+  state.counters["times_bare"] = hooked / unhooked;
+  test::Require(hooked <= 2.5 * unhooked, "a hooked Blt costs at most 2.5 times a bare one");
+}
+BENCHMARK(FullScreenBlt)->Iterations(Repetitions)->Unit(benchmark::kMillisecond);
+
+void MoveAndRest(benchmark::State& state) {
+  PointerBed scene;
+  test::Require(Succeeded(scene.Start()), "the pointer starts");
+  const Rect& cursor = scene.pointer->cursorOverlay.rectangle;
+  scene.display.transfers.clear();
+  for (auto _ : state) {
+    scene.MoveTo({cursor.left + 1, cursor.top});
+    scene.Poll();
+  }
+  test::Require(
+      scene.display.PixelsWritten() == size_t{Repetitions} * (cursor.Width() + 1) * cursor.Height(),
+      "a move sends only its dirty rectangle, and a poll at rest nothing");
+}
+BENCHMARK(MoveAndRest)->Iterations(Repetitions)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qyx::pointer

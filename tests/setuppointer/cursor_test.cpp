@@ -1,0 +1,296 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "include/browser_hooks.h"
+#include "tests/setuppointer/pointer_bed.h"
+#include "tests/support/expect.h"
+#include "tests/support/pictures/picture.h"
+
+namespace qyx::pointer {
+namespace {
+
+using test::FakeGraphics;
+using testing::ElementsAre;
+
+constexpr Pixel Red{0, 0, 0xFF, 0};
+constexpr Size CursorSize{18, 28};
+
+void Fill(FakeGraphics& display, Pixel color) {
+  ASSERT_OK(display.Blt(&display, &color, EfiBltVideoFill, 0, 0, 0, 0, display.Width(),
+                        display.Height(), 0));
+}
+
+// Around the pixels that are not red.
+Rect Marks(const FakeGraphics& display) {
+  const Size size{static_cast<int32_t>(display.Width()), static_cast<int32_t>(display.Height())};
+  return test::Picture::Of(display.frame, size).BoundsOfAllBut(0xFFFF0000);
+}
+
+// Uses a protocol on a device, as a console driver does.
+class Consumer : public EFI_DRIVER_BINDING_PROTOCOL {
+ public:
+  Consumer(EFI_HANDLE device, const EFI_GUID& protocol)
+      : EFI_DRIVER_BINDING_PROTOCOL{.Stop = Thunk<&Consumer::StopOn>}, protocol_(protocol) {
+    DriverBindingHandle = test::Bed().protocols.Install<EFI_DRIVER_BINDING_PROTOCOL>(*this);
+    void* interface = nullptr;
+    EXPECT_OK(BootServices().OpenProtocol(device, &protocol, &interface, DriverBindingHandle,
+                                          device, EFI_OPEN_PROTOCOL_BY_DRIVER));
+  }
+
+  std::function<void()> onStop = [] {};
+
+ private:
+  EFI_STATUS StopOn(EFI_HANDLE device, size_t, EFI_HANDLE*) {
+    onStop();
+    return BootServices().CloseProtocol(device, &protocol_, DriverBindingHandle, device);
+  }
+
+  EFI_GUID protocol_;
+};
+
+class CursorTest : public testing::Test, protected PointerBed {
+ protected:
+  CursorTest() : PointerBed{{320, 200}} { Fill(display, Red); }
+
+  std::string NextEvent() {
+    uint64_t x = 0, y = 0;
+    BOOLEAN left = false, right = false;
+    if (Failed(pointer->PointerQueryState(pointer, &x, &y, &left, &right)))
+      return "none";
+    return std::to_string(x) + "," + std::to_string(y) + (left ? " left" : "") +
+           (right ? " right" : "");
+  }
+};
+
+TEST(FullHdCursorTest, StartsInTheMiddleAndLeavesNoTrace) {
+  PointerBed scene;
+  FakeGraphics& display = scene.display;
+  const GopMembers original{display.Blt, display.SetMode};
+  Fill(display, Red);
+  ASSERT_OK(scene.Start());
+  EXPECT_EQ(Marks(display).TopLeft(), (Point{960, 540}));
+
+  display.transfers.clear();
+  scene.Poll(3);
+  EXPECT_THAT(display.transfers, ElementsAre());
+  scene.mouse.Move(25600, -2559);
+  scene.Poll();
+  EXPECT_EQ(Marks(display).TopLeft(), (Point{970, 540}));
+  EXPECT_THAT(display.transfers,
+              ElementsAre(FakeGraphics::Transfer{EfiBltBufferToVideo, 960, 540,
+                                                 CursorSize.width + 10, CursorSize.height}));
+
+  // Large enough to be sent in bands.
+  Fill(display, Red);
+  EXPECT_EQ(Marks(display).TopLeft(), (Point{970, 540}));
+
+  ASSERT_OK(scene.pointer->PointerClose(scene.pointer));
+  EXPECT_TRUE(std::ranges::all_of(display.frame, [](Pixel pixel) { return pixel == Red; }));
+  EXPECT_TRUE(display.Blt == original.Blt && display.SetMode == original.SetMode);
+}
+
+TEST_F(CursorTest, EveryBltGivesThePictureOfAnUnhookedDisplay) {
+  FakeGraphics bare{{{320, 200}}};
+  Fill(bare, Red);
+  ASSERT_OK(Start());
+
+  std::mt19937 random{1};
+  std::vector<Pixel> buffer(400 * 250);
+  std::ranges::generate(buffer, [&] { return std::bit_cast<Pixel>(uint32_t(random() >> 8)); });
+  std::vector<Pixel> bareBuffer = buffer;
+  for (int i = 0; i < 200; ++i) {
+    const auto operation = static_cast<EFI_GRAPHICS_OUTPUT_BLT_OPERATION>(i % 4);
+    const size_t width = 1 + random() % 200, height = 1 + random() % 150;
+    const size_t sourceX = random() % 120, sourceY = random() % 50;
+    const size_t x = random() % 120, y = random() % 50;
+    const size_t delta = i % 3 == 0 ? 0 : 400 * sizeof(Pixel);
+    ASSERT_OK(display.Blt(&display, buffer.data(), operation, sourceX, sourceY, x, y, width, height,
+                          delta));
+    ASSERT_OK(bare.Blt(&bare, bareBuffer.data(), operation, sourceX, sourceY, x, y, width, height,
+                       delta));
+  }
+  EXPECT_TRUE(buffer == bareBuffer) << "a read-back held the cursor";
+  EXPECT_FALSE(display.frame == bare.frame) << "the cursor was drawn over";
+  ASSERT_OK(pointer->PointerClose(pointer));
+  EXPECT_TRUE(display.frame == bare.frame);
+}
+
+TEST_F(CursorTest, RefusesRectanglesOutsideTheScreen) {
+  ASSERT_OK(Start());
+  display.transfers.clear();
+  Pixel pixel{};
+  const struct {
+    uint32_t operation;
+    size_t sourceX, x, y, width, height;
+  } cases[] = {
+      {EfiBltVideoFill, 0, 319, 0, 2, 1},
+      {EfiBltVideoFill, 0, 0, 0, 0, 1},
+      {EfiBltBufferToVideo, 0, 0, 1, 1, SIZE_MAX},
+      {EfiBltVideoToBltBuffer, SIZE_MAX, 0, 0, 2, 1},
+      {EfiBltVideoToVideo, 320, 0, 0, 1, 1},
+      {EfiGraphicsOutputBltOperationMax, 0, 0, 0, 1, 1},
+  };
+  for (const auto& [operation, sourceX, x, y, width, height] : cases) {
+    EXPECT_STATUS(display.Blt(&display, &pixel, EFI_GRAPHICS_OUTPUT_BLT_OPERATION{operation},
+                              sourceX, 0, x, y, width, height, 0),
+                  EFI_INVALID_PARAMETER);
+  }
+  EXPECT_THAT(display.transfers, ElementsAre());
+}
+
+TEST_F(CursorTest, QueuesButtonChangesAndMergesMovements) {
+  EXPECT_EQ(NextEvent(), "none");
+  ASSERT_OK(Start());
+  MoveTo({5, 6});
+  MoveTo({-50, 7});
+  EXPECT_EQ(NextEvent(), "0,7");
+  EXPECT_EQ(NextEvent(), "none");
+
+  // More changes than the ring holds: the oldest stay.
+  for (int i = 0; i < 40; ++i) {
+    MoveTo({i, 9});
+    mouse.SetButtons(i % 2 == 0, i == 1);
+    Poll();
+  }
+  EXPECT_EQ(NextEvent(), "0,9 left");
+  EXPECT_EQ(NextEvent(), "1,9 right");
+  size_t rest = 0;
+  while (NextEvent() != "none")
+    ++rest;
+  EXPECT_EQ(rest, 29u);
+}
+
+TEST_F(CursorTest, ATouchScreenWinsAndHidesTheCursor) {
+  ASSERT_OK(Start());
+  mouse.Move(2560, 0);
+  tablet.MoveTo(0x2000, 0x8000, EFI_ABSP_TouchActive);
+  Poll();
+  EXPECT_EQ(NextEvent(), "80,199 left");
+  EXPECT_EQ(Marks(display), Rect{});
+
+  tablet.mode.AbsoluteMaxY = 0;
+  tablet.MoveTo(1, 1);
+  Poll();
+  EXPECT_EQ(NextEvent(), "none");
+  MoveTo({3, 4});
+  EXPECT_EQ(Marks(display).TopLeft(), (Point{3, 4}));
+}
+
+TEST_F(CursorTest, SurvivesModeChangesThatWorkAndThatFail) {
+  ASSERT_OK(Start());
+  ASSERT_OK(display.SetMode(&display, 1));
+  Fill(display, Red);
+  MoveTo({900, 700});
+  EXPECT_EQ(Marks(display).TopLeft(), (Point{900, 700}));
+
+  EXPECT_TRUE(Failed(display.SetMode(&display, 9)));
+  MoveTo({20, 30});
+  EXPECT_EQ(Marks(display).TopLeft(), (Point{20, 30}));
+}
+
+TEST_F(CursorTest, FollowsDisplaysThatComeAndGo) {
+  Consumer firstUser{display.handle, EFI_GRAPHICS_OUTPUT_PROTOCOL::Guid};
+  const auto bareBlt = display.Blt;
+  ASSERT_OK(Start());
+
+  std::optional<Display> second;
+  std::optional<Consumer> secondUser;
+  {
+    const RaisedTpl connecting{TPL_NOTIFY};
+    second.emplace(std::vector<FakeGraphics::Resolution>{{640, 480}});
+    secondUser.emplace(second->handle, EFI_GRAPHICS_OUTPUT_PROTOCOL::Guid);
+  }
+  Fill(*second, Red);
+  EXPECT_EQ(Marks(*second).TopLeft(), (Point{160, 100}));
+
+  // The first display stops being a console. Its driver was hooked before the second's.
+  firstUser.onStop = [&] {
+    EXPECT_OK(UninstallProtocol<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL>(display.handle, display.text));
+  };
+  ASSERT_OK(BootServices().DisconnectController(display.handle, nullptr, nullptr));
+  EXPECT_TRUE(display.Blt == bareBlt);
+  MoveTo({600, 400});
+  EXPECT_EQ(Marks(*second).TopLeft(), (Point{600, 400}));
+
+  // While the pointer is stopped, a display is hooked again, and then drawn on.
+  ASSERT_OK(pointer->PointerClose(pointer));
+  ASSERT_OK(BootServices().DisconnectController(second->handle, nullptr, nullptr));
+  EXPECT_FALSE(second->Blt == bareBlt);
+  Fill(*second, Red);
+  ASSERT_OK(Start());
+  EXPECT_EQ(Marks(*second).TopLeft(), (Point{600, 400}));
+}
+
+TEST_F(CursorTest, ShowsTheCursorOnlyWhileAMouseIsPluggedIn) {
+  Consumer splitter{physicalMouse.handle, EFI_SIMPLE_POINTER_PROTOCOL::Guid};
+  ASSERT_OK(Start());
+  ASSERT_OK(UninstallProtocol<EFI_SIMPLE_POINTER_PROTOCOL>(physicalMouse.handle, physicalMouse));
+  Poll();
+  EXPECT_EQ(Marks(display), Rect{});
+
+  test::FakeMouse another{NewPhysicalDevice()};
+  Poll();
+  EXPECT_EQ(Marks(display).TopLeft(), (Point{160, 100}));
+}
+
+TEST_F(CursorTest, TakesInDirectWritesOnlyBetweenReadyToBootAndReentry) {
+  constexpr Pixel Blue{0xFF, 0, 0, 0};
+  ASSERT_OK(Start());
+  MoveTo({10, 10});
+  auto overwriteAndLeave = [&](Point from, Point to) {
+    display.At(from.x + 3, from.y + 10) = Blue;
+    Poll(2);
+    MoveTo(to);
+    return display.At(from.x + 3, from.y + 10);
+  };
+  EXPECT_EQ(overwriteAndLeave({10, 10}, {50, 50}), Red);
+
+  bed.ReadyToBoot();
+  std::ranges::fill(display.frame, Red);
+  Poll(2);
+  EXPECT_EQ(Marks(display).TopLeft(), (Point{50, 50}));
+  EXPECT_EQ(overwriteAndLeave({50, 50}, {100, 100}), Blue);
+  EXPECT_EQ(Marks(display).TopLeft(), (Point{53, 60})) << "the cursor got into the shadow";
+
+  bed.protocols.Install(UiReentryProtocol::Guid, nullptr);
+  EXPECT_EQ(overwriteAndLeave({100, 100}, {150, 150}), Red);
+}
+
+TEST_F(CursorTest, ShowsAndFreesACursorThatTheEngineStores) {
+  const test::LeakCheck leaks;
+  ASSERT_OK(Start());
+  {
+    const HeldLock held{pointer->lock};
+    constexpr Pixel Green{0, 0xFF, 0, 0xFF};
+    FreePool(pointer->cursorOverlay.pixels);
+    pointer->cursorOverlay.pixels = static_cast<Pixel*>(AllocateCopyPool(&Green, sizeof Green));
+    pointer->cursorOverlay.rectangle = {160, 100, 161, 101};
+  }
+  Poll();
+  EXPECT_EQ(Marks(display), (Rect{160, 100, 161, 101}));
+  ASSERT_OK(pointer->PointerClose(pointer));
+}
+
+TEST_F(CursorTest, StaysStoppedWithoutAPointingDevice) {
+  bed.protocols.Remove(EFI_SIMPLE_POINTER_PROTOCOL::Guid);
+  bed.protocols.Remove(EFI_ABSOLUTE_POINTER_PROTOCOL::Guid);
+  EXPECT_STATUS(pointer->StartKeyboard(pointer, 0, 0), EFI_NOT_FOUND);
+  EXPECT_FALSE(pointer->started);
+}
+
+TEST_F(CursorTest, LeavesTheScreenAsItWasWhenMemoryRunsOut) {
+  size_t failing = 0;
+  do {
+    const test::LeakCheck leaks;
+    bed.memory.FailAllocation(++failing);
+    (void)pointer->StartKeyboard(pointer, 0, 0);
+    MoveTo({70, 60});
+    ASSERT_OK(pointer->PointerClose(pointer));
+    ASSERT_EQ(Marks(display), Rect{});
+  } while (bed.memory.InjectedFailures() != 0);
+  EXPECT_GT(failing, 20u);
+}
+
+}  // namespace
+}  // namespace qyx::pointer
