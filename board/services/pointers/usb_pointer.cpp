@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "include/browser_hooks.h"
 #include "platform/runtime/bytes.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/thunk.h"
+#include "platform/uefi/pci_io.h"
 
 namespace qyx::board {
 namespace {
@@ -14,12 +16,14 @@ using Absolute = EFI_ABSOLUTE_POINTER_PROTOCOL;
 
 constexpr uint8_t LeftButton = Bit(0);
 constexpr uint8_t RightButton = Bit(1);
-constexpr int32_t MovementPerPixel = 2560;
 constexpr uint64_t TabletRange = 0x7FFF;
 constexpr size_t PollMilliseconds = 8;
 
-// That of the host's console splitter, which therefore passes movements on unscaled.
-constexpr uint64_t Resolution = 0x10000;
+// The host's console splitter scales movements to a resolution of 65536, so that a pixel arrives
+// at the console input as 2560. It multiplies in 32 bits, which sets the limit.
+constexpr uint64_t Resolution = 128;
+constexpr int32_t MovementPerPixel = 5;
+constexpr int32_t LargestMovement = INT16_MAX;
 
 struct MouseReport {
   uint8_t buttons;
@@ -47,6 +51,18 @@ Result<UsbPointer::Kind> KindOf(EFI_USB_IO_PROTOCOL& usb) {
     return EFI_UNSUPPORTED;
   return interface.InterfaceSubClass == BootSubClass ? UsbPointer::Kind::Mouse
                                                      : UsbPointer::Kind::Tablet;
+}
+
+void ConnectUsbControllers() {
+  constexpr uint32_t ClassOffset = 0x0A;
+  constexpr uint16_t UsbControllerClass = 0x0C03;
+  for (EFI_HANDLE handle : LocateHandles<EFI_PCI_IO_PROTOCOL>().ValueOr({})) {
+    auto* pci = FindProtocol<EFI_PCI_IO_PROTOCOL>(handle);
+    uint16_t deviceClass = 0;
+    (void)pci->Pci.Read(pci, EfiPciIoWidthUint16, ClassOffset, 1, &deviceClass);
+    if (deviceClass == UsbControllerClass)
+      (void)BootServices().ConnectController(handle, nullptr, nullptr, true);
+  }
 }
 
 }  // namespace
@@ -118,10 +134,8 @@ void UsbPointer::Queue(Report report) {
   }
   Report& last = reports_[reportCount_ - 1];
   if (kind_ == Kind::Mouse) {
-    // Nobody may be reading, so the sum must not overflow.
-    constexpr int32_t Limit = INT32_MAX / 2;
-    report.x = std::clamp(report.x + last.x, -Limit, Limit);
-    report.y = std::clamp(report.y + last.y, -Limit, Limit);
+    report.x = std::clamp(report.x + last.x, -LargestMovement, LargestMovement);
+    report.y = std::clamp(report.y + last.y, -LargestMovement, LargestMovement);
   }
   last = report;
 }
@@ -175,6 +189,9 @@ UsbPointerDriver::UsbPointerDriver()
                .DriverBindingHandle = ImageHandle()} {}
 
 EFI_STATUS UsbPointerDriver::Start() {
+  // The host connects only what it boots from. USB takes time, so it waits until a form is shown.
+  TRY(browserStart_.CreateProtocolNotify(BrowserStartMarkerProtocol::Guid, TPL_CALLBACK,
+                                         ConnectUsbControllers));
   return InstallProtocol<EFI_DRIVER_BINDING_PROTOCOL>(binding_.DriverBindingHandle, binding_);
 }
 

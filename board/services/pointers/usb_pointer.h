@@ -77,6 +77,7 @@ class UsbPointerDriver {
   void CloseUsb(EFI_HANDLE controller) const;
 
   EFI_DRIVER_BINDING_PROTOCOL binding_;
+  Event browserStart_;
   Vector<Owned<UsbPointer>> devices_;
 };
 
