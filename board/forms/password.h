@@ -6,7 +6,7 @@
 
 namespace qyx::forms {
 
-inline constexpr uint16_t MinimumPasswordLength = 4;
+inline constexpr uint16_t MinimumPasswordLength = 3;
 inline constexpr uint16_t MaximumPasswordLength = 16;
 
 inline constexpr VariableId PasswordVariable{u"SetupPassword",
