@@ -124,6 +124,8 @@ EFI_STATUS Browse(const BrowseRequest& request) {
 // Changes that were neither saved nor discarded go too, so that they do not come back next time.
 void FreeRun() {
   BrowserPrivateData& browser = Browser();
+  browser.service.currentPage = nullptr;
+  browser.service.currentStatement = nullptr;
   FreePageList();
   ReleaseAllPages();
   DestroyAllFormSets();
@@ -131,8 +133,6 @@ void FreeRun() {
   FreeUnusedStorages();
   ClearFormHistory();
   browser.browsing.events.DrainDisplayEvents();
-  browser.service.currentPage = nullptr;
-  browser.service.currentStatement = nullptr;
   browser.handles = {};
   browser.pendingHandles = {};
   browser.givenHandleCount = 0;
