@@ -145,7 +145,7 @@ TEST_F(SetupForms, EditsGoFromPageToPageButNotIntoTheNextVisit) {
 
 TEST_F(SetupForms, APasswordChangesOnlyRightAfterTheOldOneWasGiven) {
   EXPECT_OK(EnterPassword(u""));
-  EXPECT_EQ(EnterPassword(u"abc"), EFI_ABORTED);
+  EXPECT_EQ(EnterPassword(u"ab"), EFI_ABORTED);
   EXPECT_OK(EnterPassword(u"first"));
   EXPECT_EQ(Must(GetHiiString(Driver().HandleOf(SecurityPageGuid), string_id::PasswordStatusValue)),
             u"Set");
