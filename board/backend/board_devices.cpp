@@ -15,6 +15,7 @@ using board::BusSpace;
 
 // Where the drivers look for what the host firmware has put elsewhere, and goes on using there.
 constexpr AddressRange PowerManagementPorts{0x1800, 0x80};
+constexpr AddressRange ClockPorts{0x74, 2};
 constexpr AddressRange PciExpressWindow{PciExpressBase, 256 * MiB};
 
 uint64_t Translate(uint64_t address, AddressRange from, uint64_t to) {
@@ -22,8 +23,20 @@ uint64_t Translate(uint64_t address, AddressRange from, uint64_t to) {
 }
 
 uint16_t EmulatorPort(uint16_t port) {
+  if (ClockPorts.Contains(port))
+    return static_cast<uint16_t>(Translate(port, ClockPorts, board::emulator::ClockPort));
   return static_cast<uint16_t>(
       Translate(port, PowerManagementPorts, board::emulator::PowerManagementBase));
+}
+
+// The emulator has another number for the sleep type that switches off.
+uint32_t EmulatorValue(uint16_t port, uint32_t value) {
+  constexpr uint16_t Pm1Control = PowerManagementPorts.base + 4;
+  constexpr BitField SleepType{10, 3};
+  constexpr uint32_t SoftOff = 7;
+  if (port == Pm1Control && SleepType.Get(value) == SoftOff)
+    return SleepType.With(value, board::emulator::SoftOffSleepType);
+  return value;
 }
 
 uint64_t EmulatorAddress(uint64_t address) {
@@ -52,7 +65,7 @@ uint32_t ReadPort(uint16_t port, size_t width) {
 
 void WritePort(uint16_t port, size_t width, uint32_t value) {
   if (!ModelWrites(BusSpace::Port, port, width, value))
-    instructions::Out(EmulatorPort(port), width, value);
+    instructions::Out(EmulatorPort(port), width, EmulatorValue(port, value));
 }
 
 uint64_t ReadMmio(uint64_t address, size_t width) {

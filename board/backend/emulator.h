@@ -10,6 +10,8 @@ inline constexpr AddressRange DeviceMemory{0x1'0000'0000, 64 * MiB};
 
 inline constexpr uint64_t PciExpressBase = 0xB0000000;
 inline constexpr uint16_t PowerManagementBase = 0x600;
+inline constexpr uint32_t SoftOffSleepType = 0;
+inline constexpr uint16_t ClockPort = 0x70;
 inline constexpr uint16_t LogPort = 0xE9;
 
 }  // namespace qyx::board::emulator

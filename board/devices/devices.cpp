@@ -11,6 +11,10 @@ bool Devices::Access(BusAccess& access) {
                        AccessBytePorts(extendedCmos, access) ||  //
                        post.Access(access) ||                    //
                        pch.Access(access) ||                     //
+                       power.Access(access) ||                   //
+                       gpio.Access(access, pch.GpioLayout()) ||  //
+                       hostBridge.config.Access(access) ||       //
+                       xhci.Access(access) ||                    //
                        flash.Access(access);
   if (claimed && access.space == BusSpace::Port && access.IsWrite())
     portWrites.Add({static_cast<uint16_t>(access.address), static_cast<uint16_t>(access.value)});
@@ -28,6 +32,11 @@ void Devices::Reset() {
   keyboard = {};
   post = {};
   pch = {};
+  legacy.power = {};
+  power = {};
+  gpio = {};
+  hostBridge = {};
+  xhci = {};
   flash.lpc = {};
   flash.fwh = {};
   portWrites.Clear();

@@ -8,11 +8,14 @@
 #include "board/devices/cmos.h"
 #include "board/devices/embedded_controller.h"
 #include "board/devices/flash.h"
+#include "board/devices/gpio.h"
 #include "board/devices/history.h"
 #include "board/devices/keyboard_controller.h"
 #include "board/devices/legacy_devices.h"
 #include "board/devices/pch.h"
 #include "board/devices/post_port.h"
+#include "board/devices/power_management.h"
+#include "board/devices/xhci.h"
 
 namespace qyx::board {
 
@@ -39,6 +42,10 @@ struct Devices {
   Cmos<0x72, 256> extendedCmos;
   PostPort post;
   Pch pch;
+  PchPowerRegisters power;
+  Gpio gpio;
+  HostBridge hostBridge;
+  Xhci xhci;
   Flash flash;
 
   // What the models took, in the order in which it came.

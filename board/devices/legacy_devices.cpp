@@ -9,6 +9,12 @@ constexpr uint16_t PmTimerPort = 0x1808;
 constexpr uint32_t PmTimerMask = 0xFFFFFF;
 constexpr uint16_t MasterInterruptMaskPort = 0x21;
 
+constexpr uint16_t ClockIndexPort = 0x74;
+constexpr uint16_t ClockDataPort = 0x75;
+constexpr uint8_t NmiMask = 1 << 7;
+constexpr uint8_t ClockRegisterA = 0x0A;
+constexpr uint8_t UpdateInProgress = 1 << 7;
+
 constexpr uint8_t ChannelMask = 0xC0;
 constexpr uint8_t Channel2 = 0x80;
 constexpr uint32_t PitTicksPerMillisecond = 1193;
@@ -54,7 +60,30 @@ bool LegacyDevices::Access(BusAccess& access) {
     access.value = masterInterruptMask;
     return true;
   }
-  return AccessBytePorts(speakerTimer, access) || AccessBytePorts(standardCmos, access);
+  return AccessBytePorts(speakerTimer, access) || AccessBytePorts(standardCmos, access) ||
+         AccessClock(access) || power.Access(access);
+}
+
+bool LegacyDevices::AccessClock(BusAccess& access) {
+  const uint8_t index = standardCmos.index & ~NmiMask;
+  if (access.address == ClockIndexPort && access.IsWrite()) {
+    standardCmos.index = (standardCmos.index & NmiMask) | (access.value & ~NmiMask);
+    return true;
+  }
+  if (access.address != ClockDataPort)
+    return false;
+  if (access.IsWrite()) {
+    standardCmos.bytes[index] = static_cast<uint8_t>(access.value);
+    return true;
+  }
+  access.value = standardCmos.bytes[index];
+  if (clockUpdateReads != 0 && index < ClockRegisterA)
+    access.value = UINT8_MAX;
+  if (clockUpdateReads != 0 && index == ClockRegisterA) {
+    access.value |= UpdateInProgress;
+    --clockUpdateReads;
+  }
+  return true;
 }
 
 }  // namespace qyx::board

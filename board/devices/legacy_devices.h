@@ -1,9 +1,10 @@
-// The devices of every PC, as far as the libraries use them: the ACPI PM timer, channel 2 of the
-// PIT, the master interrupt mask and the standard CMOS bank.
+// The devices of every PC, as far as the drivers use them: the ACPI registers, channel 2 of the
+// PIT, the master interrupt mask and the standard CMOS bank with the clock.
 #pragma once
 
 #include "board/devices/bus.h"
 #include "board/devices/cmos.h"
+#include "board/devices/power_management.h"
 
 namespace qyx::board {
 
@@ -42,7 +43,15 @@ struct LegacyDevices {
 
   SpeakerTimer speakerTimer;
   uint8_t masterInterruptMask = 0;
+  FixedPowerRegisters power;
+
+  // The clock stands still. Its registers are these bytes, also behind ports 0x74 and 0x75.
   Cmos<0x70, 128> standardCmos;
+  // For this many more reads of register A an update is in progress, and the time is garbage.
+  uint32_t clockUpdateReads = 0;
+
+ private:
+  bool AccessClock(BusAccess& access);
 };
 
 }  // namespace qyx::board

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/devices/pci_config.h"
+#include "include/pch_gpio.h"
 
 namespace qyx::board {
 
@@ -22,6 +23,11 @@ struct Pch {
       flashAccessPcr = static_cast<uint32_t>(access.value);
     access.value = flashAccessPcr;
     return true;
+  }
+
+  // A test makes it an H-series PCH by giving `lpc` a device id of 0x43xx.
+  const pch_gpio::Layout& GpioLayout() const {
+    return lpc.Get<uint16_t>(pci::DeviceId) >> 8 == 0x43 ? pch_gpio::HLayout : pch_gpio::LpLayout;
   }
 
   PciConfig lpc{{0, 31, 0}, PciConfig::Intel, 0xA082};

@@ -43,6 +43,7 @@ constexpr uint16_t GetAcpiPmBase() { return 0x1800; }
 
 inline constexpr Port16 Pm1Status{GetAcpiPmBase() + 0x00};
 inline constexpr Port16 Pm1Enable{GetAcpiPmBase() + 0x02};
+inline constexpr Port32 Pm1Control{GetAcpiPmBase() + 0x04};
 inline constexpr Port32 PmTimer{GetAcpiPmBase() + 0x08};
 inline constexpr Port32 SmiEnable{GetAcpiPmBase() + 0x30};
 

@@ -1,4 +1,6 @@
 // Starts \vmlinuz from the partition that this application came from.
+#include "board/backend/shared_devices.h"
+#include "library/chipset/chipset.h"
 #include "platform/runtime/device_path.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/variable.h"
@@ -20,6 +22,15 @@ EFI_STATUS AllowHardwareAccess() {
                        BytesOf(uint8_t{1}));
 }
 
+// The script looks at the same byte again once the kernel is up.
+void CheckLegacyMode() {
+  const bool& ecAcpiMode = board::SharedDevices().ec.acpiMode;
+  Check(!ecAcpiMode);
+  CheckEqual(Pm1Control.Read() & Bit(0), 0);
+  Log("The EC's ACPI mode is at offset %lx",
+      AddressOf(&ecAcpiMode) - board::emulator::DeviceMemory.base);
+}
+
 }  // namespace
 
 EFI_STATUS RunChecks() {
@@ -33,6 +44,7 @@ EFI_STATUS RunChecks() {
   auto* image = MUST(HandleProtocol<EFI_LOADED_IMAGE_PROTOCOL>(kernel));
   image->LoadOptions = const_cast<char16_t*>(CommandLine);
   image->LoadOptionsSize = sizeof CommandLine;
+  CheckLegacyMode();
   Log("Starting Linux");
   return BootServices().StartImage(kernel, nullptr, nullptr);
 }

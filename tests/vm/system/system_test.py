@@ -17,3 +17,8 @@ with Board("LinuxLoader", secure_boot=True, files=files) as board:
     assert not re.search(r"ACPI (BIOS )?(Error|Warning)", output)
     for expected in ("ORLEND_MT_20XY_BU_tolm_FM_FamB", "tables/NHLT", r"\_SB_.PCI0.TPAD"):
         assert expected in output, expected
+
+    # The kernel goes on with ACPI only if our handler has set SCI_EN.
+    assert "ACPI: Interpreter enabled" in output
+    ec_acpi_mode = int(board.wait_for(r"ACPI mode is at offset (\w+)")[1], 16)
+    assert board.state.devices.read_bytes()[ec_acpi_mode] == 1

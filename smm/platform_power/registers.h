@@ -1,0 +1,33 @@
+// The power-management registers and bits that the driver uses, beyond those of chipset.h.
+#pragma once
+
+#include "library/chipset/chipset.h"
+#include "platform/runtime/bits.h"
+
+namespace qyx::platform_power {
+
+// Of `Pm1Status`, where writing a one clears, and of `Pm1Enable`.
+inline constexpr uint16_t PowerButtonEvent = Bit(8);
+inline constexpr uint16_t RtcEvent = Bit(10);
+inline constexpr uint16_t PcieWakeDisable = Bit(14);
+
+// Of `Pm1Control`.
+inline constexpr uint32_t SciEnable = Bit(0);
+inline constexpr BitField SleepType{10, 3};
+inline constexpr uint32_t SoftOffSleepType = 7;
+inline constexpr uint32_t SleepEnable = Bit(13);
+
+inline constexpr Port32 PmRegister38{GetAcpiPmBase() + 0x38};
+
+// GPE0_EN_127_96, and its lower half.
+inline constexpr Port32 GpeEnable{GetAcpiPmBase() + 0x7C};
+inline constexpr Port16 GpeEnableLow{GpeEnable.Address()};
+inline constexpr uint32_t PmeWake = Bit(13);
+inline constexpr uint32_t GpioWake = Bit(15);
+
+inline constexpr Port8 ResetControl{0xCF9};
+inline constexpr uint8_t FullReset = 6;
+
+inline constexpr PciFunction HostBridge{0, 0, 0};
+
+}  // namespace qyx::platform_power
