@@ -1,4 +1,5 @@
 // The device half of the backend in board images: the models first, then the emulator's hardware.
+#include <algorithm>
 #include <cstring>
 
 #include "board/backend/shared_devices.h"
@@ -29,9 +30,15 @@ uint16_t EmulatorPort(uint16_t port) {
       Translate(port, PowerManagementPorts, board::emulator::PowerManagementBase));
 }
 
+constexpr uint16_t Pm1Control = PowerManagementPorts.base + 4;
+
+// The emulator's control register has 16 bits, and drops a wider access.
+size_t EmulatorWidth(uint16_t port, size_t width) {
+  return port == Pm1Control ? std::min(width, sizeof(uint16_t)) : width;
+}
+
 // The emulator has another number for the sleep type that switches off.
 uint32_t EmulatorValue(uint16_t port, uint32_t value) {
-  constexpr uint16_t Pm1Control = PowerManagementPorts.base + 4;
   constexpr BitField SleepType{10, 3};
   constexpr uint32_t SoftOff = 7;
   if (port == Pm1Control && SleepType.Get(value) == SoftOff)
@@ -60,12 +67,12 @@ bool ModelWrites(BusSpace space, uint64_t address, size_t width, uint64_t value)
 uint32_t ReadPort(uint16_t port, size_t width) {
   if (uint64_t value; ModelReads(BusSpace::Port, port, width, value))
     return static_cast<uint32_t>(value);
-  return instructions::In(EmulatorPort(port), width);
+  return instructions::In(EmulatorPort(port), EmulatorWidth(port, width));
 }
 
 void WritePort(uint16_t port, size_t width, uint32_t value) {
   if (!ModelWrites(BusSpace::Port, port, width, value))
-    instructions::Out(EmulatorPort(port), width, EmulatorValue(port, value));
+    instructions::Out(EmulatorPort(port), EmulatorWidth(port, width), EmulatorValue(port, value));
 }
 
 uint64_t ReadMmio(uint64_t address, size_t width) {

@@ -139,8 +139,8 @@ EFI_STATUS CheckPlatform() {
 
   // A model, and two of the emulator's devices at their translated addresses.
   CheckEqual(GetPchSeries(), PchSeries::Lp);
-  constexpr uint16_t Q35DiskController = 0x29C0;
-  CheckEqual(PciFunction{0, 0, 0}.Config16(pci::DeviceId).Read(), Q35DiskController);
+  constexpr uint16_t Q35DiskController = 0x2922;
+  CheckEqual(PciFunction{0, 31, 2}.Config16(pci::DeviceId).Read(), Q35DiskController);
   const uint32_t ticks = PmTimer.Read();
   Stall(100);
   Check(PmTimer.Read() != ticks);
