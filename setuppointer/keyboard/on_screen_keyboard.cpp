@@ -134,37 +134,41 @@ void OnScreenKeyboard::ReleaseKey() {
 
 void OnScreenKeyboard::PressKey(KeyCode code) {
   const EFI_INPUT_KEY stroke = StrokeOf(code, ActiveModifiers());
-  if (stroke != EFI_INPUT_KEY{}) {
-    input_.pending.Key = repeatedKey_ = stroke;
-    (void)repeat_.SetTimer(TimerRelative, RepeatDelay);
-    if (!ActiveModifiers().shift)
-      return;
-    // Shift holds for one key.
-    leftShift_ = rightShift_ = false;
+  if (stroke == EFI_INPUT_KEY{}) {
+    capsLock_ ^= code == key_code::CapsLock;
+    leftShift_ ^= code == key_code::LeftShift;
+    rightShift_ ^= code == key_code::RightShift;
+    PublishModifiers();
+    return;
   }
-  capsLock_ ^= code == key_code::CapsLock;
-  leftShift_ ^= code == key_code::LeftShift;
-  rightShift_ ^= code == key_code::RightShift;
-  PublishModifiers();
-  DrawKeyboard();
+  // Shift holds for one key.
+  if (ActiveModifiers().shift) {
+    leftShift_ = rightShift_ = false;
+    PublishModifiers();
+  }
+  repeatedKey_ = stroke;
+  input_.Type(stroke);
+  (void)repeat_.SetTimer(TimerRelative, RepeatDelay);
 }
 
 void OnScreenKeyboard::Repeat() {
   if (repeatedKey_ == EFI_INPUT_KEY{})
     return;
-  input_.pending = {.Key = repeatedKey_};
+  input_.SetKeyState({});
+  input_.Type(repeatedKey_);
   (void)repeat_.SetTimer(TimerRelative, RepeatPeriod);
 }
 
 void OnScreenKeyboard::PublishModifiers() {
   const EFI_KEY_TOGGLE_STATE toggles = ToggleStateFor(capsLock_);
-  input_.pending.KeyState = {EFI_SHIFT_STATE_VALID | (leftShift_ ? EFI_LEFT_SHIFT_PRESSED : 0) |
-                                 (rightShift_ ? EFI_RIGHT_SHIFT_PRESSED : 0),
-                             toggles};
+  input_.SetKeyState({EFI_SHIFT_STATE_VALID | (leftShift_ ? EFI_LEFT_SHIFT_PRESSED : 0) |
+                          (rightShift_ ? EFI_RIGHT_SHIFT_PRESSED : 0),
+                      toggles});
   // So that Caps Lock is the same on every keyboard.
   if (auto* console =
           FindProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable().ConsoleInHandle))
     (void)console->SetState(console, &toggles);
+  DrawKeyboard();
 }
 
 void OnScreenKeyboard::SetCapsLock(bool on) {

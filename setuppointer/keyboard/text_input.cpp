@@ -1,5 +1,7 @@
 #include "setuppointer/keyboard/text_input.h"
 
+#include <algorithm>
+
 #include "include/setup_pointer.h"
 #include "platform/runtime/device_path.h"
 #include "platform/runtime/protocol.h"
@@ -16,6 +18,13 @@ constexpr struct {
 
 constexpr EFI_GUID InputProtocols[] = {EFI_SIMPLE_TEXT_INPUT_PROTOCOL::Guid,
                                        EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL::Guid};
+
+// A state of 0 in the registration stands for any.
+bool Matches(const EFI_KEY_DATA& registered, const EFI_KEY_DATA& typed) {
+  const auto [shift, toggles] = registered.KeyState;
+  return registered.Key == typed.Key && (shift == 0 || shift == typed.KeyState.KeyShiftState) &&
+         (toggles == 0 || toggles == typed.KeyState.KeyToggleState);
+}
 
 }  // namespace
 
@@ -35,7 +44,7 @@ TextInputDevice::TextInputDevice()
 
 void TextInputDevice::Plug(CapsLockListener listener) {
   listener_ = listener;
-  pending = {};
+  pending_ = {};
   if (!plugChanged_.IsOpen())
     (void)plugChanged_.Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [this] { FollowPlug(); });
   plugChanged_.Signal();
@@ -43,8 +52,14 @@ void TextInputDevice::Plug(CapsLockListener listener) {
 
 void TextInputDevice::Unplug() {
   listener_ = {};
-  pending = {};
+  pending_ = {};
   plugChanged_.Signal();
+}
+
+void TextInputDevice::Type(EFI_INPUT_KEY key) {
+  pending_.Key = key;
+  lastTyped_ = pending_;
+  keyTyped_.Signal();
 }
 
 EFI_STATUS TextInputDevice::SetToggleState(const EFI_KEY_TOGGLE_STATE* state) {
@@ -53,7 +68,7 @@ EFI_STATUS TextInputDevice::SetToggleState(const EFI_KEY_TOGGLE_STATE* state) {
   if ((*state & EFI_TOGGLE_STATE_VALID) == 0)
     return EFI_UNSUPPORTED;
   const RaisedTpl exclusive{TPL_NOTIFY};
-  pending.KeyState.KeyToggleState = *state & (EFI_TOGGLE_STATE_VALID | EFI_CAPS_LOCK_ACTIVE);
+  pending_.KeyState.KeyToggleState = *state & (EFI_TOGGLE_STATE_VALID | EFI_CAPS_LOCK_ACTIVE);
   if (IsPlugged())
     listener_((*state & EFI_CAPS_LOCK_ACTIVE) != 0);
   return EFI_SUCCESS;
@@ -72,9 +87,38 @@ EFI_STATUS TextInputDevice::ReadKeyData(EFI_KEY_DATA* key) {
   const RaisedTpl exclusive{TPL_NOTIFY};
   if (!HasKey())
     return EFI_NOT_READY;
-  *key = pending;
-  pending.Key = {};
+  *key = pending_;
+  pending_.Key = {};
   return EFI_SUCCESS;
+}
+
+EFI_STATUS TextInputDevice::RegisterNotify(const EFI_KEY_DATA* key,
+                                           EFI_KEY_NOTIFY_FUNCTION function, void** registration) {
+  if (key == nullptr || function == nullptr || registration == nullptr)
+    return EFI_INVALID_PARAMETER;
+  const RaisedTpl exclusive{TPL_NOTIFY};
+  TRY(notifications_.Append(TRY(Make<Notification>(*key, function))));
+  *registration = notifications_.back().get();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS TextInputDevice::UnregisterNotify(void* registration) {
+  const RaisedTpl exclusive{TPL_NOTIFY};
+  const auto* found = std::ranges::find_if(
+      notifications_, [&](const auto& notification) { return notification.get() == registration; });
+  if (found == notifications_.end())
+    return EFI_INVALID_PARAMETER;
+  notifications_.Remove(found - notifications_.begin());
+  return EFI_SUCCESS;
+}
+
+void TextInputDevice::RunNotifications() {
+  // By index, because a function may register or unregister.
+  for (size_t i = 0; i < notifications_.size(); ++i) {
+    EFI_KEY_DATA key = lastTyped_;
+    if (Matches(notifications_[i]->key, key))
+      (void)notifications_[i]->function(&key);
+  }
 }
 
 EFI_STATUS TextInputDevice::StartOn(EFI_HANDLE controller, const EFI_DEVICE_PATH_PROTOCOL*) {
@@ -110,6 +154,7 @@ EFI_STATUS TextInputDevice::Install() {
         event->Signal();
     }));
   }
+  TRY(keyTyped_.Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [this] { RunNotifications(); }));
   WaitForKey = waitForKey_.Handle();
   WaitForKeyEx = waitForKeyEx_.Handle();
 
@@ -131,6 +176,8 @@ EFI_STATUS TextInputDevice::Uninstall() {
       static_cast<Input*>(this), &InputEx::Guid, static_cast<InputEx*>(this),
       &EFI_CONSOLE_IN_DEVICE_GUID, nullptr, nullptr));
   handle_ = nullptr;
+  notifications_ = {};
+  keyTyped_.Close();
   waitForKey_.Close();
   waitForKeyEx_.Close();
   if (DriverBindingHandle == nullptr)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/runtime/event.h"
+#include "platform/runtime/vector.h"
 #include "platform/uefi/console.h"
 #include "platform/uefi/driver_binding.h"
 
@@ -21,8 +22,9 @@ class TextInputDevice : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL,
   void Plug(CapsLockListener listener);
   void Unplug();
 
-  // What the next read gives. The key is cleared by that read, the state is not.
-  EFI_KEY_DATA pending{};
+  // The next read gives this key, with the state that was set last. There is no queue.
+  void Type(EFI_INPUT_KEY key);
+  void SetKeyState(EFI_KEY_STATE state) { pending_.KeyState = state; }
 
   EFI_STATUS SetToggleState(const EFI_KEY_TOGGLE_STATE* state);
 
@@ -30,13 +32,20 @@ class TextInputDevice : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL,
   using Input = EFI_SIMPLE_TEXT_INPUT_PROTOCOL;
   using InputEx = EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL;
 
+  struct Notification {
+    EFI_KEY_DATA key;
+    EFI_KEY_NOTIFY_FUNCTION function;
+  };
+
   EFI_STATUS ResetDevice(BOOLEAN) { return EFI_SUCCESS; }
   EFI_STATUS ReadKey(EFI_INPUT_KEY* key);
   EFI_STATUS ReadKeyData(EFI_KEY_DATA* key);
-  EFI_STATUS RegisterNotify(const EFI_KEY_DATA*, EFI_KEY_NOTIFY_FUNCTION, void**) {
-    return EFI_UNSUPPORTED;
-  }
-  EFI_STATUS UnregisterNotify(void*) { return EFI_UNSUPPORTED; }
+
+  // A console splitter that has hot keys cannot take a keyboard without these, or let go of it.
+  EFI_STATUS RegisterNotify(const EFI_KEY_DATA* key, EFI_KEY_NOTIFY_FUNCTION function,
+                            void** registration);
+  EFI_STATUS UnregisterNotify(void* registration);
+  void RunNotifications();
 
   // The binding is only ever started by us.
   EFI_STATUS Supports(EFI_HANDLE, const EFI_DEVICE_PATH_PROTOCOL*) { return EFI_UNSUPPORTED; }
@@ -44,13 +53,18 @@ class TextInputDevice : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL,
   EFI_STATUS StopOn(EFI_HANDLE controller, size_t, EFI_HANDLE*);
 
   bool IsPlugged() const { return static_cast<bool>(listener_); }
-  bool HasKey() const { return IsPlugged() && pending.Key != EFI_INPUT_KEY{}; }
+  bool HasKey() const { return IsPlugged() && pending_.Key != EFI_INPUT_KEY{}; }
   void FollowPlug();
   EFI_STATUS Install();
   EFI_STATUS Uninstall();
 
   CapsLockListener listener_;
+  EFI_KEY_DATA pending_{};
+  EFI_KEY_DATA lastTyped_{};
+  Vector<Owned<Notification>> notifications_;
+
   EFI_HANDLE handle_ = nullptr;
+  Event keyTyped_;
   Event plugChanged_;
   Event waitForKey_;
   Event waitForKeyEx_;

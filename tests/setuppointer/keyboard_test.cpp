@@ -85,6 +85,20 @@ TEST_F(KeyboardTest, ServesBothInputProtocolsAndKeepsItsClicksToItself) {
   EXPECT_EQ(pointer->ring.writeIndex, 0u);
 }
 
+TEST_F(KeyboardTest, NotifiesOfRegisteredKeys) {
+  static int calls;
+  calls = 0;
+  const EFI_KEY_DATA key{{SCAN_F10, 0}};
+  void* registration = nullptr;
+  auto count = [](EFI_KEY_DATA*) EFIAPI { return ++calls, EFI_SUCCESS; };
+  ASSERT_OK(InputEx()->RegisterKeyNotify(InputEx(), &key, count, &registration));
+  Type({KeyA, KeyF10});
+  ASSERT_OK(InputEx()->UnregisterKeyNotify(InputEx(), registration));
+  Type({KeyF10});
+  EXPECT_EQ(calls, 1);
+  EXPECT_STATUS(InputEx()->UnregisterKeyNotify(InputEx(), registration), EFI_INVALID_PARAMETER);
+}
+
 TEST_F(KeyboardTest, RepeatsAHeldKeyUntilThePointerLeavesIt) {
   auto comesAfter = [&](test::Duration delay) {
     bed.events.Advance(delay - 10us);
