@@ -57,8 +57,9 @@ EFI_STATUS AddAcpiDefaults(Defaults& defaults) {
   TRY(defaults.Pcd(StoredSsdtIdPcd, TableId("Convertb")));
   TRY(defaults.Pcd(BoardFeaturesPcd, true));
   TRY(defaults.Pcd(BoardTableAddressPcd, 0));
-  // The tokens that are only copied into the NVS area are left out, and so read 0.
-  return defaults.Pcd(BoardTableSizePcd, 0);
+  TRY(defaults.Pcd(BoardTableSizePcd, 0));
+  // One of the tokens that are only copied has a value, to be followed into the NVS area.
+  return defaults.Pcd(Pcd<uint32_t>{PlatformPcdTokenSpace, 0x100200}, 0x09020011);
 }
 
 EFI_STATUS AddSmbiosDefaults(Defaults& defaults) {

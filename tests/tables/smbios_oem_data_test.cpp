@@ -206,6 +206,14 @@ TEST_F(SmbiosOemDataTest, ErasesNothingWhenThePasswordRegionsAreApart) {
   EXPECT_EQ(Record(24).formatted[4], 0);
 }
 
+TEST_F(SmbiosOemDataTest, PublishesSoundRecordsWithoutAnyRegion) {
+  bed.pcds.Remove(FlashDeviceMapPcd);
+  ASSERT_OK(Boot({.OemReadDataBlock = [](OemDataBlock&) { return EFI_UNSUPPORTED; }}));
+  EXPECT_EQ(bed.devices.flash.cells.eraseCount, 0u);
+  EXPECT_THAT(Record(3).strings, ElementsAre("ORLEND", "Not set", "Not set", "Not set"));
+  EXPECT_EQ(Record(24).formatted[4], 0);
+}
+
 TEST(SmbiosOemDataMemoryTest, NeverLeavesThePasswordAreaHalfWritten) {
   const size_t runs = test::SweepAllocationFailures([](test::TestBed& bed, const auto& arm) {
     Laptop laptop{bed};

@@ -2,6 +2,7 @@
 #include "board/backend/shared_devices.h"
 #include "board/defaults/flash_layout.h"
 #include "include/oem_data.h"
+#include "include/pcd_tokens.h"
 #include "include/platform_nvs.h"
 #include "include/setup_variable.h"
 #include "platform/hardware/io.h"
@@ -56,6 +57,8 @@ EFI_STATUS TurnOnAllAudioLinks() {
 EFI_STATUS RunChecks() {
   const uint8_t* nvs = MUST(LocateProtocol<PlatformNvsAreaProtocol>())->area;
   CheckEqual(nvs[0x01B], 2);
+  CheckEqual(MUST(ReadAt<uint32_t>(BytesAt(nvs + 0x90F, 4))), 0x09020011);
+  CheckSucceeded(GetPcd(Pcd<uint8_t>{PlatformPcdTokenSpace, 0x100127}).Status());
   CheckEqual(nvs[nvs_offset::AcPresent], 1);
   CheckEqual(nvs[nvs_offset::Ps2MousePresent], 1);
   Check((board::SharedDevices().keyboard.commandByte & board::KeyboardController::MouseDisabled) !=
