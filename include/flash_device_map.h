@@ -6,6 +6,9 @@
 
 namespace qyx {
 
+// The flash is mapped so that it ends at 4 GB.
+inline constexpr uint64_t FlashEndAddress = uint64_t{1} << 32;
+
 inline constexpr Signature FlashDeviceMapSignature = "QFDM"_signature;
 
 // The 28 bytes of the header add up to 0 modulo 256.

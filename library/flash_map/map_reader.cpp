@@ -42,7 +42,9 @@ Result<FlashDeviceMapEntry> FlashMapReader::Find(const EFI_GUID& type,
 }
 
 Result<AddressRange> FlashMapReader::RegionOf(const FlashDeviceMapEntry& entry) const {
-  if (!FitsIn(entry.offset, entry.size, UINT64_MAX - header_.flashBase))
+  // The checksum does not cover the entries, and callers read whatever address they are given.
+  if (header_.flashBase > FlashEndAddress ||
+      !FitsIn(entry.offset, entry.size, FlashEndAddress - header_.flashBase))
     return EFI_NOT_FOUND;
   return AddressRange{header_.flashBase + entry.offset, entry.size};
 }

@@ -19,7 +19,7 @@ class FlashMapReader {
   Result<FlashDeviceMapEntry> Find(const EFI_GUID& type, const std::optional<EFI_GUID>& id,
                                    uint8_t instance) const;
 
-  // EFI_NOT_FOUND for an entry that does not fit in the address space.
+  // EFI_NOT_FOUND for an entry that reaches beyond the end of the flash.
   Result<AddressRange> RegionOf(const FlashDeviceMapEntry& entry) const;
 
  private:

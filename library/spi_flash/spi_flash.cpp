@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "include/bios_guard.h"
+#include "include/flash_device_map.h"
 #include "include/pcd_tokens.h"
 #include "include/pch_spi.h"
 #include "library/spi_flash/sfdp.h"
@@ -14,7 +15,6 @@
 namespace qyx {
 namespace {
 
-constexpr uint64_t FourGiB = uint64_t{1} << 32;
 constexpr size_t PageSize = 4 * KiB;
 constexpr size_t MaxSpiWriteLength = 4 * KiB;
 
@@ -34,9 +34,8 @@ class SpiFlashLibrary {
   explicit SpiFlashLibrary(const SpiFlashSettings& settings) : settings_(settings) {}
 
   EFI_STATUS Start() {
-    // The flash ends at 4 GB.
     biosOffset_ = SpiReadBiosRegionOffset();
-    descriptorBase_ = static_cast<uint32_t>(FourGiB - SpiGetTotalFlashSize() + biosOffset_);
+    descriptorBase_ = static_cast<uint32_t>(FlashEndAddress - SpiGetTotalFlashSize() + biosOffset_);
     // A platform without the token has no driver that wants to know.
     (void)SetPcd(FlashBasePcd, descriptorBase_);
     SpiBuildRegionTable(regions_);

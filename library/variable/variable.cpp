@@ -36,8 +36,11 @@ struct VariableLibrary {
     factoryCopyAddress.value = factory.base;
     factoryCopySize = factory.size;
 
-    const uint64_t volume = TRY(FdmGetRegion(VariableStoreRegion)).base;
-    storeHeaderAddress.value = volume + ReadMmioRecord<uint16_t>(volume + VolumeHeaderLengthOffset);
+    const AddressRange volume = TRY(FdmGetRegion(VariableStoreRegion));
+    if (!FitsIn(VolumeHeaderLengthOffset, sizeof(uint16_t), volume.size))
+      return EFI_NOT_FOUND;
+    storeHeaderAddress.value =
+        volume.base + ReadMmioRecord<uint16_t>(volume.base + VolumeHeaderLengthOffset);
     return EFI_SUCCESS;
   }
 

@@ -60,6 +60,7 @@ TEST_F(FlashMap, AMalformedMapIsNeverWalkedBeyondItsBytes) {
       {"far offset", DeviceMap(Entries, [](auto& header) { header.firstEntryOffset = ~0U; })},
       {"length cuts the last entry", DeviceMap(Entries, [](auto& header) { --header.mapLength; })},
       {"region wraps", DeviceMap(Entries, [](auto& header) { header.flashBase = ~0ULL - 9; })},
+      {"region leaves the flash", DeviceMap({Entries[1], MapEntry(Type, {0xFFFFF000, 0x1001})})},
       {"value cuts the last entry", cutShort},
       {"half a header", BlobOf(FlashDeviceMapSignature)},
   };

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     ++found;
     VERIFY(Succeeded(map->Find(FactoryCopyRegion, entry->id, 1)));
-    VERIFY(!map->RegionOf(*entry).ValueOr({}).Wraps());
+    const AddressRange region = map->RegionOf(*entry).ValueOr({});
+    VERIFY(FitsIn(region.base, region.size, FlashEndAddress));
   }
   VERIFY(found <= map->VisibleCount());
   VERIFY(map->VisibleCount() <= size / sizeof(FlashDeviceMapEntry));
