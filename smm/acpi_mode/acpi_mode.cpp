@@ -63,7 +63,9 @@ void Driver::SetAcpiMode(bool on) const {
 void Driver::Reinstall(const EFI_GUID& notification) {
   if (notificationHandle_ != nullptr)
     (void)UninstallProtocol(notificationHandle_, notification);
-  (void)InstallProtocol(notificationHandle_, notification);
+  // A handle goes with its last protocol, so after a failure ours may be gone, now or next time.
+  if (Failed(InstallProtocol(notificationHandle_, notification)))
+    notificationHandle_ = nullptr;
 }
 
 }  // namespace qyx::acpi_mode

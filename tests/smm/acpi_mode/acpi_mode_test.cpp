@@ -97,5 +97,16 @@ TEST_F(AcpiMode, AFailedStartLeavesNoHandlerBehind) {
   EXPECT_FALSE(bed.smm.HasSoftwareHandler(AcpiDisableSwSmi));
 }
 
+TEST(AcpiModeMemory, NotificationsComeBackAfterAnSmiWithoutMemory) {
+  for (const int failing : {1, 2}) {
+    TestBed bed;
+    ASSERT_OK(bed.LoadSmm([] { return StartOnce<acpi_mode::Driver>(acpi_mode::Settings{}); }));
+    bed.FailService("SmmInstallProtocolInterface", EFI_OUT_OF_RESOURCES, failing);
+    bed.RaiseSmi(AcpiEnableSwSmi);
+    bed.RaiseSmi(AcpiEnableSwSmi);
+    EXPECT_THAT(bed.smmProtocols.HandlesWith(SwSmiA0AfterNotify), Not(testing::IsEmpty()));
+  }
+}
+
 }  // namespace
 }  // namespace qyx::test
