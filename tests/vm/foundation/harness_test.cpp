@@ -1,4 +1,4 @@
-// The inside of harness_test.py. It fails in its second boot, on purpose.
+// The inside of harness_test.py. On purpose it fails in its second boot, and crashes on "!".
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/variable.h"
 #include "platform/uefi/graphics.h"
@@ -13,6 +13,9 @@ EFI_STATUS qyx::test::RunChecks() {
   MUST(graphics->Blt(graphics, &red, EfiBltVideoFill, 0, 0, 0, 0, 10, 10, 0));
   Log("Boot 1: Secure Boot is %d",
       MUST(ReadVariableAs<uint8_t>({u"SecureBoot", EFI_GLOBAL_VARIABLE})));
-  Log("Key %c", WaitForKey().UnicodeChar);
+  const char16_t key = WaitForKey().UnicodeChar;
+  Log("Key %c", key);
+  if (key == u'!')
+    __builtin_trap();
   ResetBoard();
 }

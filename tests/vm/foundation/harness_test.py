@@ -1,5 +1,7 @@
 """The harness fails what should fail, and carries input, resets and Secure Boot."""
 
+import contextlib
+import io
 import unittest
 
 from harness import Board, BoardFailure
@@ -10,12 +12,22 @@ class Harness(unittest.TestCase):
         with Board("HarnessTest", secure_boot=True) as board:
             board.wait_for("Boot 1: Secure Boot is 1")
             board.wait_for_screen(lambda screen: screen.getpixel((5, 5)) == (255, 0, 0), "red")
+            with self.assertRaisesRegex(BoardFailure, "in vain"):
+                board.wait_for_pass(timeout=0.2)
             board.keyboard.type("A")
             board.wait_for("Key A")
             board.wait_for_reset()
             with self.assertRaisesRegex(BoardFailure, "a check failed"):
                 board.wait_for_pass()
             self.assertRegex(board.log, r"Got 0x2, expected 0x1\n.*harness_test.cpp:\d+: the check")
+
+    def test_a_crash_fails_and_prints_the_log(self):
+        with contextlib.redirect_stderr(io.StringIO()) as report:
+            with self.assertRaisesRegex(BoardFailure, "crashed"), Board("HarnessTest") as board:
+                board.wait_for("Boot 1")
+                board.keyboard.type("!")
+                board.wait_for_pass()
+        self.assertIn("Key !", report.getvalue())
 
 
 if __name__ == "__main__":
