@@ -1,4 +1,8 @@
 // The work on a form set has to grow with its size, not with the square of it.
+#include <malloc.h>
+
+#include <ctime>
+
 #include "formbrowser/browsing/changes.h"
 #include "formbrowser/browsing/registry.h"
 #include "formbrowser/values/defaults.h"
@@ -31,6 +35,19 @@ Ifr LargeFormSet(uint16_t questionCount) {
   return FormSet(TestGuid(1)).With(VarStore(1, TestGuid(2), "Block", questionCount), forms);
 }
 
+// On a busy machine the longer run is always interrupted and the shorter one seldom, so the time
+// on the wall would exaggerate the factor between them.
+double ProcessorSecondsOf(auto action) {
+  auto now = [] {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+  };
+  const double start = now();
+  action();
+  return now() - start;
+}
+
 // Seconds for each step.
 struct Costs {
   double load = 1e9;
@@ -38,45 +55,49 @@ struct Costs {
   double submit = 1e9;
 };
 
-class Scene {
- public:
-  Scene(FormBed& forms, uint16_t questionCount) : driver_(forms.AddDriver()) {
-    driver_.block.resize(questionCount);
-    driver_.Publish(LargeFormSet(questionCount));
-  }
-
-  // The fastest of all runs counts, which leaves out the other work of the machine.
-  void Run() {
-    auto measure = [](double& fastest, auto step) { fastest = std::min(fastest, SecondsOf(step)); };
-    std::ranges::fill(driver_.block, 0);
-    FormSetRecord* formSet = nullptr;
-    measure(fastest.load, [&] { formSet = *LoadFormSet(driver_.hiiHandle, EFI_GUID{}); });
-    measure(fastest.defaults, [&] {
-      (void)ExtractDefault(formSet, nullptr, BrowserScope::FormSet, {});
-      UpdateValueChangedFlags(formSet, nullptr, BrowserScope::FormSet);
-    });
-    measure(fastest.submit, [&] { (void)SubmitForm(formSet, nullptr, BrowserScope::FormSet); });
-    Require(driver_.block == Blob(driver_.block.size(), 1), "every default reaches the driver");
-    UnloadFormSet(*formSet);
-  }
-
-  Costs fastest;
-
- private:
-  FormDriver& driver_;
-};
-
-// One size at a time: the HII database's own work grows with all that it holds.
+// The cost of one form set, as the mean of as many as make up ManyQuestions. One small form set
+// alone would run from the processor's cache, which the large one cannot.
 Costs Measure(uint16_t questionCount) {
-  constexpr int Runs = 5;
   FormBed forms;
-  Scene scene{forms, questionCount};
-  for (int run = 0; run < Runs; ++run)
-    scene.Run();
-  return scene.fastest;
+  std::vector<FormDriver*> drivers(ManyQuestions / questionCount);
+  for (FormDriver*& driver : drivers) {
+    driver = &forms.AddDriver();
+    driver->block.resize(questionCount);
+    driver->Publish(LargeFormSet(questionCount));
+  }
+  auto forEachLoaded = [&](auto step) {
+    const double seconds =
+        ProcessorSecondsOf([&] { std::ranges::for_each(Browser().loadedFormSets, step); });
+    return seconds / drivers.size();
+  };
+
+  Costs costs;
+  costs.load = ProcessorSecondsOf([&] {
+                 for (const FormDriver* driver : drivers)
+                   (void)LoadFormSet(driver->hiiHandle, EFI_GUID{});
+               }) /
+               drivers.size();
+  costs.defaults = forEachLoaded([](FormSetRecord* formSet) {
+    (void)ExtractDefault(formSet, nullptr, BrowserScope::FormSet, {});
+  });
+  costs.defaults += forEachLoaded([](FormSetRecord* formSet) {
+    UpdateValueChangedFlags(formSet, nullptr, BrowserScope::FormSet);
+  });
+  costs.submit = forEachLoaded(
+      [](FormSetRecord* formSet) { (void)SubmitForm(formSet, nullptr, BrowserScope::FormSet); });
+
+  for (const FormDriver* driver : drivers)
+    Require(driver->block == Blob(questionCount, 1), "every default reaches the driver");
+  return costs;
 }
 
+// The fastest of all runs counts, which leaves out the other work of the machine.
 void TenTimesTheQuestions(benchmark::State& state) {
+  // The C library would fetch each large block from the kernel, page fault by page fault, which a
+  // firmware's pool does not.
+  mallopt(M_MMAP_THRESHOLD, 32 * MiB);
+  mallopt(M_TRIM_THRESHOLD, 1024 * MiB);
+
   Costs few;
   Costs many;
   auto keepFastest = [](Costs& best, const Costs& next) {
@@ -96,7 +117,7 @@ void TenTimesTheQuestions(benchmark::State& state) {
   check("defaults", &Costs::defaults);
   check("submit", &Costs::submit);
 }
-BENCHMARK(TenTimesTheQuestions)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(TenTimesTheQuestions)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qyx::test
