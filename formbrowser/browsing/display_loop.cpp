@@ -128,6 +128,9 @@ UserInput RunDisplayLoop(Selection& selection, FormRefresh& refresh) {
 }  // namespace
 
 EFI_STATUS DisplayForm(Selection& selection) {
+  // After a boot attempt that the platform did not follow with UiReentryProtocol, the form would
+  // wait for ever for a user who can neither see nor reach it.
+  TRY(Browser().engines.AttachDisplayEngines(Browser().settings.splitter));
   TRY(EnterHistory(selection));
   TRY(EvaluateFormExpressions(*selection.formSet, *selection.form));
 

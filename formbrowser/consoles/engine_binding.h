@@ -27,7 +27,7 @@ class EngineBinding : Pinned {
   size_t EngineCount() const { return engines_.size(); }
   std::span<const Owned<ConsoleDevice>> Consoles() const { return consoles_; }
 
-  // A failure leaves the consoles with the platform.
+  // Does nothing while they are attached. A failure leaves the consoles with the platform.
   EFI_STATUS AttachDisplayEngines(const SplitterSettings& settings);
   void DetachDisplayEngines();
 

@@ -92,16 +92,21 @@ TEST_F(ConsolesTest, WithoutAScreenTheEngineDrawsOnTheSystemConsole) {
 }
 
 TEST_F(ConsolesTest, ReadyToBootDetachesAndReentryAttaches) {
+  bool reenter = true;
   driver.onCall = [&](const FormDriver::Call& call, EFI_IFR_TYPE_VALUE&) {
     if (call.action == EFI_BROWSER_ACTION_CHANGED) {
       bed.ReadyToBoot();
       ExpectConsolesWithThePlatform();
-      bed.protocols.Install(UiReentryProtocol::Guid, nullptr);
+      if (std::exchange(reenter, false)) {
+        bed.protocols.Install(UiReentryProtocol::Guid, nullptr);
+        EXPECT_THAT(engine.consoles, ElementsAre(screen.handle));
+      }
     }
     return EFI_SUCCESS;
   };
   Enter(driver);
   Open(1);
+  // This time only the next display attaches them.
   Open(1);
   EXPECT_THAT(engine.consoles, ElementsAre(screen.handle));
   EXPECT_EQ(engine.Count(DISPLAY_EVENT_SHOW_FORM), 3u);

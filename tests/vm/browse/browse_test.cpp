@@ -29,9 +29,14 @@ class Narrator : public ModalToggleProtocol, Pinned {
     return timer_.SetTimer(TimerPeriodic, TimerMilliseconds(50));
   }
 
+  // Runs once, when the next browse or dialog has got the consoles.
+  Callback<void()> onOpening;
+
  private:
   // What the browser gets back is what it will hand in again at the end.
   EFI_STATUS NoteExchange(BOOLEAN* state) {
+    if (const auto action = std::exchange(onOpening, {}))
+      action();
     Log(*state ? "Closed" : "Opened");
     *state = !*state;
     return EFI_SUCCESS;
@@ -69,6 +74,20 @@ EFI_STATUS CheckConsolesAreBack(const EFI_SYSTEM_TABLE& before) {
   MUST(now.ConOut->OutputString(now.ConOut, u"The consoles are back\r\n"));
   Log("Press x");
   CheckEqual(WaitForKey().UnicodeChar, u'x');
+  return EFI_SUCCESS;
+}
+
+// What a boot attempt from a form does to the browser.
+EFI_STATUS LeaveAndReenter(const EFI_SYSTEM_TABLE& before) {
+  Check(SystemTable().ConOut != before.ConOut);
+  Event readyToBoot;
+  MUST(readyToBoot.CreateInGroup(EFI_EVENT_GROUP_READY_TO_BOOT, TPL_CALLBACK, [] {}));
+  readyToBoot.Signal();
+  TRY(CheckConsolesAreBack(before));
+
+  EFI_HANDLE reentry = nullptr;
+  MUST(InstallProtocol(reentry, UiReentryProtocol::Guid));
+  Check(SystemTable().ConOut != before.ConOut);
   return EFI_SUCCESS;
 }
 
@@ -111,6 +130,7 @@ EFI_STATUS RunChecks() {
     Check(changes.size() == 1 && changes[0] == setup_offset::NativeResolution);
     Log("Saved");
   }));
+  narrator.onOpening = [&system] { CheckSucceeded(LeaveAndReenter(system)); };
   MUST(forms::RunSetup());
   return EFI_ABORTED;
 }

@@ -41,6 +41,9 @@ class Browse(unittest.TestCase):
             self.use_the_platforms_consoles()
             self.assertIn("The consoles are back", board.serial_log)
 
+            # Between ready-to-boot and the re-entry.
+            self.use_the_platforms_consoles()
+
             # The emulator sends keys to its newest keyboard.
             consoles = int(board.wait_for(r"Information / .*, (\d) consoles")[1])
             board.qmp.execute("device_add", driver="usb-kbd", id="late")
