@@ -1,4 +1,5 @@
 // Taking the consoles, sharing them out among the engines, and giving them back.
+#include "platform/runtime/thunk.h"
 #include "tests/formbrowser/browsing/user.h"
 
 namespace qyx::test {
@@ -188,6 +189,48 @@ TEST_F(ConsolesTest, TheSystemTableReachesEveryDeviceAndThePriorConsole) {
   FakeKeyboard late{NewDevice()};
   PlugIn(late.handle, EFI_CONSOLE_IN_DEVICE_GUID);
   EXPECT_EQ(late.toggleState, capsLock);
+}
+
+struct FakeUga : EFI_UGA_DRAW_PROTOCOL {
+  FakeUga(EFI_HANDLE handle, uint32_t screenWidth)
+      : EFI_UGA_DRAW_PROTOCOL{.GetMode = Thunk<&FakeUga::Describe>, .Blt = Thunk<&FakeUga::Draw>},
+        width(screenWidth) {
+    Bed().protocols.Install(*this, handle);
+  }
+
+  EFI_STATUS Describe(uint32_t* horizontal, uint32_t*, uint32_t*, uint32_t*) {
+    *horizontal = width;
+    return EFI_SUCCESS;
+  }
+  EFI_STATUS Draw(FakeGraphics::Pixel*, EFI_GRAPHICS_OUTPUT_BLT_OPERATION, size_t, size_t, size_t,
+                  size_t, size_t, size_t, size_t) {
+    ++draws;
+    return EFI_SUCCESS;
+  }
+
+  uint32_t width;
+  size_t draws = 0;
+};
+
+TEST_F(ConsolesTest, DrawingThroughUgaReachesScreensOfBothKinds) {
+  FakeUga prior{systemText.handle, 640};
+  FakeTextOutput oldScreen{NewDevice()};
+  FakeUga device{oldScreen.handle, 800};
+  PlugIn(oldScreen.handle, EFI_CONSOLE_OUT_DEVICE_GUID);
+  Enter(driver);
+
+  auto* uga = bed.protocols.Find<EFI_UGA_DRAW_PROTOCOL>(systemText.handle);
+  uint32_t width = 0;
+  uint32_t other = 0;
+  EXPECT_OK(uga->GetMode(uga, &width, &other, &other, &other));
+  EXPECT_EQ(width, 800u);
+  FakeGraphics::Pixel pixel{.Red = 9};
+  EXPECT_OK(uga->Blt(uga, &pixel, EfiBltVideoFill, 0, 0, 0, 0, 1, 1, 0));
+  EXPECT_EQ(screen.At(0, 0).Red, 9);
+  EXPECT_EQ(device.draws + prior.draws, 2u);
+
+  Send(DISPLAY_EVENT_EXIT);
+  EXPECT_EQ(bed.protocols.Find<EFI_UGA_DRAW_PROTOCOL>(systemText.handle), &prior);
 }
 
 TEST_F(ConsolesTest, WithoutAScreenTheSplitterKeepsTheCursorItself) {

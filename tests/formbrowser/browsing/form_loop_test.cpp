@@ -1,5 +1,6 @@
 // Callbacks, refreshes, navigation, and events that make no sense.
 #include "formbrowser/browsing/config_calls.h"
+#include "platform/runtime/device_path.h"
 #include "platform/runtime/hii.h"
 #include "tests/formbrowser/browsing/user.h"
 
@@ -206,6 +207,46 @@ TEST_F(FormLoopTest, LeavingAChangedFormSetAsksFirst) {
   Open(9);
   SelectPage(home);
   EXPECT_EQ(Page().pageId, home);
+}
+
+TEST_F(FormLoopTest, ADevicePathTellsTwoDevicesOfOneKindApart) {
+  for (const uint8_t value : {1, 2}) {
+    FormDriver& device = AddDriver();
+    device.block = {value};
+    device.Publish(FormSetOf(device, TestGuid(2)).With(Form(1).With(Numeric(Byte(1)))));
+  }
+  Show(Form(1).With(Goto({.id = 9}, 1, 0, TestGuid(2), driver.Id(u"The last device"))));
+  Open(9);
+  EXPECT_TRUE(Dismiss().at(0).starts_with(u"Convert string to device path fail."));
+
+  EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL converter{
+      .ConvertTextToDevicePath = [](const char16_t*) EFIAPI {
+        EFI_HANDLE last = Bed().protocols.HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid).back();
+        return Must(DevicePath::From(Must(DevicePathView::OfHandle(last)))).Release();
+      }};
+  browser::Browser().devicePathFromText = &converter;
+  Open(9);
+  EXPECT_EQ(Value(1), 2u);
+}
+
+TEST_F(FormLoopTest, ButtonsLoadDefaultsAndRouteTheirStrings) {
+  const String header = Must(MakeConfigHeader(TestGuid(1), u"Data", driver.driverHandle));
+  const EFI_STRING_ID string = driver.Id(std::u16string{header} + u"&OFFSET=7&WIDTH=1&VALUE=2a");
+  Show(Form(1).With(Numeric(Byte(1)).With(Default(4, EFI_HII_DEFAULT_CLASS_SAFE)),
+                    ResetButton(0, 0, EFI_HII_DEFAULT_CLASS_SAFE), Action({.id = 8}, string),
+                    Action({.id = 9}, driver.Id(u"GUID= and no more"))));
+  auto select = MakeEvent<QuestionEvent>(DISPLAY_EVENT_SELECT_QUESTION);
+  select.pageId = Page().pageId;
+  select.opCode = browser::Browser().currentSelection->form->statements[1]->opCode;
+  Send(select.header);
+  Send(MakeEvent<QuestionEvent>(DISPLAY_EVENT_OPEN_QUESTION).header);
+  EXPECT_EQ(Value(1), 4u);
+  EXPECT_EQ(Service().currentStatement->operand, EFI_IFR_RESET_BUTTON_OP);
+
+  Open(9);
+  Open(8);
+  EXPECT_EQ(hii.routing.routed.size(), 1u);
+  EXPECT_EQ(driver.block[7], 0x2A);
 }
 
 TEST_F(FormLoopTest, TheFrontPageCannotBeLeft) {

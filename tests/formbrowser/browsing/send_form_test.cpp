@@ -3,6 +3,7 @@
 #include "include/browser_waypoints.h"
 #include "include/setup_variable.h"
 #include "library/waypoint/waypoint.h"
+#include "platform/uefi/status_code.h"
 #include "tests/formbrowser/browsing/user.h"
 
 namespace qyx::test {
@@ -209,6 +210,32 @@ TEST(SetupPages, HiddenOnesNeedTheSettingThePcdAndTheCode) {
     EXPECT_EQ(user.MenuTitles().size(), pages);
     EXPECT_TRUE(std::ranges::is_sorted(user.MenuTitles()));
   }
+}
+
+TEST(SetupPages, LoadingDefaultsAndDiscardingAskFirstAndAreReported) {
+  User user{{.rtcChangeStatusCode = true}};
+  static std::vector<EFI_STATUS_CODE_VALUE> codes;
+  EFI_STATUS_CODE_PROTOCOL listener{[](EFI_STATUS_CODE_TYPE, EFI_STATUS_CODE_VALUE code, uint32_t,
+                                       const EFI_GUID*, const EFI_STATUS_CODE_DATA*)
+                                        EFIAPI { return codes.push_back(code), EFI_SUCCESS; }};
+  codes.clear();
+  user.bed.protocols.Install(listener);
+  user.driver.block = {1};
+  user.driver.Publish(FormSetOf(user.driver, PageGuids[0], SetupUtilityClassGuid)
+                          .With(Form(1).With(Numeric(Byte(1)).With(
+                              Default(5, EFI_HII_DEFAULT_CLASS_MANUFACTURING)))));
+  user.Enter(user.driver);
+
+  user.Send(DISPLAY_EVENT_LOAD_DEFAULT);
+  EXPECT_THAT(user.Dialog().body, ElementsAre(u"Load Optimal Defaults"));
+  user.Press(u"No");
+  EXPECT_EQ(user.Value(1), 1u);
+  user.Send(DISPLAY_EVENT_LOAD_DEFAULT);
+  user.Press(u"Yes");
+  EXPECT_EQ(user.Value(1), 5u);
+  user.Send(DISPLAY_EVENT_DISCARD_EXIT);
+  user.Press(u"Yes");
+  EXPECT_THAT(codes, ElementsAre(0x03061001, 0x03061001));
 }
 
 // Two pages, of which the first has a string, an import and a hot key.
