@@ -1,0 +1,5 @@
+#include "update/capsule_delivery/capsule_delivery.h"
+
+EFI_STATUS qyx::ImageMain() {
+  return StartOnce<capsule_delivery::CapsuleDelivery>(capsule_delivery::Settings{});
+}
