@@ -9,6 +9,7 @@ bool Devices::Access(BusAccess& access) {
                        AccessBytePorts(ec, access) ||            //
                        AccessBytePorts(keyboard, access) ||      //
                        AccessBytePorts(extendedCmos, access) ||  //
+                       hostRouter.Access(access) ||              //
                        post.Access(access) ||                    //
                        pch.Access(access) ||                     //
                        power.Access(access) ||                   //
@@ -31,6 +32,7 @@ void Devices::Reset() {
   ec.ram = ecRam;
   keyboard = {};
   post = {};
+  hostRouter.Reset();
   pch = {};
   legacy.power = {};
   power = {};

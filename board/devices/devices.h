@@ -10,6 +10,7 @@
 #include "board/devices/flash.h"
 #include "board/devices/gpio.h"
 #include "board/devices/history.h"
+#include "board/devices/host_router.h"
 #include "board/devices/keyboard_controller.h"
 #include "board/devices/legacy_devices.h"
 #include "board/devices/pch.h"
@@ -41,6 +42,7 @@ struct Devices {
   KeyboardController keyboard;
   Cmos<0x72, 256> extendedCmos;
   PostPort post;
+  HostRouter hostRouter;
   Pch pch;
   PchPowerRegisters power;
   Gpio gpio;

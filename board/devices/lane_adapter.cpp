@@ -1,0 +1,101 @@
+#include "board/devices/lane_adapter.h"
+
+#include <algorithm>
+
+namespace qyx::board {
+namespace {
+
+constexpr uint16_t ControlRegister = 128;
+constexpr uint16_t DataRegister = 129;
+
+constexpr BitField Number{0, 8};
+constexpr BitField Length{8, 8};
+constexpr BitField Target{16, 3};
+constexpr BitField Index{20, 3};
+constexpr uint32_t IsWrite = Bit(24);
+constexpr uint32_t NoResponse = Bit(25);
+constexpr uint32_t Pending = Bit(31);
+
+constexpr uint32_t TargetRouter = 0;
+constexpr uint32_t TargetRetimer = 2;
+
+}  // namespace
+
+bool LaneAdapter::Write(uint16_t offset, std::span<const uint32_t> dwords) {
+  if (offset == DataRegister && dwords.size() <= registers_.data.size()) {
+    std::ranges::copy(dwords, registers_.data.begin());
+    return true;
+  }
+  if (offset != ControlRegister || dwords.size() != 1 || (dwords[0] & Pending) == 0)
+    return false;
+  registers_.control = (dwords[0] & ~Pending) | (Transfer(dwords[0]) ? 0 : NoResponse);
+  registers_.busyReadsLeft = busyReads;
+  return true;
+}
+
+std::optional<uint32_t> LaneAdapter::Read(uint16_t offset) {
+  const bool busy = registers_.busyReadsLeft != 0;
+  if (offset == DataRegister && !busy)
+    return registers_.data[0];
+  if (offset != ControlRegister)
+    return std::nullopt;
+  if (!busy)
+    return registers_.control;
+  --registers_.busyReadsLeft;
+  return registers_.control | Pending;
+}
+
+void LaneAdapter::Reset() {
+  registers_ = {};
+  retimer.SetPower(false);
+}
+
+bool LaneAdapter::Transfer(uint32_t control) {
+  const auto number = static_cast<uint8_t>(Number.Get(control));
+  const bool isWrite = (control & IsWrite) != 0;
+  const size_t dwords = Length.Get(control) / sizeof(uint32_t);
+  if (Target.Get(control) == TargetRouter)
+    return dwords == 1 && TransferWithRouter(number, isWrite);
+  return Target.Get(control) == TargetRetimer && Index.Get(control) == 1 && registers_.offline &&
+         dwords >= 1 && dwords <= registers_.data.size() &&
+         TransferWithRetimer(number, isWrite, dwords);
+}
+
+bool LaneAdapter::TransferWithRouter(uint8_t number, bool isWrite) {
+  uint32_t& data = registers_.data[0];
+  if (number == Retimer::Metadata && isWrite)
+    registers_.metadata = data;
+  else if (number == Retimer::Opcode && isWrite)
+    registers_.answer = Run(data);
+  else if (number == Retimer::Opcode)
+    data = registers_.answer;
+  else
+    return false;
+  return true;
+}
+
+bool LaneAdapter::TransferWithRetimer(uint8_t number, bool isWrite, size_t dwords) {
+  uint32_t& data = registers_.data[0];
+  if (noise.count != 0 && noise.number == number && noise.onWrites == isWrite &&
+      noise.value.value_or(data) == data) {
+    --noise.count;
+    return false;
+  }
+  if (isWrite)
+    return retimer.Write(number, std::span{registers_.data}.first(dwords));
+  const std::optional<uint32_t> value = retimer.Read(number);
+  data = value.value_or(data);
+  return value.has_value();
+}
+
+Signature LaneAdapter::Run(Signature opcode) {
+  if (opcode == "LSEN"_signature)
+    registers_.offline = registers_.metadata == 0;
+  else if (opcode == "ENUM"_signature && registers_.offline)
+    retimer.Enumerate();
+  else
+    return "!CMD"_signature;
+  return 0;
+}
+
+}  // namespace qyx::board
