@@ -23,7 +23,7 @@ void Exit(Selection& selection, BrowserScope scope) {
     FindNextMenu(selection, scope);
     return;
   }
-  if (const BrowserExitHandler handler = Browser().exitHandler)
+  if (BrowserExitHandler handler = Browser().exitHandler)
     handler();
   selection.action = SelectionAction::Exit;
 }

@@ -72,9 +72,10 @@ Result<ReceivedValue> TakeNewPassword(const StatementRecord& question, const Rec
   const StringView password = *answer.Text(field);
   EFI_STATUS status = JudgeNewPassword(question, password, *answer.Text(field + 1));
   if (Browser().settings.waypoints.passwordCheck) {
+    // The texts of a received value are terminated.
     PasswordCheckData data{.formSetGuid = question.form->formSet->guid,
                            .questionId = question.questionId,
-                           .newPassword = password.data(),
+                           .newPassword = password.data(),  // NOLINT(*-stringview-data-usage)
                            .result = status};
     if (Trigger(PasswordCheckWaypoint, data) == WaypointStatus::TakeData)
       status = data.result;
