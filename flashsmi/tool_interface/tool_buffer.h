@@ -1,0 +1,46 @@
+// The reserved memory that tools share with SMM, and the only way from a tool's address to bytes.
+#pragma once
+
+#include "flashsmi/tool_interface/settings.h"
+#include "flashsmi/tool_interface/tool_status.h"
+#include "platform/runtime/smm.h"
+
+namespace qyx::tool_interface {
+
+// What does not lie in the buffer is refused with `ToolStatus::OutsideBuffer`. A device can change
+// the buffer even during an SMI, so whatever is checked or read twice is copied out first.
+class ToolBuffer : Pinned {
+ public:
+  explicit ToolBuffer(const SmramMap& smram) : smram_(smram) {}
+  ~ToolBuffer();
+
+  EFI_STATUS Allocate(const BufferSettings& settings);
+
+  bool Exists() const { return range_.size != 0; }
+  AddressRange Range() const { return range_; }
+
+  // False for an empty range. Without a buffer, true for any range outside SMRAM.
+  bool Contains(AddressRange range) const;
+  EFI_STATUS Require(AddressRange range) const;
+
+  // The bytes themselves, for output and for data that are only passed on.
+  Result<MutableByteSpan> Map(AddressRange range) const;
+  Result<Bytes> Copy(AddressRange range) const { return Bytes::From(TRY(Map(range))); }
+  EFI_STATUS WriteBytes(uint64_t address, ByteSpan bytes) const;
+
+  template <PlainData T>
+  Result<T> Read(uint64_t address) const {
+    return ReadAt<T>(TRY(Map({address, sizeof(T)})));
+  }
+
+  template <PlainData T>
+  EFI_STATUS Write(uint64_t address, const T& value) const {
+    return WriteBytes(address, BytesOf(value));
+  }
+
+ private:
+  const SmramMap& smram_;
+  AddressRange range_;
+};
+
+}  // namespace qyx::tool_interface

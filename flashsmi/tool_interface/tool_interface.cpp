@@ -1,0 +1,180 @@
+#include "flashsmi/tool_interface/tool_interface.h"
+
+#include "flashsmi/tool_interface/authentication.h"
+#include "flashsmi/tool_interface/commands/commands.h"
+#include "library/ec/ec.h"
+#include "library/firmware_info/firmware_info.h"
+#include "library/waypoint/waypoint.h"
+#include "platform/runtime/protocol.h"
+
+namespace qyx::tool_interface {
+
+ToolInterface::ToolInterface(const Settings& settings, OemServices& oem)
+    : ToolSmiProtocol{.Size = sizeof(ToolSmiProtocol),
+                      .RegisterCommand = StateThunk<&ToolInterface::Register>,
+                      .UnregisterCommand = StateThunk<&ToolInterface::Unregister>,
+                      .ExecuteCommand = StateThunk<&ToolInterface::Execute>,
+                      .ReadCpuRegister = StateThunk<&ToolInterface::ReadRegister>,
+                      .WriteCpuRegister = StateThunk<&ToolInterface::WriteRegister>,
+                      .OverlapsSmram = StateThunk<&ToolInterface::TouchesSmram>,
+                      .IsInCommandBuffer =
+                          StateThunk<&ToolInterface::IsInBuffer<&ToolSmiContext::commandBuffer>>,
+                      .GetAuthStatusInfo = StateThunk<&Authentication::GetAuthStatusInfo>,
+                      .GetCommandBuffer =
+                          StateThunk<&ToolInterface::GetBuffer<&ToolSmiContext::commandBuffer>>,
+                      .GetImageBuffer =
+                          StateThunk<&ToolInterface::GetBuffer<&ToolSmiContext::imageBuffer>>,
+                      .IsInImageBuffer =
+                          StateThunk<&ToolInterface::IsInBuffer<&ToolSmiContext::imageBuffer>>,
+                      .ExecuteCommandRange = StateThunk<&ToolInterface::ExecuteRange>},
+      context_(settings, oem) {}
+
+EFI_STATUS ToolInterface::Start() {
+  const Settings& settings = context_.settings;
+  TRY(StartLibraries());
+  TRY(context_.commandBuffer.Allocate(settings.commandBuffer));
+  TRY(context_.imageBuffer.Allocate(settings.imageBuffer));
+  context_.smram = TRY(SmramMap::Load());
+  TRY(context_.caller.Start());
+  context_.flash.Start();
+  TRY(StartCommands());
+
+  if (settings.refuseAfterExitBootServices) {
+    TRY(exitBootServices_.Register<&ToolInterface::OnExitBootServices>(
+        EDKII_SMM_EXIT_BOOT_SERVICES_PROTOCOL::Guid));
+  }
+  TRY(smi_.Register<&ToolInterface::ToolSmiDispatcher>(ToolSwSmi));
+  return InstallProtocol<ToolSmiProtocol>(*this);
+}
+
+EFI_STATUS ToolInterface::StartLibraries() const {
+  TRY(EcLibConstructor());
+  TRY(FirmwareInfoLibConstructor());
+  TRY(UpdateProgressLibConstructor(context_.settings.topSwap.numbering));
+  TRY(UpdateMarkerLibConstructor());
+  return WaypointLibConstructor();
+}
+
+EFI_STATUS ToolInterface::StartCommands() {
+  static constexpr ToolHandlerRow Table[] = {
+      {ToolCommand::GetBuffers, "S83Kn_GetCmdBuf0000",
+       Handler<&ToolInterface::ReportCommandBuffer>},
+      {ToolCommand::GetBuffers, "S83Kn_GetImageBuf00", Handler<&ToolInterface::ReportImageBuffer>},
+  };
+  TRY(RegisterCommandTable(context_.chains, Table));
+  for (const auto start :
+       {StartVariableCommands, StartVersionCommand, StartPlatformInfoCommand, StartRomMapCommands,
+        StartFlashCommands, StartFinishCommand, StartTopSwapCommand, StartEcCommands,
+        StartKeyCopyCommands, StartExtDataCommands, StartSecureFlashCommand})
+    TRY(start(context_));
+  return StartOnce<Authentication>(context_);
+}
+
+EFI_STATUS ToolInterface::ToolSmiDispatcher() {
+  auto& authentication = ImageState<Authentication>();
+  Caller& caller = context_.caller;
+  // Nobody's registers are touched on a guess.
+  if (!caller.Find(authentication.ToolSessionToken()))
+    return EFI_NOT_FOUND;
+  if (!IsServing()) {
+    caller.SetToolStatus(ToolStatus::Refused);
+    return EFI_NOT_FOUND;
+  }
+
+  const auto command = static_cast<ToolCommand>(caller.Get(Ah));
+  ToolStatus status = authentication.Admit(command);
+  if (status == ToolStatus::Success) {
+    status = Serve(command);
+    authentication.Conclude(command, status);
+  }
+  caller.SetToolStatus(status);
+  return context_.chains.HasHandlers(command) ? EFI_SUCCESS : EFI_NOT_FOUND;
+}
+
+// Both services may be installed after this driver.
+bool ToolInterface::IsServing() {
+  hasVariableService_ = hasVariableService_ || Succeeded(VariableServices());
+  return !refusesCalls_ && hasVariableService_ && Succeeded(context_.flash.Protocol());
+}
+
+ToolStatus ToolInterface::Serve(ToolCommand command) {
+  if (!context_.chains.HasHandlers(command))
+    return ToolStatus::NotSupported;
+  PrepareFinish(command);
+  return MapToolStatus(command, EFI_STATUS{Execute(command)});
+}
+
+size_t ToolInterface::ExecuteRange(ToolCommand command, uint8_t low, uint8_t high) {
+  const CommandChains& chains = context_.chains;
+  if (!chains.HasHandlers(command))
+    return HandlerResultOf(EFI_NOT_FOUND);
+
+  for (auto link = chains.First(command, low, high); link;) {
+    const int priority = link->entry->priority;
+    if (const size_t result = link->entry->handler(link->chain, link->entry);
+        result != ToolChainContinue)
+      return result == ToolChainDone ? 0 : result;
+
+    link = chains.First(command, low, priority - 1);
+    // Each handler is to find the query, but the tool is to find the last handler's reply.
+    if (link && command == ToolCommand::QueryExtData) {
+      if (const EFI_STATUS status = RestoreExtDataInput(); Failed(status))
+        return HandlerResultOf(status);
+    }
+  }
+  return 0;
+}
+
+EFI_STATUS ToolInterface::ReportCommandBuffer() {
+  if (!context_.commandBuffer.Exists() || !context_.settings.commandBuffer.reported)
+    return EFI_UNSUPPORTED;
+  context_.caller.Set(Ecx, context_.commandBuffer.Range().base);
+  context_.caller.Set(Edx, context_.commandBuffer.Range().size);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ToolInterface::ReportImageBuffer() {
+  if (!context_.imageBuffer.Exists())
+    return EFI_SUCCESS;
+  if (!context_.settings.imageBuffer.reported)
+    return EFI_UNSUPPORTED;
+  context_.caller.Set(Esi, context_.imageBuffer.Range().base);
+  context_.caller.Set(Edi, context_.imageBuffer.Range().size);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ToolInterface::Register(ToolCommand command, ToolHandler handler, uint8_t priority) {
+  return context_.chains.RegisterCommand(command, handler, priority);
+}
+
+EFI_STATUS ToolInterface::Unregister(ToolCommand command, uint8_t low, uint8_t high) {
+  return context_.chains.UnregisterCommand(command, low, high);
+}
+
+uint32_t ToolInterface::ReadRegister(EFI_SMM_SAVE_STATE_REGISTER name) const {
+  return context_.caller.Get({name});
+}
+
+EFI_STATUS ToolInterface::WriteRegister(EFI_SMM_SAVE_STATE_REGISTER name, uint32_t value) const {
+  return context_.caller.Registers().Write(name, value);
+}
+
+BOOLEAN ToolInterface::TouchesSmram(uint64_t address, uint64_t size) const {
+  return !context_.smram.IsOutside({address, size});
+}
+
+template <ToolBuffer ToolSmiContext::* Buffer>
+BOOLEAN ToolInterface::IsInBuffer(uint64_t address, uint64_t size) const {
+  return (context_.*Buffer).Contains({address, size});
+}
+
+template <ToolBuffer ToolSmiContext::* Buffer>
+EFI_STATUS ToolInterface::GetBuffer(uint64_t* address, uint64_t* size) const {
+  if (address == nullptr || size == nullptr)
+    return EFI_INVALID_PARAMETER;
+  *address = (context_.*Buffer).Range().base;
+  *size = (context_.*Buffer).Range().size;
+  return EFI_SUCCESS;
+}
+
+}  // namespace qyx::tool_interface
