@@ -16,7 +16,11 @@ bool Devices::Access(BusAccess& access) {
                        gpio.Access(access, pch.GpioLayout()) ||  //
                        hostBridge.config.Access(access) ||       //
                        xhci.Access(access) ||                    //
-                       flash.Access(access);
+                       flash.Access(access) ||                   //
+                       flashControls.Access(access) ||           //
+                       me.Access(access) ||                      //
+                       sensorHub.Access(access) ||               //
+                       (legacy.present && hpet.Access(access));
   if (claimed && access.space == BusSpace::Port && access.IsWrite())
     portWrites.Add({static_cast<uint16_t>(access.address), static_cast<uint16_t>(access.value)});
   return claimed;
@@ -28,8 +32,10 @@ bool Devices::CopyFromMemory(uint64_t address, std::span<uint8_t> destination) {
 
 void Devices::Reset() {
   const auto ecRam = ec.ram;
+  const uint32_t ecUpdateCount = ec.updateCount;
   ec = {};
   ec.ram = ecRam;
+  ec.updateCount = ecUpdateCount;
   keyboard = {};
   post = {};
   hostRouter.Reset();
@@ -41,6 +47,9 @@ void Devices::Reset() {
   xhci = {};
   flash.lpc = {};
   flash.fwh = {};
+  flashControls = {};
+  me = {};
+  sensorHub = {};
   portWrites.Clear();
 }
 

@@ -8,14 +8,17 @@
 #include "board/devices/cmos.h"
 #include "board/devices/embedded_controller.h"
 #include "board/devices/flash.h"
+#include "board/devices/flash_controls.h"
 #include "board/devices/gpio.h"
 #include "board/devices/history.h"
 #include "board/devices/host_router.h"
 #include "board/devices/keyboard_controller.h"
 #include "board/devices/legacy_devices.h"
+#include "board/devices/management_engine.h"
 #include "board/devices/pch.h"
 #include "board/devices/post_port.h"
 #include "board/devices/power_management.h"
+#include "board/devices/sensor_hub.h"
 #include "board/devices/xhci.h"
 
 namespace qyx::board {
@@ -49,6 +52,10 @@ struct Devices {
   HostBridge hostBridge;
   Xhci xhci;
   Flash flash;
+  FlashControls flashControls;
+  ManagementEngine me;
+  SensorHub sensorHub;
+  Hpet hpet;  // As the legacy devices, only where the emulator does not have its own.
 
   // What the models took, in the order in which it came.
   History<PortWrite, 64> portWrites;

@@ -28,6 +28,7 @@ class EmbeddedController {
   uint8_t pendingEvent = 0;                  // The answer to command 0x70.
   bool acpiMode = false;
   bool idle = false;
+  uint32_t updateCount = 0;  // Of its firmware. It outlives a reset of the platform.
 
   Mailbox main;
   Mailbox second;

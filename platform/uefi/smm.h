@@ -235,3 +235,9 @@ struct EFI_SMM_READY_TO_LOCK_PROTOCOL {
 struct EFI_SMM_END_OF_DXE_PROTOCOL {
   static constexpr EFI_GUID Guid = "24e70042-d5c5-4260-8c39-0ad3aa32e93d"_guid;
 };
+struct EDKII_SMM_READY_TO_BOOT_PROTOCOL {
+  static constexpr EFI_GUID Guid = "6e057ecf-fa99-4f39-95bc-59f9921d17e4"_guid;
+};
+struct EDKII_SMM_EXIT_BOOT_SERVICES_PROTOCOL {
+  static constexpr EFI_GUID Guid = "296eb418-c4c8-4e05-ab59-39e8af56f00a"_guid;
+};

@@ -90,8 +90,14 @@ void TestBed::LockSmm() {
   smmLocked_ = true;
 }
 
+void TestBed::ReadyToBoot() {
+  events.SignalGroup(EFI_EVENT_GROUP_READY_TO_BOOT);
+  RunInSmi([this] { smmProtocols.Install(EDKII_SMM_READY_TO_BOOT_PROTOCOL::Guid, nullptr); });
+}
+
 void TestBed::ExitBootServices() {
   events.SignalGroup(EFI_EVENT_GROUP_EXIT_BOOT_SERVICES);
+  RunInSmi([this] { smmProtocols.Install(EDKII_SMM_EXIT_BOOT_SERVICES_PROTOCOL::Guid, nullptr); });
   atRuntime_ = true;
 }
 

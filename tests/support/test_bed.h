@@ -52,7 +52,7 @@ class TestBed : Pinned {
 
   // The milestones of a boot, in their order.
   void LockSmm();  // End of DXE, then ready-to-lock in both databases.
-  void ReadyToBoot() { events.SignalGroup(EFI_EVENT_GROUP_READY_TO_BOOT); }
+  void ReadyToBoot();
   void ExitBootServices();
 
   bool InSmi() const { return inSmi_; }
