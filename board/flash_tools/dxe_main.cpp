@@ -1,4 +1,5 @@
 #include "board/backend/shared_devices.h"
 #include "board/flash_tools/dxe_services.h"
+#include "platform/runtime/image.h"
 
 EFI_STATUS qyx::ImageMain() { return board::StartFlashToolsDxe(board::SharedDevices()); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "include/flash_chipset_services.h"
+#include "platform/runtime/bits.h"
 #include "platform/runtime/protocol.h"
 
 namespace qyx::tool_interface {

@@ -1,7 +1,6 @@
 #include "platform/runtime/hob.h"
 
 #include "platform/runtime/image.h"
-#include "platform/uefi/hob.h"
 
 namespace qyx {
 
@@ -18,6 +17,12 @@ Result<ByteSpan> FindGuidHob(const EFI_GUID& name, size_t skip) {
     position += header.HobLength;
   }
   return EFI_NOT_FOUND;
+}
+
+EFI_BOOT_MODE GetBootMode() {
+  const auto* first =
+      static_cast<const EFI_HOB_HANDOFF_INFO_TABLE*>(FindConfigurationTable(HOB_LIST_GUID));
+  return first != nullptr ? first->BootMode : BOOT_WITH_FULL_CONFIGURATION;
 }
 
 }  // namespace qyx

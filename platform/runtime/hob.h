@@ -2,10 +2,14 @@
 #pragma once
 
 #include "platform/runtime/bytes.h"
+#include "platform/uefi/hob.h"
 
 namespace qyx {
 
 // The data of the first GUID extension block of that name after skipping `skip` of them.
 Result<ByteSpan> FindGuidHob(const EFI_GUID& name, size_t skip = 0);
+
+// BOOT_WITH_FULL_CONFIGURATION when there are no blocks.
+EFI_BOOT_MODE GetBootMode();
 
 }  // namespace qyx

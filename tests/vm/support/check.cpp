@@ -62,6 +62,8 @@ EFI_INPUT_KEY WaitForKey() {
   return key;
 }
 
+bool HasFailed() { return ImageState<Run>().failures != 0; }
+
 uint32_t BootNumber() { return ImageState<Run>().bootNumber; }
 
 void ResetBoard() {

@@ -34,6 +34,9 @@ bool CheckText(StringView actual, StringView expected,
 bool CheckSucceeded(EFI_STATUS status,
                     std::source_location where = std::source_location::current());
 
+// Whether any check of this boot has failed.
+bool HasFailed();
+
 // Waits until the test's script presses a key.
 EFI_INPUT_KEY WaitForKey();
 

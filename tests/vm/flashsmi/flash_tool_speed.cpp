@@ -1,0 +1,55 @@
+// The cost of tool calls, against an SMI that does nothing. The script makes the time stamp counter
+// count instructions.
+#include <cstring>
+
+#include "board/defaults/flash_layout.h"
+#include "tests/vm/flashsmi/probe.h"
+#include "tests/vm/support/check.h"
+
+namespace qyx::test {
+namespace {
+
+constexpr uint64_t TicksPerInstruction = 64;
+constexpr size_t ReadSize = 64 * KiB;
+
+// The least of a few runs, which leaves out whatever only the first one does.
+uint64_t CountInstructions(auto action) {
+  const InterruptsDisabled quiet;
+  uint64_t least = UINT64_MAX;
+  for (int run = 0; run < 5; ++run) {
+    const uint64_t start = ReadTsc();
+    action();
+    least = std::min(least, ReadTsc() - start);
+  }
+  return least / TicksPerInstruction;
+}
+
+}  // namespace
+
+EFI_STATUS RunChecks() {
+  const uint64_t buffer = CallTool(ToolCommand::GetBuffers).rcx;
+  // Erased sectors would be cheaper to read than real ones.
+  const SmiRegisters transfer{
+      .rcx = ReadSize, .rsi = buffer, .rdi = board::flash_layout::RomMapType12.base};
+  Check(ToolCallSucceeded(CallTool(ToolCommand::WriteFlash, transfer).rax));
+
+  const uint64_t empty = CountInstructions([] {
+    SmiRegisters registers{.rax = EmptySwSmi};
+    RaiseSoftwareSmi(SoftwareSmiPort, registers);
+  });
+  const uint64_t query = CountInstructions([] { CallTool(ToolCommand::GetBuffers); });
+  const uint64_t copy =
+      CountInstructions([&] { memcpy(PointerTo(buffer + ReadSize), PointerTo(buffer), ReadSize); });
+  const uint64_t read = CountInstructions(
+      [&] { Check(ToolCallSucceeded(CallTool(ToolCommand::ReadFlash, transfer).rax)); });
+
+  Log("Instructions: empty SMI %ld, 64 KB copy %ld", empty, copy);
+  Log("Command 0x83: %ld, %ld%% of the empty SMI (limit 125%%)", query, 100 * query / empty);
+  Log("64 KB read: %ld, %ld%% of the empty SMI and the copy (limit 150%%)", read,
+      100 * read / (empty + copy));
+  Check(100 * query <= 125 * empty);
+  Check(100 * read <= 150 * (empty + copy));
+  return EFI_SUCCESS;
+}
+
+}  // namespace qyx::test

@@ -1,0 +1,51 @@
+// ToolProbeSmm: a driver that takes part in the tool interface, to measure it from the inside.
+#include "platform/runtime/protocol.h"
+#include "platform/runtime/smm.h"
+#include "tests/vm/flashsmi/probe.h"
+
+namespace qyx::test {
+namespace {
+
+class Probe {
+ public:
+  EFI_STATUS Start() {
+    TRY(toolInstalled_.Register<&Probe::OnToolInstalled>(ToolSmiProtocol::Guid));
+    return empty_.Register<&Probe::DoNothing>(EmptySwSmi);
+  }
+
+ private:
+  EFI_STATUS DoNothing() { return EFI_SUCCESS; }
+
+  void OnToolInstalled() {
+    tool_ = FindProtocol<ToolSmiProtocol>();
+    VERIFY(Succeeded(
+        tool_->RegisterCommand(MeasureStackCommand, StateThunk<&Probe::MeasureStack>, 0x80)));
+  }
+
+  size_t MeasureStack(LIST_ENTRY*, ToolHandlerEntry*) {
+    constexpr uint8_t Paint = 0xA5;
+    constexpr size_t Depth = 12 * KiB;
+    const auto command =
+        static_cast<ToolCommand>(tool_->ReadCpuRegister(EFI_SMM_SAVE_STATE_REGISTER_RDX));
+    volatile uint8_t* top;
+    asm volatile("mov %%rsp, %0" : "=r"(top));
+    for (size_t depth = 1; depth <= Depth; ++depth)
+      *(top - depth) = Paint;
+
+    const size_t result = tool_->ExecuteCommand(command);
+    uint32_t used = Depth;
+    while (*(top - used) == Paint)
+      --used;
+    VERIFY(Succeeded(tool_->WriteCpuRegister(EFI_SMM_SAVE_STATE_REGISTER_RDX, used)));
+    return result;
+  }
+
+  ToolSmiProtocol* tool_ = nullptr;
+  SmmProtocolNotify toolInstalled_;
+  SoftwareSmi empty_;
+};
+
+}  // namespace
+}  // namespace qyx::test
+
+EFI_STATUS qyx::ImageMain() { return StartOnce<test::Probe>(); }
