@@ -1,0 +1,193 @@
+// The dispatcher, its protocol and the authentication over it.
+#include "library/waypoint/waypoint.h"
+#include "tests/flashsmi/tool_fixture.h"
+
+namespace qyx::test {
+namespace {
+
+using Dispatcher = ToolTest;
+
+constexpr Command Free{0x30};
+
+// Leaves its priority in EDX, behind those of the handlers before it.
+template <size_t Answer>
+size_t EFIAPI Marker(LIST_ENTRY*, ToolHandlerEntry* entry) {
+  const auto* tool = Bed().smmProtocols.Find<ToolSmiProtocol>();
+  constexpr auto Edx = EFI_SMM_SAVE_STATE_REGISTER_RDX;
+  EXPECT_OK(tool->WriteCpuRegister(Edx, tool->ReadCpuRegister(Edx) << 8 | entry->priority));
+  return Answer;
+}
+
+TEST_F(Dispatcher, RunsAChainByPriorityUntilAHandlerEndsIt) {
+  settings.groups.range02To04 = false;
+  Load();
+  bed.RunInSmi([&] {
+    EXPECT_OK(tool->RegisterCommand(Free, Marker<ToolChainDone>, 0x20));
+    EXPECT_OK(tool->RegisterCommand(Free, Marker<0x8021>, 0x10));
+    EXPECT_OK(tool->RegisterCommand(Free, Marker<0>, 0x30));
+    EXPECT_STATUS(tool->RegisterCommand(Free, Marker<1>, 0x30), EFI_ALREADY_STARTED);
+    EXPECT_STATUS(tool->RegisterCommand(Command{2}, Marker<0>, 0), EFI_UNSUPPORTED);
+  });
+  EXPECT_EQ(Call(Free, {.rdx = 1}), 0x3000);
+  EXPECT_EQ(reply.rdx, 0x013020u);
+
+  bed.RunInSmi([&] {
+    EXPECT_EQ(tool->ExecuteCommandRange(Free, 0, 0x1F), 0x8021u);
+    EXPECT_OK(tool->UnregisterCommand(Free, 0x11, 0x20));
+  });
+  EXPECT_EQ(Call(Free), 0xB021);
+  bed.RunInSmi([&] {
+    EXPECT_OK(tool->UnregisterCommand(Free, 0, 0xFF));
+    EXPECT_STATUS(tool->UnregisterCommand(Free, 0, 0xFF), EFI_NOT_FOUND);
+  });
+  EXPECT_EQ(Call(Free), 0xB0EF);
+}
+
+TEST(ToolStatus, DependsOnTheCommandsGroup) {
+  const std::tuple<uint8_t, EFI_STATUS, uint16_t> cases[] = {
+      {0x00, EFI_NOT_FOUND, 0x8010},         {0x10, EFI_NOT_FOUND, 0x8020},
+      {0x83, EFI_NOT_FOUND, 0x80EF},         {0x05, EFI_UNSUPPORTED, 0x8014},
+      {0x14, EFI_ACCESS_DENIED, 0x802A},     {0x15, EFI_ACCESS_DENIED, 0x8020},
+      {0x15, EFI_WRITE_PROTECTED, 0x8029},   {0x16, EFI_WRITE_PROTECTED, 0x8020},
+      {0x18, EFI_INVALID_PARAMETER, 0x8003}, {0x4C, EFI_OUT_OF_RESOURCES, 0x8007},
+      {0x4F, EFI_DEVICE_ERROR, 0x8001},      {0x15, EFI_STATUS{0x25}, 0x8020}};
+  for (const auto& [command, result, expected] : cases)
+    EXPECT_EQ(tool_interface::MapToolStatus(Command{command}, result), ToolStatus{expected});
+}
+
+TEST_F(Dispatcher, AnswersOnlyTheProcessorWithTheSignatureAndOnlyWhileItServes) {
+  settings.refuseAfterExitBootServices = true;
+  settings.imageBuffer = {.enabled = true, .size = 0x2000};
+  auto* flash = bed.smmProtocols.Find<FlashAccessProtocol>();
+  bed.smmProtocols.Remove(FlashAccessProtocol::Guid);
+  Load();
+  EXPECT_EQ(Call(Command::GetBuffers), 0x8301);
+  bed.RunInSmi([&] { bed.smmProtocols.Install(*flash); });
+
+  const SmiRegisters third =
+      bed.RaiseSmi(ToolSwSmi, {.rax = 0xABCD8300, .rbx = ToolSignature}, /*cpu=*/2);
+  EXPECT_EQ(third.rax, 0xABCD8300);
+  EXPECT_EQ(third.rcx, At(0));
+  EXPECT_EQ(third.rdi, 0x2000u);
+  EXPECT_EQ(bed.memory.TypeOf(PointerTo(third.rsi)), EfiReservedMemoryType);
+  EXPECT_EQ(bed.RaiseSmi(ToolSwSmi, {.rax = 0x8300, .rbx = 1}).rax, 0x83EFu);
+  bed.RunInSmi([&] {
+    EXPECT_TRUE(tool->IsInImageBuffer(third.rsi + 1, 0x1FFF));
+    EXPECT_FALSE(tool->IsInImageBuffer(third.rsi + 1, 0x2000));
+    EXPECT_TRUE(tool->OverlapsSmram(0, UINT32_MAX));
+    EXPECT_TRUE(tool->OverlapsSmram(UINT64_MAX, 2));
+    EXPECT_FALSE(tool->OverlapsSmram(AddressOf(FakeMemory::Smram()), 0));
+  });
+
+  EXPECT_EQ(Call(Command::GetAuthStatus), 0x80EF);
+  bed.ExitBootServices();
+  EXPECT_EQ(Call(Command::GetBuffers), 0x8301);
+}
+
+TEST(ToolDrivers, SurviveEveryFailedAllocation) {
+  EXPECT_GT(SweepAllocationFailures([](TestBed& bed, const std::function<void()>& arm) {
+              ToolBed tools{bed};
+              arm();
+              const EFI_STATUS status = tools.LoadDrivers();
+              EXPECT_THAT(status, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES));
+              EXPECT_EQ(bed.smm.HasSoftwareHandler(ToolSwSmi),
+                        bed.smmProtocols.Has(ToolSmiProtocol::Guid));
+            }),
+            60u);
+}
+
+class Authentication : public ToolTest {
+ protected:
+  Authentication() { settings.groups.authentication = true; }
+
+  uint16_t Prove(uint32_t type, std::string_view password = {}) {
+    Call(Command::AuthUnlock);
+    EXPECT_EQ(Call(Command::AuthLock), 0x8100);
+    const uint32_t data = Put(0, Join(static_cast<uint32_t>(password.size()), password));
+    return Call(Command::Authenticate, {.rcx = type, .rsi = password.empty() ? 0 : data});
+  }
+
+  uint64_t Mask() {
+    EXPECT_EQ(Call(Command::GetAuthStatus), 0x8000);
+    return reply.rcx;
+  }
+};
+
+TEST_F(Authentication, GuardsEveryCommandWithATokenAndSomeWithALevel) {
+  Load();
+  EXPECT_EQ(Call(Command::GetBuffers), 0x8305);
+  EXPECT_EQ(Call(Command::AuthLock), 0x8100);
+  const uint32_t first = token;
+  EXPECT_EQ(Call(Command::GetBuffers), 0x8300);
+  EXPECT_NE(token, first);
+  EXPECT_EQ(bed.RaiseSmi(ToolSwSmi, {.rax = 0x8300, .rbx = first}).rax, 0x83EFu);
+  EXPECT_EQ(bed.RaiseSmi(ToolSwSmi, {.rax = 0x8000, .rbx = ToolSignature}).rax, 0x8001u);
+  EXPECT_EQ(bed.RaiseSmi(ToolSwSmi, {.rax = 0x8100, .rbx = ToolSignature}).rax, 0x8103u);
+  EXPECT_EQ(Call(Command::SkipMicrocodeCheck), 0x9B01);
+  EXPECT_EQ(Call(Command::Authenticate, {.rcx = 0x40}), 0x8400);
+  EXPECT_EQ(Call(Command::SkipMicrocodeCheck), 0x1B00);
+  EXPECT_EQ(Mask(), 0x7Eu);
+  EXPECT_EQ(reply.rsi, 0x40u);
+
+  // A stray pointer costs the lock, and with it the level.
+  EXPECT_EQ(Call(Command::GetVersion), 0x902B);
+  token = ToolSignature;
+  EXPECT_EQ(Call(Command::GetBuffers), 0x8305);
+  EXPECT_EQ(Call(Command::AuthLock), 0x8100);
+  EXPECT_EQ(Call(Command::SkipMicrocodeCheck), 0x9B01);
+
+  bed.hardware.random = [](uint64_t&) { return false; };
+  EXPECT_EQ(Call(Command::GetAuthStatus), 0x8003);
+  Call(Command::AuthUnlock);
+  EXPECT_EQ(Call(Command::AuthLock), 0x8103);
+}
+
+TEST_F(Authentication, OffersEachTypeOnlyWhileItsConditionHolds) {
+  settings.auth = {.useTypeMask = true, .userPassword = true};
+  Load(Stage::Dxe);
+  EXPECT_EQ(Mask(), 0x4Eu);
+  for (const uint32_t type : {0x02, 0x04, 0x08, 0x40})
+    EXPECT_EQ(Prove(type), 0x8400) << type;
+  for (const uint32_t type : {0x00, 0x06, 0x10, 0x20, 0x80}) {
+    EXPECT_EQ(Prove(type), 0x8403) << type;
+    EXPECT_EQ(token, ToolSignature);
+  }
+  bed.LockSmm();
+  EXPECT_EQ(Mask(), 0x46u);
+  bed.ReadyToBoot();
+  bed.variables.Set(u"SecureBoot", EFI_GLOBAL_VARIABLE, uint8_t{1});
+  StandIn<board::PasswordCheck>().supervisorPassword = "boss";
+  StandIn<board::PasswordCheck>().userPassword = "user";
+  EXPECT_EQ(Mask(), 0x32u);
+  EXPECT_EQ(Prove(0x10), 0x8400);
+
+  EXPECT_EQ(Prove(0x20), 0x842C);
+  for (const auto& [password, ax] :
+       {std::pair{"boss", 0x8400}, {"user", 0x8400}, {"bost", 0x842C}}) {
+    EXPECT_EQ(Prove(0x20, password), ax);
+    EXPECT_EQ(BytesIn(4, 4), Blob(4));
+  }
+}
+
+TEST_F(Authentication, LetsWaypointsDecide) {
+  settings.auth = {.useTypeMask = true, .triggerMaskWaypoint = true, .triggerCheckWaypoint = true};
+  Load();
+  bed.RunInSmi([&] {
+    WaypointHook mask, check;
+    ASSERT_OK(mask.Register(AuthTypeMaskWaypoint, WaypointPriority::Low, [](WaypointData& data) {
+      reinterpret_cast<AuthTypeMaskWaypointData&>(data).mask = 0x20;
+      data.status = WaypointStatus::TakeData;
+    }));
+    ASSERT_OK(check.Register(AuthCheckWaypoint, WaypointPriority::Low, [](WaypointData& data) {
+      auto& record = reinterpret_cast<AuthCheckWaypointData&>(data);
+      record.passed = record.dataLength == 3;
+      data.status = WaypointStatus::TakeData;
+    }));
+    EXPECT_EQ(Prove(0x20, "abc"), 0x8400);
+    EXPECT_EQ(Prove(0x20, "ab"), 0x842C);
+    EXPECT_EQ(Prove(0x02, "abc"), 0x8403);
+  });
+}
+
+}  // namespace
+}  // namespace qyx::test
