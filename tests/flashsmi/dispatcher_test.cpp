@@ -172,7 +172,7 @@ TEST_F(Authentication, OffersEachTypeOnlyWhileItsConditionHolds) {
 TEST_F(Authentication, LetsWaypointsDecide) {
   settings.auth = {.useTypeMask = true, .triggerMaskWaypoint = true, .triggerCheckWaypoint = true};
   Load();
-  bed.RunInSmi([&] {
+  bed.AsSmmImage([&] {
     WaypointHook mask, check;
     ASSERT_OK(mask.Register(AuthTypeMaskWaypoint, WaypointPriority::Low, [](WaypointData& data) {
       reinterpret_cast<AuthTypeMaskWaypointData&>(data).mask = 0x20;

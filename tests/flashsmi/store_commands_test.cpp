@@ -202,7 +202,8 @@ TEST_F(KeyCopy, IsSavedReadRestoredAndMerged) {
   EXPECT_EQ(cells.eraseCount, 0u);
 
   // The keys lie farther into the store than the copy's region is long.
-  const Blob saved = StoreImage(Join(FlashVariable(Second, Blob(70'000)), db, kek, other, pk), 1);
+  const Blob large = FlashVariable(Second, Blob(24'000));
+  const Blob saved = StoreImage(Join(large, large, large, db, kek, other, pk), 1);
   const Blob copy = Join(prefix, BlobAt(saved.data(), 88), pk, kek, db);
   SetStore(saved);
   cells.faults.failingErases = 100;
