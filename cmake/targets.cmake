@@ -60,17 +60,20 @@ function(_qyx_images name variant main role)
 
   list(TRANSFORM arg_DEPENDS REPLACE ".+" "\"\\0\"" OUTPUT_VARIABLE depends)
   list(JOIN depends ", " depends)
+  list(TRANSFORM arg_SMM_DEPENDS REPLACE ".+" "\"\\0\"" OUTPUT_VARIABLE smm_depends)
+  list(JOIN smm_depends ", " smm_depends)
   if(NOT role STREQUAL test)
     add_dependencies(board_firmware ${file}.board)
   endif()
   set_property(GLOBAL APPEND PROPERTY QYX_MANIFEST_ENTRIES
     "{\"name\": \"${file}\", \"role\": \"${role}\", \"type\": \"${arg_TYPE}\", \
-\"guid\": \"${arg_GUID}\", \"depends\": [${depends}], \"shipped\": \"${shipped}\", \
+\"guid\": \"${arg_GUID}\", \"depends\": [${depends}], \"smm_depends\": [${smm_depends}], \
+\"shipped\": \"${shipped}\", \
 \"file\": \"${PROJECT_BINARY_DIR}/board_images/${file}.efi\"}")
 endfunction()
 
 function(_qyx_module name role)
-  cmake_parse_arguments(arg "" "TYPE;GUID;MAIN" "DEPENDS;SOURCES;LIBRARIES;VARIANT" ${ARGN})
+  cmake_parse_arguments(arg "" "TYPE;GUID;MAIN" "DEPENDS;SMM_DEPENDS;SOURCES;LIBRARIES;VARIANT" ${ARGN})
   if(NOT arg_MAIN)
     set(arg_MAIN main.cpp)
   endif()
@@ -90,6 +93,7 @@ endfunction()
 
 # qyx_driver(<Name> TYPE DXE|RUNTIME|SMM|COMBINED GUID <file GUID>
 #            [DEPENDS <protocol GUID>...]      all must be installed before it is dispatched
+#            [SMM_DEPENDS <protocol GUID>...]  what only the SMM half of a combined driver needs
 #            SOURCES <source>... [LIBRARIES <target>...]
 #            [MAIN <source>]                   defines ImageMain; main.cpp by default
 #            [VARIANT <suffix> <source>])      a second build with another main file

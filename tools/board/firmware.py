@@ -69,11 +69,12 @@ def _file_of(entry: Entry) -> File:
         sections = [*(Section(SectionType.RAW, path.read_bytes()) for path in paths), name]
         return File(entry.guid, FileType.FREEFORM, volume.write_sections(sections))
 
-    expression = volume.dependency_expression(_dependencies(entry))
+    depends = _dependencies(entry)
     sections = []
     if entry.type in ("DXE", "RUNTIME", "COMBINED"):
-        sections.append(Section(SectionType.DXE_DEPEX, expression))
+        sections.append(Section(SectionType.DXE_DEPEX, volume.dependency_expression(depends)))
     if entry.type in ("SMM", "COMBINED"):
+        expression = volume.dependency_expression(depends + entry.smm_depends)
         sections.append(Section(SectionType.SMM_DEPEX, expression))
     sections += [Section(SectionType.PE32, entry.file.read_bytes()), name]
     return File(entry.guid, FILE_TYPES[entry.type], volume.write_sections(sections))

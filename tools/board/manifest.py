@@ -21,6 +21,7 @@ class Entry:
     type: str  # DXE, RUNTIME, SMM, COMBINED, APPLICATION or RAW.
     guid: uuid.UUID | None
     depends: list[uuid.UUID]
+    smm_depends: list[uuid.UUID]  # Further ones, of a combined driver's SMM half.
     file: Path
     further_sections: list[Path]  # Of a raw file.
     shipped: Path | None
@@ -39,6 +40,7 @@ class Manifest:
                 type=record["type"],
                 guid=uuid.UUID(record["guid"]) if record.get("guid") else None,
                 depends=[uuid.UUID(guid) for guid in record.get("depends", [])],
+                smm_depends=[uuid.UUID(guid) for guid in record.get("smm_depends", [])],
                 file=Path(record["file"]),
                 further_sections=[Path(path) for path in record.get("further_sections", [])],
                 shipped=Path(record["shipped"]) if record.get("shipped") else None,

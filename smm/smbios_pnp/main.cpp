@@ -1,0 +1,3 @@
+#include "smm/smbios_pnp/smbios_pnp.h"
+
+EFI_STATUS qyx::ImageMain() { return smbios_pnp::SmbiosPnpEntry({}); }
