@@ -133,13 +133,13 @@ TEST_F(AcpiHooks, EnableDisableAndRestore) {
 TEST_F(AcpiHooks, NothingOutsideSmmIsCalledAndSmramIsNoNvsArea) {
   for (const EFI_GUID& guid : {AcpiModeHookGuid, StateRestoredHookGuid, PowerButtonHookGuid})
     InstallHook<0xBAD>(bed.protocols, guid);
-  // The sanitizer would report a write there.
   nvsProtocol.area = test::FakeMemory::Smram().data();
   Boot();
   bed.RaiseSmi(AcpiEnableSwSmi);
   bed.RaiseSmi(StateRestoreSwSmi);
   Raise(PowerEvent::PowerButton);
   EXPECT_THAT(PostCodes(), ElementsAre(0xA6, 0, 0xA7));
+  EXPECT_EQ(test::FakeMemory::Smram()[nvs_offset::AcPresent], 0);
 }
 
 TEST(PowerAcpiHooks, AcCountsAsPresentUnlessItIsKnownNotToBe) {

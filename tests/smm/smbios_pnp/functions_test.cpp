@@ -117,7 +117,9 @@ TEST_F(Pnp, OnlyTheFirstValidMessageCounts) {
     Send({.data = {.entryPoint2 = value}});
     Send({.data = {.entryPoint2 = good, .entryPoint3 = value}});
     // The message itself, as an SMM core might pass it that does not look.
-    size_t size = sizeof(SmbiosEntryPointMessage::Data);
+    const SmbiosEntryPointMessage::Data inSmram{.entryPoint2 = good};
+    size_t size = sizeof inSmram;
+    std::memcpy(PointerTo(value), &inSmram, size);
     EXPECT_OK(bed.RunInSmi([&] {
       return bed.smm.SmiManage(&SmbiosEntryPointMessage::Guid, nullptr, PointerTo(value), &size);
     }));

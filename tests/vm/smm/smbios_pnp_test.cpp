@@ -99,6 +99,19 @@ void CheckFrame(Exchange& shared) {
   CheckEqual(shared.frame.result, PnpResult::FunctionNotSupported);
 }
 
+void CheckTampering(Exchange& shared, SMBIOS_TABLE_ENTRY_POINT& entryPoint, AddressRange smram) {
+  const GetStructureBlock block{
+      {.function = GetStructure}, Far(shared.handle), Far(shared.structure)};
+  {
+    const ScopedValue moved{entryPoint, entryPoint};
+    entryPoint.TableAddress = static_cast<uint32_t>(smram.base);
+    CheckEqual(Call(shared, block), 0x82);
+  }
+  // This one sends the driver through the legacy region.
+  entryPoint.AnchorString[0] = 0;
+  CheckEqual(Call(shared, block), 0x82);
+}
+
 Result<AddressRange> FindSmram() {
   const auto* access = TRY(LocateProtocol<EFI_SMM_ACCESS2_PROTOCOL>());
   std::array<EFI_SMRAM_DESCRIPTOR, 8> regions{};
@@ -111,8 +124,8 @@ Result<AddressRange> FindSmram() {
 }  // namespace
 
 EFI_STATUS RunChecks() {
-  const auto entryPoint =
-      *static_cast<const SMBIOS_TABLE_ENTRY_POINT*>(FindConfigurationTable(SMBIOS_TABLE_GUID));
+  auto& entryPoint =
+      *static_cast<SMBIOS_TABLE_ENTRY_POINT*>(FindConfigurationTable(SMBIOS_TABLE_GUID));
   const AddressRange smram = MUST(FindSmram());
   MUST(LeaveFirmware());
 
@@ -127,6 +140,7 @@ EFI_STATUS RunChecks() {
   CheckStructures(shared, entryPoint);
   CheckRefusals(shared, buffer, smram);
   CheckFrame(shared);
+  CheckTampering(shared, entryPoint, smram);
   return EFI_SUCCESS;
 }
 
