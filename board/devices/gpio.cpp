@@ -81,8 +81,11 @@ void Gpio::SendMessage() {
       .data = sideband.Get<uint32_t>(SidebandData)};
   messages.Add(message);
 
+  const bool fails = faults.failingMessage == 1;
+  if (faults.failingMessage != 0)
+    --faults.failingMessage;
   uint8_t response = 0;
-  if (faults.failingMessage != 0 && --faults.failingMessage == 0)
+  if (fails)
     response = faults.status;
   else if (Has(message.port, message.offset) && message.opcode == LockUnlock)
     At(message.port, message.offset) = message.data;
