@@ -93,6 +93,13 @@ EFI_STATUS DevicePath::AppendNodes(ByteSpan first, ByteSpan second) {
   return EFI_SUCCESS;
 }
 
+Result<LocatedDevice> LocateDevice(const EFI_GUID& protocol, DevicePathView path) {
+  const EFI_DEVICE_PATH_PROTOCOL* remaining = path.Raw();
+  EFI_HANDLE handle = nullptr;
+  TRY(BootServices().LocateDevicePath(&protocol, &remaining, &handle));
+  return LocatedDevice{handle, TRY(DevicePathView::From(remaining))};
+}
+
 Result<Vector<DevicePath>> SplitInstances(DevicePathView path) {
   Vector<DevicePath> instances;
   DevicePath instance;

@@ -71,6 +71,9 @@ class DevicePathView {
   std::optional<DevicePathNode> Find(uint8_t type, uint8_t subType) const;
   std::optional<DevicePathNode> Last() const;
 
+  // Of the empty path, the end node.
+  DevicePathNode First() const { return empty() ? DevicePathNode{bytes_} : *begin(); }
+
   // The rest of the path, from one of its nodes on.
   DevicePathView StartingAt(DevicePathNode node) const {
     return DevicePathView{bytes_.subspan(node.bytes.data() - bytes_.data())};
@@ -115,6 +118,14 @@ class DevicePath {
 
   Bytes bytes_;
 };
+
+struct LocatedDevice {
+  EFI_HANDLE handle;
+  DevicePathView remaining;  // What lies behind the handle's own path.
+};
+
+// The last handle along the path that carries the protocol.
+Result<LocatedDevice> LocateDevice(const EFI_GUID& protocol, DevicePathView path);
 
 // The instances of a multi-instance path, such as the value of "ConIn".
 Result<Vector<DevicePath>> SplitInstances(DevicePathView path);

@@ -44,3 +44,21 @@ struct EFI_DISK_IO_PROTOCOL {
   EFI_STATUS(EFIAPI* WriteDisk)(EFI_DISK_IO_PROTOCOL* This, uint32_t MediaId, uint64_t Offset,
                                 size_t BufferSize, const void* Buffer);
 };
+
+inline constexpr EFI_GUID EFI_DISK_INFO_USB_INTERFACE_GUID =
+    "cb871572-c11a-47b5-b492-675eafa77727"_guid;
+
+// PI 1.7: what a disk says about itself.
+struct EFI_DISK_INFO_PROTOCOL {
+  static constexpr EFI_GUID Guid = "d432a67f-14dc-484b-b3bb-3f0291849327"_guid;
+
+  using Query = EFI_STATUS(EFIAPI*)(EFI_DISK_INFO_PROTOCOL* This, void* Data, uint32_t* DataSize);
+
+  EFI_GUID Interface;
+  Query Inquiry;
+  Query Identify;
+  EFI_STATUS(EFIAPI* SenseData)(EFI_DISK_INFO_PROTOCOL* This, void* SenseData,
+                                uint32_t* SenseDataSize, uint8_t* SenseDataNumber);
+  EFI_STATUS(EFIAPI* WhichIde)(EFI_DISK_INFO_PROTOCOL* This, uint32_t* IdeChannel,
+                               uint32_t* IdeDevice);
+};

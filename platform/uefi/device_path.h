@@ -140,6 +140,15 @@ struct USB_CLASS_DEVICE_PATH {
 } PACKED;
 static_assert(sizeof(USB_CLASS_DEVICE_PATH) == 11);
 
+// The serial number follows, in UCS-2 and without a terminator.
+struct USB_WWID_DEVICE_PATH {
+  EFI_DEVICE_PATH_PROTOCOL Header;
+  uint16_t InterfaceNumber;
+  uint16_t VendorId;
+  uint16_t ProductId;
+} PACKED;
+static_assert(sizeof(USB_WWID_DEVICE_PATH) == 10);
+
 struct SATA_DEVICE_PATH {
   EFI_DEVICE_PATH_PROTOCOL Header;
   uint16_t HBAPortNumber;

@@ -29,6 +29,10 @@ inline constexpr uint64_t EFI_PCI_IO_ATTRIBUTE_MEMORY = 0x200;
 inline constexpr uint64_t EFI_PCI_IO_ATTRIBUTE_BUS_MASTER = 0x400;
 inline constexpr uint64_t EFI_PCI_IO_ATTRIBUTE_DUAL_ADDRESS_CYCLE = 0x8000;
 
+// PCI class codes.
+inline constexpr uint8_t PCI_CLASS_SERIAL = 0x0C;
+inline constexpr uint8_t PCI_CLASS_SERIAL_USB = 0x03;
+
 struct EFI_PCI_IO_PROTOCOL {
   static constexpr EFI_GUID Guid = "4cf5b200-68b8-4ca5-9eec-b23e3f50029a"_guid;
 

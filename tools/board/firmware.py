@@ -31,6 +31,7 @@ UNUSED_HOST_FILES = """
 # Files of the host firmware that give way once all of the named drivers are on the board.
 REPLACED_HOST_FILES = [
     ({"SetupNavigatorDxe", "SetupCanvasDxe"}, ["SetupBrowser", "DisplayEngine"]),
+    ({"BootManagerDxe", "LogoPolicyDxe"}, ["LogoDxe"]),
 ]
 
 FILE_TYPES = {

@@ -1,0 +1,3 @@
+#include "board/boot/boot_manager.h"
+
+EFI_STATUS qyx::ImageMain() { return StartOnce<board::BootManager>(); }
