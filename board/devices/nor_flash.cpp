@@ -1,6 +1,7 @@
 #include "board/devices/nor_flash.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qyx::board {
 namespace {
@@ -20,8 +21,16 @@ uint8_t NorFlash::Read(uint32_t offset) const {
 bool NorFlash::Read(uint32_t offset, std::span<uint8_t> bytes) const {
   if (!InPart(offset, bytes.size()))
     return false;
-  for (uint8_t& byte : bytes)
-    byte = Read(offset++);
+  // By sectors, so that on the board a read costs what a copy from real flash would.
+  while (!bytes.empty()) {
+    const size_t size = std::min<size_t>(bytes.size(), SectorSize - offset % SectorSize);
+    if (programmed_[offset / SectorSize])
+      memcpy(bytes.data(), &cells_[offset], size);
+    else
+      memset(bytes.data(), ErasedByte, size);
+    offset += size;
+    bytes = bytes.subspan(size);
+  }
   return true;
 }
 

@@ -53,7 +53,7 @@ class FinishCommand : public CommandTopic {
     if (command != ToolCommand::Finish || !context_.settings.secureFlash)
       return;
 
-    // The firmware that set the marker goes on with its update, and resets when that is done.
+    // An update of the firmware's own is under way, which a reset or shutdown would cut short.
     if (sawUpdateMarker_)
       caller_.Set(Cl, std::to_underlying(CompletionAction::None));
     const SecureFlashRequest request = ReadLockBox();

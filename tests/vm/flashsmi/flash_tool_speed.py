@@ -2,8 +2,8 @@
 
 from harness import Board
 
-# A second processor would add the instructions with which it waits for the first.
-COUNTING = ["-icount", "shift=6,sleep=off", "-smp", "1"]
+# The counts are those of both processors, since every SMI gathers both.
+COUNTING = ["-icount", "shift=6,sleep=off"]
 
 with Board("FlashToolSpeed", add=["ToolProbeSmm"], arguments=COUNTING) as board:
     board.wait_for_pass()

@@ -10,11 +10,22 @@ class Probe {
  public:
   EFI_STATUS Start() {
     TRY(toolInstalled_.Register<&Probe::OnToolInstalled>(ToolSmiProtocol::Guid));
+    cpu_ = TRY(LocateProtocol<EFI_SMM_CPU_PROTOCOL>());
+    TRY(registersOnly_.Register<&Probe::TouchRegisters>(RegistersOnlySwSmi));
     return empty_.Register<&Probe::DoNothing>(EmptySwSmi);
   }
 
  private:
   EFI_STATUS DoNothing() { return EFI_SUCCESS; }
+
+  EFI_STATUS TouchRegisters() {
+    const SaveState caller{*cpu_, 0};
+    const uint32_t ebx = TRY(caller.Read(EFI_SMM_SAVE_STATE_REGISTER_RBX));
+    const uint32_t eax = TRY(caller.Read(EFI_SMM_SAVE_STATE_REGISTER_RAX));
+    TRY(caller.Write(EFI_SMM_SAVE_STATE_REGISTER_RCX, ebx));
+    TRY(caller.Write(EFI_SMM_SAVE_STATE_REGISTER_RDX, ebx));
+    return caller.Write(EFI_SMM_SAVE_STATE_REGISTER_RAX, eax);
+  }
 
   void OnToolInstalled() {
     tool_ = FindProtocol<ToolSmiProtocol>();
@@ -42,7 +53,9 @@ class Probe {
 
   ToolSmiProtocol* tool_ = nullptr;
   SmmProtocolNotify toolInstalled_;
+  const EFI_SMM_CPU_PROTOCOL* cpu_ = nullptr;
   SoftwareSmi empty_;
+  SoftwareSmi registersOnly_;
 };
 
 }  // namespace
