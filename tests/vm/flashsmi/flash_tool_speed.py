@@ -2,8 +2,8 @@
 
 from harness import Board
 
-# The counts are those of both processors, since every SMI gathers both.
-COUNTING = ["-icount", "shift=6,sleep=off"]
+# One processor: while instructions are counted, the host firmware can wait for a second for ever.
+COUNTING = ["-icount", "shift=6,sleep=off", "-smp", "1"]
 
 with Board("FlashToolSpeed", add=["ToolProbeSmm"], arguments=COUNTING) as board:
     board.wait_for_pass()
