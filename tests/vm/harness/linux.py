@@ -75,12 +75,14 @@ def initramfs(script: str, files: dict[str, bytes]) -> bytes:
     return _cpio(content)
 
 
-def wait_for_script(board: Board) -> str:
-    """Waits until the guest's script has succeeded, and returns what the serial port has shown."""
+def wait_for_script(board: Board, boot: int = 1) -> str:
+    """Waits until the guest's script has succeeded for that many times, and returns the last output."""
 
     def ended():
         assert "Kernel panic" not in board.serial_log
-        return re.search(r"The script ended with status (\d+)\.", board.serial_log)
+        pieces = re.split(r"The script ended with status (\d+)\.", board.serial_log)
+        return pieces[2 * boot - 2 : 2 * boot] if len(pieces) > 2 * boot else None
 
-    assert board.wait_until(ended, "the guest's script", timeout=600)[1] == "0"
-    return board.serial_log
+    output, status = board.wait_until(ended, "the guest's script", timeout=600)
+    assert status == "0"
+    return output

@@ -1,5 +1,7 @@
-// Starts \vmlinuz from the partition that this application came from.
+// On the first boot, opens the setup utility. From then on, starts \vmlinuz from the partition that
+// this application came from.
 #include "board/backend/shared_devices.h"
+#include "board/forms/setup_entry.h"
 #include "library/chipset/chipset.h"
 #include "platform/runtime/device_path.h"
 #include "platform/runtime/protocol.h"
@@ -31,9 +33,7 @@ void CheckLegacyMode() {
       AddressOf(&ecAcpiMode) - board::emulator::DeviceMemory.base);
 }
 
-}  // namespace
-
-EFI_STATUS RunChecks() {
+EFI_STATUS StartLinux() {
   MUST(AllowHardwareAccess());
   const auto* self = MUST(HandleProtocol<EFI_LOADED_IMAGE_PROTOCOL>(ImageHandle()));
   DevicePath path = MUST(DevicePath::From(MUST(DevicePathView::OfHandle(self->DeviceHandle))));
@@ -47,6 +47,18 @@ EFI_STATUS RunChecks() {
   CheckLegacyMode();
   Log("Starting Linux");
   return BootServices().StartImage(kernel, nullptr, nullptr);
+}
+
+}  // namespace
+
+EFI_STATUS RunChecks() {
+  if (BootNumber() > 1)
+    return StartLinux();
+  Log("The logo is up");
+  WaitForKey();
+  MUST(forms::RunSetup());
+  Log("Saving did not reset the board");
+  return EFI_ABORTED;
 }
 
 }  // namespace qyx::test

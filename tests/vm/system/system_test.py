@@ -1,28 +1,108 @@
-"""All drivers on one board, with a real operating system as the judge."""
+"""All fourteen drivers on one board, with a real operating system as the judge.
+
+Logo, setup, save, reset; Linux, which leaves a capsule; reset, capsule, reset; Linux again.
+"""
 
 import re
 
-from harness import Board, linux, sign
+from harness import Board, build_folder, capsules, linux, sign
 
-SCRIPT = """
+BLUE = (0x0F, 0x75, 0xBC)
+FRAME = (0x3E, 0x8D, 0xDD)
+RETIMER_VERSION = 312
+
+SCRIPT = f"""
+variables=/sys/firmware/efi/efivars
+grep -r . /sys/firmware/efi/esrt/entries
+if [ -e $variables/LeftByTool-* ]; then
+  echo "The tool's variable holds $(tail -c 1 $variables/LeftByTool-*)"
+  exit
+fi
+
 dmesg | grep ACPI
 dmidecode
 grep -l ORLEND /sys/firmware/acpi/tables/[NS]*
 cat /sys/bus/acpi/devices/ORLN0001:00/path
 efibootmgr
+taskset 1 /guest_tool
+taskset 2 /guest_tool
+
+mount -t vfat /dev/sda1 /mnt
+mkdir /mnt/{capsules.FOLDER}
+cp /retimer.cap /mnt/{capsules.FIRST_FILE}
+umount /mnt
+dd if=/request of=$variables/{capsules.OS_INDICATIONS} conv=notrunc
 """
 
-files = {"vmlinuz": sign(linux.kernel()), "initrd.img": linux.initramfs(SCRIPT, {})}
-with Board("LinuxLoader", secure_boot=True, files=files, add=["BootOptionsDxe"]) as board:
-    output = linux.wait_for_script(board)
+
+def expect(output: str, *parts: str) -> None:
+    for part in parts:
+        assert part in output, f"'{part}' is missing"
+
+
+def change_a_setting() -> None:
+    board.wait_for("The logo is up")
+    assert board.screenshot().getpixel((960, 476)) == BLUE
+    board.keyboard.press("space")
+
+    def wait_for(point: tuple[int, int], color: tuple[int, int, int]) -> None:
+        board.wait_for_screen(lambda screen: screen.getpixel(point) == color, f"{color} at {point}")
+
+    wait_for((20, 340), BLUE)
+    board.keyboard.press("down", "right", "down", "down", "enter", "f10")
+    wait_for((621, 378), FRAME)
+    board.keyboard.press("enter")
+    board.wait_for_reset()
+
+
+def check_acpi(output: str) -> None:
     assert not re.search(r"ACPI (BIOS )?(Error|Warning)", output)
-    for expected in ("ORLEND_MT_20XY_BU_tolm_FM_FamB", "tables/NHLT", r"\_SB_.PCI0.TPAD"):
-        assert expected in output, expected
-
-    # USB class, disk, optical disk, IPv4, IPv6, and then what has no place in the policy's table.
-    assert re.search(r"BootOrder: B004,B003,B006,B002,B001,B005,\S+,5E70\s", output)
-
     # The kernel goes on with ACPI only if our handler has set SCI_EN.
-    assert "ACPI: Interpreter enabled" in output
+    expect(output, "ACPI: Interpreter enabled", "tables/NHLT", r"\_SB_.PCI0.TPAD")
+    assert output.count("tables/SSDT") == 3
     ec_acpi_mode = int(board.wait_for(r"ACPI mode is at offset (\w+)")[1], 16)
     assert board.state.devices.read_bytes()[ec_acpi_mode] == 1
+
+
+def check_smis(output: str) -> None:
+    smbios = re.search(r"^\d+ structures occupying \d+ bytes", output, re.MULTILINE)[0]
+    for answer in (
+        "Version 2007, battery 80%",
+        "Wake on network: 1",
+        "Serial number in the flash: QX0012AB",
+        f"Plug and Play: {smbios}",
+    ):
+        assert output.count(answer) == 2, f"'{answer}' did not come from both processors"
+
+
+def retimer_entry(output: str) -> dict[str, str]:
+    entry = re.search(rf"(entry\d+)/fw_class:{capsules.RETIMER}", output)[1]
+    return dict(re.findall(rf"{entry}/(\w+):(\S+)", output))
+
+
+guest_files = {
+    "guest_tool": (build_folder() / "tests/vm/system/guest_tool").read_bytes(),
+    "retimer.cap": capsules.retimer_capsule(RETIMER_VERSION),
+    "request": capsules.DELIVERY_REQUEST,
+}
+files = {"vmlinuz": sign(linux.kernel()), "initrd.img": linux.initramfs(SCRIPT, guest_files)}
+
+with Board("LinuxLoader", secure_boot=True, files=files, add=["BootOptionsDxe"]) as board:
+    change_a_setting()
+
+    before = linux.wait_for_script(board)
+    check_acpi(before)
+    check_smis(before)
+    expect(before, "ORLEND_MT_20XY_BU_tolm_FM_FamB", "Type: Convertible")
+    # USB class, disk, optical disk, IPv4, IPv6, and then what has no place in the policy's table.
+    assert re.search(r"BootOrder: B004,B003,B006,B002,B001,B005,\S+,5E70\s", before)
+    assert int(retimer_entry(before)["fw_version"]) < RETIMER_VERSION
+
+    board.reset()
+    board.wait_for_reset()
+    after = linux.wait_for_script(board, boot=2)
+    expect(after, "The tool's variable holds !")
+    entry = retimer_entry(after)
+    assert int(entry["fw_version"]) == int(entry["last_attempt_version"]) == RETIMER_VERSION, entry
+    assert entry["last_attempt_status"] == "0"
+    assert board.disk.names(capsules.FOLDER) == []
