@@ -49,7 +49,7 @@ bool IsWantedHighlight(const Selection& selection, const StatementRecord& statem
 StatementRecord* DefaultHighlight(const FormRecord& form) {
   StatementRecord* first = nullptr;
   for (const uint32_t id : std::span{form.page.statementIds, form.page.statementCount}) {
-    StatementRecord* statement = FindStatementById(form, id);
+    StatementRecord* statement = GetStatementByIndex(form, id);
     if (statement != nullptr && statement->display.selectable)
       return statement;
     if (first == nullptr)

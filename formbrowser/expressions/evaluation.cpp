@@ -50,11 +50,15 @@ Result<OwnedValue> Evaluation::Pop() {
   return state_.stack.TakeLast();
 }
 
-Result<String> Evaluation::TextOf(const HiiValue& value) const {
-  auto text = GetToken(value.value.string, formSet.hiiHandle);
+Result<SecretString> TextOfString(EFI_STRING_ID id, EFI_HII_HANDLE handle) {
+  auto text = GetToken(id, handle);
   if (!text)
     return EFI_NOT_FOUND;
-  return text;
+  return SecretString{*std::move(text)};
+}
+
+Result<SecretString> Evaluation::TextOf(const HiiValue& value) const {
+  return TextOfString(value.value.string, formSet.hiiHandle);
 }
 
 Result<OwnedValue> Evaluation::MakeString(StringView text) {
@@ -86,9 +90,9 @@ Result<EFI_UNICODE_COLLATION_PROTOCOL*> Evaluation::Collation() {
   return state_.collation;
 }
 
-Result<String> Evaluation::UpperCaseTextOf(const HiiValue& value) {
+Result<SecretString> Evaluation::UpperCaseTextOf(const HiiValue& value) {
   auto* collation = TRY(Collation());
-  String text = TRY(TextOf(value));
+  SecretString text = TRY(TextOf(value));
   if (!text.empty())
     collation->StrUpr(collation, text.data());
   return text;

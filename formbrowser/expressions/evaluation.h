@@ -3,6 +3,7 @@
 
 #include "formbrowser/expressions/evaluation_state.h"
 #include "formbrowser/model/form_set.h"
+#include "formbrowser/model/secret_string.h"
 
 namespace qyx::browser {
 
@@ -14,6 +15,7 @@ class Evaluation : Pinned {
 
   // Counts work against the limits of the outermost evaluation.
   EFI_STATUS Spend(size_t steps);
+  bool IsNested() const { return state_.depth > 1; }
 
   EFI_STATUS Push(OwnedValue value);
   // EFI_ACCESS_DENIED when this evaluation has nothing left, whatever its callers have.
@@ -21,7 +23,7 @@ class Evaluation : Pinned {
   bool IsStackEmpty() const { return state_.stack.size() == stackBase_; }
 
   // Of a string value.
-  Result<String> TextOf(const HiiValue& value) const;
+  Result<SecretString> TextOf(const HiiValue& value) const;
   Result<OwnedValue> MakeString(StringView text);
   // The string that a value names, if this evaluation has made it.
   TempString TakeString(const HiiValue& value);
@@ -30,7 +32,7 @@ class Evaluation : Pinned {
   Result<OwnedValue> EvaluateNested(ExpressionRecord& expression);
 
   Result<EFI_UNICODE_COLLATION_PROTOCOL*> Collation();
-  Result<String> UpperCaseTextOf(const HiiValue& value);
+  Result<SecretString> UpperCaseTextOf(const HiiValue& value);
 
   FormSetRecord& formSet;
   FormRecord* const form;
@@ -40,6 +42,9 @@ class Evaluation : Pinned {
   const size_t stackBase_;
   const size_t stringBase_;
 };
+
+// EFI_NOT_FOUND when no text can be had at all.
+Result<SecretString> TextOfString(EFI_STRING_ID id, EFI_HII_HANDLE handle);
 
 inline bool IsInteger(const HiiValue& value) { return value.type <= EFI_IFR_TYPE_NUM_SIZE_64; }
 // An integer, a boolean, a time or a date.

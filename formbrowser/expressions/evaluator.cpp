@@ -83,11 +83,9 @@ Result<int> CompareStrings(EFI_STRING_ID left, EFI_STRING_ID right, EFI_HII_HAND
     return EFI_INVALID_PARAMETER;
   if (left == right)
     return 0;
-  const auto leftText = GetToken(left, handle);
-  const auto rightText = GetToken(right, handle);
-  if (!leftText || !rightText)
-    return EFI_NOT_FOUND;
-  return Order(leftText->View(), rightText->View());
+  const SecretString leftText = TRY(TextOfString(left, handle));
+  const SecretString rightText = TRY(TextOfString(right, handle));
+  return Order(leftText.View(), rightText.View());
 }
 
 int CompareBuffers(ByteSpan left, ByteSpan right) {
@@ -101,7 +99,9 @@ EFI_STATUS EvaluateIfrExpression(FormSetRecord& formSet, FormRecord* form,
                                  ExpressionRecord& expression) {
   Evaluation evaluation{formSet, form};
   expression.result = TRY(Run(evaluation, expression));
-  expression.resultText = evaluation.TakeString(*expression.result);
+  // Only another expression uses the text of a rule, and it may be a password.
+  if (expression.type != ExpressionType::Rule || evaluation.IsNested())
+    expression.resultText = evaluation.TakeString(*expression.result);
   return EFI_SUCCESS;
 }
 

@@ -29,10 +29,11 @@ Result<Search> PopSearch(Evaluation& evaluation) {
   return search;
 }
 
-// `ranges` holds pairs of a first and a last character.
-bool IsInRanges(char16_t character, StringView ranges) {
+// `ranges` holds pairs of a first and a last character. Each pair is tested by itself, so lying
+// outside any one of them stops a scan for a character that does not match.
+bool StopsSpan(char16_t character, StringView ranges, bool stopsInside) {
   for (; ranges.size() >= 2; ranges.remove_prefix(2)) {
-    if (character >= ranges[0] && character <= ranges[1])
+    if ((character >= ranges[0] && character <= ranges[1]) == stopsInside)
       return true;
   }
   return false;
@@ -72,8 +73,9 @@ Result<OwnedValue> IfrCatenate(Evaluation& evaluation, const ExpressionOpcode&) 
     return OwnedValue::FromBytes(last.Bytes(), first.Bytes());
   if (!IsString(*first) || !IsString(*last))
     return MakeUndefined();
-  String text = TRY(evaluation.TextOf(*first));
-  TRY(text.Append(TRY(evaluation.TextOf(*last))));
+  const SecretString head = TRY(evaluation.TextOf(*first));
+  const SecretString tail = TRY(evaluation.TextOf(*last));
+  const SecretString text = TRY(Format(u"%s%s", head, tail));
   return evaluation.MakeString(text);
 }
 
@@ -82,7 +84,7 @@ Result<OwnedValue> IfrChangeCase(Evaluation& evaluation, const ExpressionOpcode&
   if (!IsString(*value))
     return MakeUndefined();
   auto* collation = TRY(evaluation.Collation());
-  String text = TRY(evaluation.TextOf(*value));
+  SecretString text = TRY(evaluation.TextOf(*value));
   const auto change = opcode.operand == EFI_IFR_TO_LOWER_OP ? collation->StrLwr : collation->StrUpr;
   if (!text.empty())
     change(collation, text.data());
@@ -99,8 +101,8 @@ Result<OwnedValue> IfrFind(Evaluation& evaluation, const ExpressionOpcode& opcod
     return opcode.format == EFI_IFR_FF_CASE_INSENSITIVE ? evaluation.UpperCaseTextOf(value)
                                                         : evaluation.TextOf(value);
   };
-  const String subject = TRY(textOf(*search.subject));
-  const String pattern = TRY(textOf(*search.pattern));
+  const SecretString subject = TRY(textOf(*search.subject));
+  const SecretString pattern = TRY(textOf(*search.pattern));
   const uint64_t start = HiiValueToUint64(*search.number);
   static_assert(StringView::npos == UINT64_MAX);
   return MakeUint64(start < subject.size() ? subject.View().find(pattern, start) : UINT64_MAX);
@@ -122,8 +124,8 @@ Result<OwnedValue> IfrMatch(Evaluation& evaluation, const ExpressionOpcode&) {
   if (!IsString(*subject) || !IsString(*pattern))
     return MakeUndefined();
   auto* collation = TRY(evaluation.Collation());
-  const String subjectText = TRY(evaluation.TextOf(*subject));
-  const String patternText = TRY(evaluation.TextOf(*pattern));
+  const SecretString subjectText = TRY(evaluation.TextOf(*subject));
+  const SecretString patternText = TRY(evaluation.TextOf(*pattern));
   return MakeBoolean(
       collation->MetaiMatch(collation, subjectText.CString(), patternText.CString()));
 }
@@ -143,7 +145,7 @@ Result<OwnedValue> IfrMid(Evaluation& evaluation, const ExpressionOpcode&) {
   }
   if (!IsString(*subject))
     return MakeUndefined();
-  const String text = TRY(evaluation.TextOf(*subject));
+  const SecretString text = TRY(evaluation.TextOf(*subject));
   return evaluation.MakeString(text.View().substr(std::min(start, text.size()), length));
 }
 
@@ -151,13 +153,13 @@ Result<OwnedValue> IfrSpan(Evaluation& evaluation, const ExpressionOpcode& opcod
   const Search search = TRY(PopSearch(evaluation));
   if (!search.IsWellTyped())
     return MakeUndefined();
-  const String subject = TRY(evaluation.TextOf(*search.subject));
-  const String ranges = TRY(evaluation.TextOf(*search.pattern));
+  const SecretString subject = TRY(evaluation.TextOf(*search.subject));
+  const SecretString ranges = TRY(evaluation.TextOf(*search.pattern));
   uint64_t position = HiiValueToUint64(*search.number);
   if (position >= subject.size())
     return MakeUndefined();
   const bool stopsInside = opcode.flags == EFI_IFR_FLAGS_FIRST_MATCHING;
-  while (position < subject.size() && IsInRanges(subject[position], ranges) != stopsInside)
+  while (position < subject.size() && !StopsSpan(subject[position], ranges, stopsInside))
     ++position;
   return MakeUint64(position);
 }
@@ -190,8 +192,8 @@ Result<OwnedValue> IfrToken(Evaluation& evaluation, const ExpressionOpcode&) {
   const Search search = TRY(PopSearch(evaluation));
   if (!search.IsWellTyped())
     return MakeUndefined();
-  const String subject = TRY(evaluation.TextOf(*search.subject));
-  const String delimiter = TRY(evaluation.TextOf(*search.pattern));
+  const SecretString subject = TRY(evaluation.TextOf(*search.subject));
+  const SecretString delimiter = TRY(evaluation.TextOf(*search.pattern));
   StringView rest = subject;
   for (uint64_t toSkip = HiiValueToUint64(*search.number); toSkip > 0; --toSkip) {
     const size_t at = rest.find(delimiter);
@@ -220,7 +222,7 @@ Result<OwnedValue> IfrToUint(Evaluation& evaluation, const ExpressionOpcode&) {
   if (IsNumeric(*value))
     return MakeUint64(HiiValueToUint64(*value));
   if (IsString(*value)) {
-    const String text = TRY(evaluation.UpperCaseTextOf(*value));
+    const SecretString text = TRY(evaluation.UpperCaseTextOf(*value));
     return MakeUint64(text.View().contains(u"0X") ? ParseHex(text) : ParseDecimal(text));
   }
   uint64_t number = 0;

@@ -112,7 +112,6 @@ struct StatementRecord {
   uint16_t varStoreInfo = 0;  // offset into the storage, or string id of the name
   uint16_t storageWidth = 0;
   String variableName;  // of a named value or an EFI variable
-  String blockName;     // "&OFFSET=..&WIDTH=.."
 
   // Strings, passwords and ordered lists keep their value in `bufferValue`, to which `hiiValue`
   // points. See CreateValueBuffer and SetQuestionText.

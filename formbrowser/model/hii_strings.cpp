@@ -1,6 +1,7 @@
 #include "formbrowser/model/hii_strings.h"
 
 #include "formbrowser/browser.h"
+#include "formbrowser/model/secret_string.h"
 #include "platform/runtime/hii.h"
 
 namespace qyx::browser {
@@ -19,8 +20,7 @@ Result<StringIdCache*> FindOrAddCache(EFI_HII_HANDLE handle) {
 }
 
 Result<EFI_STRING_ID> Store(EFI_HII_HANDLE handle, EFI_STRING_ID id, StringView text) {
-  String terminated = TRY(String::From(text));
-  const ScopeExit mayBeAPassword{[&] { terminated.Wipe(); }};
+  const SecretString terminated = TRY(String::From(text));
   return SetHiiString(handle, id, terminated.CString());
 }
 

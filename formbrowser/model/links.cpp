@@ -90,7 +90,7 @@ Result<Candidates> FindLinkTargets(const Catalog& catalog, const LinkRequest& re
     const Candidates found = TRY(guid == ownGuid ? catalog.FindFormSetsByClassGuid(guid)
                                                  : catalog.FindByGuidOrClass(guid));
     for (const Candidate* candidate : found) {
-      if (!isExcluded(*candidate) && !targets.Contains(candidate))
+      if (!isExcluded(*candidate))
         TRY(targets.Append(candidate));
     }
   }

@@ -85,7 +85,7 @@ uint16_t GetStatementIndex(const FormRecord& form, const StatementRecord& statem
   return NoStatementIndex;
 }
 
-StatementRecord* FindStatementById(const FormRecord& form, uint32_t statementId) {
+StatementRecord* GetStatementByIndex(const FormRecord& form, uint32_t statementId) {
   // Unless something was imported, the ids of a form run on without a gap.
   if (!form.statements.empty()) {
     const size_t guess = statementId - form.statements.front()->statementId;

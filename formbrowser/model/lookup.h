@@ -19,7 +19,7 @@ StatementRecord* IdToQuestion(FormSetRecord& formSet, const FormRecord* form,
 inline constexpr uint16_t NoStatementIndex = 0xFFFF;
 // The position of a statement in its form.
 uint16_t GetStatementIndex(const FormRecord& form, const StatementRecord& statement);
-StatementRecord* FindStatementById(const FormRecord& form, uint32_t statementId);
+StatementRecord* GetStatementByIndex(const FormRecord& form, uint32_t statementId);
 
 FormSetStorage* FindStorageReference(FormSetRecord& formSet, EFI_VARSTORE_ID varStoreId);
 FormSetStorage* FindStorageReference(FormSetRecord& formSet, const BrowserStorage& storage);

@@ -75,7 +75,8 @@ EFI_STATUS SetTextLength(FormSetRecord& formSet, StatementRecord& question, uint
 EFI_STATUS ReadDateOrTime(const IfrOpcode& opcode, StatementRecord& question) {
   question.flags = TRY(opcode.As<EFI_IFR_DATE>()).Flags;
   SetValueType(question, opcode.Code() == EFI_IFR_DATE_OP ? EFI_IFR_TYPE_DATE : EFI_IFR_TYPE_TIME);
-  if ((question.flags & EFI_QF_DATE_STORAGE) != QF_DATE_STORAGE_NORMAL) {
+  const uint8_t place = question.flags & EFI_QF_DATE_STORAGE;
+  if (place == QF_DATE_STORAGE_TIME || place == QF_DATE_STORAGE_WAKEUP) {
     question.storage = nullptr;
     question.storageWidth = 0;
   }

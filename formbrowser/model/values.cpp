@@ -97,13 +97,14 @@ void SetArrayData(MutableByteSpan array, uint8_t type, size_t index, uint64_t va
 
 std::optional<size_t> FindArrayData(ByteSpan array, uint8_t type, uint64_t value) {
   value = LowBytes(value, StoredWidth(type));
-  for (size_t index = 0;; ++index) {
+  for (size_t index = 0; !ElementOf(array, type, index).empty(); ++index) {
     const uint64_t element = GetArrayData(array, type, index);
-    if (element == 0)
-      return std::nullopt;
     if (element == value)
       return index;
+    if (element == 0)
+      break;
   }
+  return std::nullopt;
 }
 
 }  // namespace qyx::browser

@@ -114,7 +114,7 @@ EFI_STATUS EFIAPI GetSetupMenuInfo(BrowserServiceProtocol*, SetupMenuInfo** menu
 
 EFI_STATUS EFIAPI GetStatementById(BrowserServiceProtocol*, uint32_t pageId, uint32_t statementId,
                                    StatementDisplayRecord** record) {
-  const StatementRecord* statement = FindStatementById(*TRY(FindForm(pageId)), statementId);
+  const StatementRecord* statement = GetStatementByIndex(*TRY(FindForm(pageId)), statementId);
   return statement ? HandOut(statement->display, record) : EFI_NOT_FOUND;
 }
 
@@ -230,7 +230,7 @@ EFI_STATUS EFIAPI LookupQuestionData(BrowserServiceProtocol*, QuestionDataReques
     return EFI_SUCCESS;
   request->formProperties = form->styleProperties.Head();
 
-  StatementRecord* statement = FindStatementById(*form, request->statementId);
+  StatementRecord* statement = GetStatementByIndex(*form, request->statementId);
   if (!statement || request->statementId == QuestionDataRequest::NoStatement)
     return EFI_SUCCESS;
   request->statementProperties = statement->styleProperties.Head();

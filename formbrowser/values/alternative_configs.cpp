@@ -13,17 +13,17 @@ bool CanHaveAlternative(const StatementRecord& question) {
 }
 
 // Nothing when the response has no such configuration.
-Result<std::optional<String>> ExtractAlternative(const BrowserStorage& storage,
-                                                 const String& request, EFI_DEFAULT_ID defaultId) {
-  String response = TRY(CallExtractConfig(request));
-  const ScopeExit mayHoldAPassword{[&] { response.Wipe(); }};
+Result<std::optional<SecretString>> ExtractAlternative(const BrowserStorage& storage,
+                                                       const String& request,
+                                                       EFI_DEFAULT_ID defaultId) {
+  const SecretString response = TRY(CallExtractConfig(request));
   const auto* routing = Browser().configRouting;
   const char16_t* name = storage.IsBlock() ? storage.name.CString() : nullptr;
   char16_t* alternative = nullptr;
   if (Failed(routing->GetAltConfig(routing, response.CString(), &storage.guid, name, nullptr,
                                    &defaultId, &alternative)))
     return std::nullopt;
-  return String::Adopt(alternative);
+  return SecretString{String::Adopt(alternative)};
 }
 
 }  // namespace

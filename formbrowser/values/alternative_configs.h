@@ -21,7 +21,7 @@ class AlternativeConfigs {
     const BrowserStorage* storage;
     EFI_DEFAULT_ID defaultId;
     bool hasNone = false;  // the driver answered, but without this configuration
-    String text;
+    SecretString text;
     ElementSet elements;
   };
 

@@ -33,7 +33,8 @@ Result<BrowserStorage*> FirstStorageOfCurrentFormSet() {
 EFI_STATUS Retrieve(BrowserStorage& storage, size_t& size, char16_t* results) {
   if (storage.configRequest.empty())
     return EFI_SUCCESS;
-  String response = TRY(StorageToConfigResp(storage, storage.configRequest, ValueSource::EditCopy));
+  SecretString response =
+      TRY(StorageToConfigResp(storage, storage.configRequest, ValueSource::EditCopy));
   response.Remove(0, storage.configHdr.size() + 1);
   if (std::exchange(size, response.SizeInBytes()) < response.SizeInBytes())
     return EFI_BUFFER_TOO_SMALL;
@@ -54,7 +55,8 @@ EFI_STATUS EFIAPI BrowserCallback(const EFI_FORM_BROWSER2_PROTOCOL*, size_t* res
     return Retrieve(storage, *resultsDataSize, resultsData);
 
   const StringView results = resultsData;
-  TRY(ConfigToStorage(storage, TRY(Format(u"%s&%s", storage.configHdr, results))));
+  const SecretString response = TRY(Format(u"%s&%s", storage.configHdr, results));
+  TRY(ConfigToStorage(storage, response));
   // Without a request the variable has not been read, and a request would say that it has.
   if (variableGuid && storage.type == StorageType::EfiVariableBuffer &&
       !storage.configRequest.empty())

@@ -2,6 +2,7 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/config_calls.h"
+#include "formbrowser/model/secret_string.h"
 #include "formbrowser/values/question_value.h"
 
 namespace qyx::browser {
@@ -48,8 +49,7 @@ Result<EFI_BROWSER_ACTION_REQUEST> CallWithText(const QuestionOwner& owner,
   HiiValue value = MakeStringId(text.Id());
   const auto request = TRY(owner.Call(action, value.type, ValueBytes(value)));
 
-  String answer = TRY(GetToken(value.value.string, handle));
-  const ScopeExit wipe{[&] { answer.Wipe(); }};
+  const SecretString answer = TRY(GetToken(value.value.string, handle));
   TRY(SetQuestionText(question, answer));
   return request;
 }

@@ -55,21 +55,18 @@ EFI_STATUS WriteCopy(StatementRecord& question, ValueSource copy) {
     WriteBlock(storage, copy, question.varStoreInfo, StoredBytes(question));
     return EFI_SUCCESS;
   }
-  String digits;
-  const ScopeExit wipe{[&] { digits.Wipe(); }};
+  SecretString digits;
   TRY(AppendValueText(digits, question));
   return SetValueByName(storage, question.variableName, digits, copy);
 }
 
 EFI_STATUS ReadFromDriver(StatementRecord& question) {
-  String response = TRY(CallExtractConfig(TRY(QuestionRequest(question))));
-  const ScopeExit wipe{[&] { response.Wipe(); }};
+  const SecretString response = TRY(CallExtractConfig(TRY(QuestionRequest(question))));
   return ParseValueText(question, TRY(FindQuestionValueText(question, response)));
 }
 
 EFI_STATUS WriteToDriver(StatementRecord& question) {
-  String configuration = TRY(QuestionRequest(question));
-  const ScopeExit wipe{[&] { configuration.Wipe(); }};
+  SecretString configuration = TRY(QuestionRequest(question));
   TRY(configuration.Append(question.storage->IsBlock() ? u"&VALUE=" : u"="));
   TRY(AppendValueText(configuration, question));
   TRY(CallRouteConfig(configuration));
@@ -201,7 +198,8 @@ EFI_STATUS AssignQuestionValue(FormSetRecord& formSet, StatementRecord& question
     const EFI_STRING_ID id = value.value.string;
     if (id == question.valueText.Id())
       return PublishText(question);
-    return SetQuestionText(question, id != 0 ? TRY(GetToken(id, formSet.hiiHandle)) : String{});
+    const SecretString text = id != 0 ? TRY(GetToken(id, formSet.hiiHandle)) : String{};
+    return SetQuestionText(question, text);
   }
 
   if (value.type == EFI_IFR_TYPE_BUFFER && !question.bufferValue.empty()) {

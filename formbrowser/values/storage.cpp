@@ -88,10 +88,11 @@ EFI_STATUS ReadFromDriver(FormSetRecord& formSet, const FormSetStorage& referenc
       TRY(storage.IsBlock() ? Format(u"%s&OFFSET=0&WIDTH=%04x", storage.configHdr, storage.size)
                             : reference.configRequest.Clone());
   EFI_STATUS status = EFI_SUCCESS;
-  if (auto response = CallExtractConfig(request)) {
+  if (auto answer = CallExtractConfig(request)) {
+    SecretString response = *std::move(answer);
     // The alternative configurations follow the current one.
-    response->Truncate(response->View().find(u"&GUID="));
-    status = ConfigToStorage(storage, *response);
+    response.Truncate(response.View().find(u"&GUID="));
+    status = ConfigToStorage(storage, response);
     if (Succeeded(status))
       return status;
   }
@@ -122,10 +123,6 @@ BrowserStorage::~BrowserStorage() {
   // A password without a callback lives in its storage.
   buffer.Wipe();
   editBuffer.Wipe();
-  for (NameValueNode& node : nameValues) {
-    node.value.Wipe();
-    node.editValue.Wipe();
-  }
 }
 
 bool BrowserStorage::IsSystemConfig() const {

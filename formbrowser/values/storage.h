@@ -4,6 +4,7 @@
 
 #include "formbrowser/model/hash_index.h"
 #include "formbrowser/model/ifr_reader.h"
+#include "formbrowser/model/secret_string.h"
 #include "formbrowser/values/config_strings.h"
 #include "include/display_records.h"
 #include "platform/runtime/bytes.h"
@@ -24,8 +25,8 @@ enum class ValueSource : uint8_t {
 // The values are hexadecimal text, as in a configuration string.
 struct NameValueNode {
   String name;
-  String value;
-  String editValue;
+  SecretString value;
+  SecretString editValue;
 };
 
 // Shared by all form sets that declare it.
@@ -108,8 +109,8 @@ EFI_STATUS RemoveStorageRequest(BrowserStorage& storage, StringView request);
 
 // Applies a configuration response to the edit copy.
 EFI_STATUS ConfigToStorage(BrowserStorage& storage, const String& response);
-Result<String> StorageToConfigResp(BrowserStorage& storage, const String& request,
-                                   ValueSource copy);
+Result<SecretString> StorageToConfigResp(BrowserStorage& storage, const String& request,
+                                         ValueSource copy);
 
 enum class SyncDirection : uint8_t { EditToStorage, StorageToEdit };
 // Copies the elements of the request, or everything if it is empty.

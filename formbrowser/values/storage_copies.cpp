@@ -5,14 +5,12 @@
 namespace qyx::browser {
 namespace {
 
-String& ValueOf(NameValueNode& node, ValueSource copy) {
+SecretString& ValueOf(NameValueNode& node, ValueSource copy) {
   return copy == ValueSource::EditCopy ? node.editValue : node.value;
 }
 
-EFI_STATUS Replace(String& value, StringView text) {
-  String replacement = TRY(String::From(text));
-  value.Wipe();
-  value = std::move(replacement);
+EFI_STATUS Replace(SecretString& value, StringView text) {
+  value = TRY(String::From(text));
   return EFI_SUCCESS;
 }
 
@@ -57,7 +55,8 @@ EFI_STATUS ConfigToBlock(BrowserStorage& storage, const String& response) {
   return EFI_SUCCESS;
 }
 
-Result<String> BlockToConfig(BrowserStorage& storage, const String& request, ValueSource copy) {
+Result<SecretString> BlockToConfig(BrowserStorage& storage, const String& request,
+                                   ValueSource copy) {
   const auto* routing = Browser().configRouting;
   if (!routing)
     return EFI_NOT_FOUND;
@@ -66,19 +65,26 @@ Result<String> BlockToConfig(BrowserStorage& storage, const String& request, Val
   const char16_t* progress = nullptr;
   TRY(routing->BlockToConfig(routing, request.CString(), block.data(), block.size(), &response,
                              &progress));
-  return String::Adopt(response);
+  return SecretString{String::Adopt(response)};
 }
 
-Result<String> NamedValuesToConfig(BrowserStorage& storage, StringView request, ValueSource copy) {
-  String response = TRY(storage.configHdr.Clone());
-  auto reader = storage.ElementsOf(request);
-  while (const auto element = reader.Next()) {
-    NameValueNode* node = storage.FindName(element->name);
-    if (!node)
+// Each name once, however many questions share it.
+Result<SecretString> NamedValuesToConfig(BrowserStorage& storage, StringView request,
+                                         ValueSource copy) {
+  const ElementSet wanted = TRY(ElementSet::Of(storage.ElementsOf(request)));
+  size_t longest = storage.configHdr.size();
+  for (NameValueNode& node : storage.nameValues)
+    longest += StringView{u"&="}.size() + node.name.size() + ValueOf(node, copy).size();
+
+  SecretString response = TRY(storage.configHdr.Clone());
+  TRY(response.Reserve(longest));
+  for (NameValueNode& node : storage.nameValues) {
+    const ConfigElement element{.name = node.name};
+    if (!wanted.Find(element))
       continue;
-    TRY(element->AppendTo(response));
+    TRY(element.AppendTo(response));
     TRY(response.Append(u'='));
-    for (const char16_t digit : ValueOf(*node, copy))
+    for (const char16_t digit : ValueOf(node, copy))
       TRY(response.Append(ToLower(digit)));
   }
   return response;
@@ -140,8 +146,8 @@ EFI_STATUS ConfigToStorage(BrowserStorage& storage, const String& response) {
   return EFI_SUCCESS;
 }
 
-Result<String> StorageToConfigResp(BrowserStorage& storage, const String& request,
-                                   ValueSource copy) {
+Result<SecretString> StorageToConfigResp(BrowserStorage& storage, const String& request,
+                                         ValueSource copy) {
   if (storage.IsBlock())
     return BlockToConfig(storage, request, copy);
   if (storage.type == StorageType::NameValue)

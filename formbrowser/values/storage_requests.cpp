@@ -39,10 +39,6 @@ EFI_STATUS AppendQuestionRequest(FormSetRecord& formSet, StatementRecord& questi
                                  FormRecord* form) {
   if (!question.HasEditCopy())
     return EFI_SUCCESS;
-  const ConfigElement element = QuestionElement(question);
-  question.blockName = {};
-  if (question.storage->IsBlock())
-    TRY(element.AppendTo(question.blockName));
 
   // One element outside the storage would make routing refuse all the others too.
   if (!OccupiesStorage(question) || (question.IsPassword() && question.HasCallback()))
@@ -51,6 +47,7 @@ EFI_STATUS AppendQuestionRequest(FormSetRecord& formSet, StatementRecord& questi
   FormSetStorage* reference = FindStorageReference(formSet, question.varStoreId);
   if (!reference)
     return EFI_NOT_FOUND;
+  const ConfigElement element = QuestionElement(question);
   TRY(AppendElement(*reference, element));
   return form ? AppendElement(*TRY(FindOrAddRequest(*form, *question.storage)), element)
               : EFI_SUCCESS;

@@ -109,10 +109,8 @@ EFI_STATUS DiscardSystem() {
 enum class Buffers : uint8_t { Route, Leave, AcceptAsRouted };
 
 EFI_STATUS Route(const ConfigRequestRecord& request) {
-  String response =
-      TRY(StorageToConfigResp(*request.storage, request.configRequest, ValueSource::EditCopy));
-  const ScopeExit mayHoldAPassword{[&] { response.Wipe(); }};
-  return CallRouteConfig(response);
+  return CallRouteConfig(
+      TRY(StorageToConfigResp(*request.storage, request.configRequest, ValueSource::EditCopy)));
 }
 
 // The questions of a storage that is refused, or left, stay changed.

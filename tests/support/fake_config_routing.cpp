@@ -202,7 +202,9 @@ Result<std::u16string> FakeConfigRouting::ExtractOne(StringView request) {
   const char16_t* progress = nullptr;
   char16_t* results = nullptr;
   TRY(owner.access->ExtractConfig(owner.access, terminated.c_str(), &progress, &results));
-  return std::u16string{String::Adopt(results).View()};
+  String response = String::Adopt(results);
+  const ScopeExit mayHoldAPassword{[&] { response.Wipe(); }};
+  return std::u16string{response.View()};
 }
 
 EFI_STATUS FakeConfigRouting::RouteOne(StringView configuration) {

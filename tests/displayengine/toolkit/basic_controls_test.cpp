@@ -6,6 +6,7 @@
 #include "include/setup_pointer.h"
 #include "platform/runtime/thunk.h"
 #include "tests/displayengine/toolkit/toolkit_test.h"
+#include "tests/support/secret_watch.h"
 
 namespace qyx::canvas {
 namespace {
@@ -160,40 +161,18 @@ TEST_F(Edits, KeepTheArrowKeysForTheCaret) {
                                          Notification{msg::EditLeft, u"e"}));
 }
 
-// Looks at each pool block as it is freed.
-struct SecretWatch {
-  static constexpr StringView Secret = u"qzqz";
-
-  static EFI_STATUS EFIAPI Allocate(EFI_MEMORY_TYPE type, size_t size, void** block) {
-    TRY(test::Bed().memory.AllocatePool(type, size, block));
-    ImageState<SecretWatch>().sizes[*block] = size;
-    return EFI_SUCCESS;
-  }
-
-  static EFI_STATUS EFIAPI Free(void* block) {
-    auto& sizes = ImageState<SecretWatch>().sizes;
-    EXPECT_FALSE(StringView(static_cast<char16_t*>(block), sizes[block] / 2).contains(Secret));
-    sizes.erase(block);
-    return test::Bed().memory.FreePool(block);
-  }
-
-  std::map<void*, size_t> sizes;
-};
-
 TEST_F(Edits, HideAPasswordAndLeaveNoTraceOfIt) {
   Edit(u"text='******'");
   Pump();
   const test::Picture stars = Screen();
 
-  ASSERT_OK(StartOnce<SecretWatch>());
   {
-    const ScopedValue allocate{BootServices().AllocatePool, SecretWatch::Allocate};
-    const ScopedValue free{BootServices().FreePool, SecretWatch::Free};
+    const test::SecretWatch watch{{u"qzqz"}};
     Edit(u"password='true'");
     Type(u"qzqzqzq\b");
     EXPECT_EQ(Screen(), stars);
     Set(u"e", u"text=''");
-    Type(SecretWatch::Secret);
+    Type(u"qzqz");
     Show(u"");
   }
   bed.Unload();

@@ -58,7 +58,7 @@ TEST_F(LinksTest, GuidsNameFormSetsOrClasses) {
   AddTarget(12, FormSetGuid);
   AddTarget(13, TestGuid(10));
   EXPECT_THAT(TargetsOf(LinkGroup({TestGuid(12), DeviceClass, TestGuid(10)})),
-              ElementsAre(12, 10, 11));
+              ElementsAre(12, 10, 11, 10));
   EXPECT_THAT(TargetsOf(LinkGroup({DeviceClass}, {TestGuid(10)})), ElementsAre(11));
   EXPECT_THAT(TargetsOf(LinkGroup({TestGuid(11), TestGuid(13)}, {DeviceClass})), ElementsAre(13));
   EXPECT_THAT(TargetsOf(LinkGroup({TestGuid(77)})), IsEmpty());

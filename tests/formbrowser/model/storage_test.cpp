@@ -1,11 +1,13 @@
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/clock.h"
+#include "formbrowser/values/defaults.h"
 #include "formbrowser/values/submit.h"
 #include "formbrowser/values/validation.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/thunk.h"
 #include "platform/uefi/status_code.h"
 #include "tests/formbrowser/model/model_test.h"
+#include "tests/support/secret_watch.h"
 
 namespace qyx::browser {
 namespace {
@@ -257,6 +259,50 @@ TEST_F(StorageTest, APasswordIsInTheHiiPackageOnlyDuringItsCallback) {
   EXPECT_OK(check(20, u"sesame"));
   EXPECT_EQ(driver.calls.back(), (Call{EFI_BROWSER_ACTION_CHANGING, 20}));
   EXPECT_FALSE(hii.database.HoldsText(u"sesame"));
+}
+
+TEST_F(StorageTest, NoFreedMemoryHoldsAPassword) {
+  // The text, its digits as a named value, and its digits as a block.
+  const SecretWatch watch{{u"qzq", u"0071007a0071", u"0071007A0071"}};
+  driver.block = driver.alternativeBlocks[0] = Join(std::u16string{u"qzq"}, Blob(10));
+  driver.named = {{u"Key", u"0071007a0071"}, {u"Long", std::u16string(400, u'0')}};
+  driver.onCall = [](const Call&, EFI_IFR_TYPE_VALUE&) { return EFI_SUCCESS; };
+  const Ifr checks = NoSubmitIf(This() != ValueOf(2)) +
+                     NoSubmitIf(Length(Catenate(This(), ToLower(This()))) == Zero());
+  FormSetRecord& formSet =
+      LoadForm(Password(ByteAt(0), 0, 4).With(checks), Rule(1, ValueOf(1)), Numeric(ByteAt(8)),
+               Password({.id = 2, .store = Named, .offset = driver.Id(u"Key")}, 0, 4),
+               Password({.id = 3, .store = Named, .offset = driver.Id(u"Long")}, 0, 100),
+               Password({.id = 4, .flags = EFI_IFR_FLAG_CALLBACK}, 0, 4));
+  EXPECT_FALSE(hii.database.HoldsText(u"qzq"));
+
+  FormRecord& form = *formSet.forms[0];
+  ASSERT_OK(CheckPassword(formSet, form, QuestionOf(formSet, 4), u"qzq"));
+  for (const EFI_QUESTION_ID id : {1, 2}) {
+    ASSERT_EQ(QuestionText(QuestionOf(formSet, id)), u"qzq");
+    ASSERT_OK(SetQuestionValue(formSet, form, QuestionOf(formSet, id), Driver));
+  }
+  std::u16string data(200, u'\0');
+  size_t size = data.size() * sizeof(char16_t);
+  ASSERT_OK(CallBrowser(size, data, true, &StoreGuid, u"Block"));
+  ASSERT_OK(CallBrowser(size, data, false, &StoreGuid, u"Block"));
+  ASSERT_OK(ExtractDefault(&formSet, nullptr, BrowserScope::FormSet, {}));
+  Edit(formSet, 9, 1);
+  ASSERT_OK(SubmitForm(&formSet, nullptr, BrowserScope::FormSet));
+  ASSERT_EQ(driver.block[8], 1);
+
+  UnloadFormSet(formSet);
+  ASSERT_OK(RemoveHiiPackages(driver.hiiHandle));
+  FreeUnusedStorages();
+}
+
+TEST_F(StorageTest, ANameThatQuestionsShareIsRoutedOnce) {
+  const EFI_STRING_ID name = driver.Id(u"Shared");
+  FormSetRecord& formSet = LoadForm(Numeric({.id = 1, .store = Named, .offset = name}),
+                                    Numeric({.id = 2, .store = Named, .offset = name}));
+  Edit(formSet, 1, 7);
+  ASSERT_OK(SubmitForm(&formSet, nullptr, BrowserScope::FormSet));
+  EXPECT_EQ(ElementsIn(hii.routing.routed.at(0)), "&Shared=07");
 }
 
 TEST(ArrayData, StaysInsideTheArray) {

@@ -26,7 +26,8 @@ Result<std::u16string> ElementsOfBlock(const char16_t* request, const Blob& bloc
   char16_t* response = nullptr;
   const char16_t* progress = nullptr;
   TRY(routing->BlockToConfig(routing, request, block.data(), block.size(), &response, &progress));
-  return std::u16string{String::Adopt(response).View().substr(HeaderOf(request).size())};
+  const SecretString text = String::Adopt(response);
+  return std::u16string{text.View().substr(HeaderOf(request).size())};
 }
 
 void Store(FormSetRecord& formSet, StatementRecord& question) {

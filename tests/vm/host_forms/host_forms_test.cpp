@@ -6,6 +6,7 @@
 #include "formbrowser/service/display_records.h"
 #include "formbrowser/values/alternative_configs.h"
 #include "formbrowser/values/question_value.h"
+#include "include/form_set_classes.h"
 #include "tests/vm/support/check.h"
 
 namespace qyx::test {
@@ -71,14 +72,16 @@ EFI_STATUS CheckFormSet(EFI_HII_HANDLE handle, const PackagedFormSet& packaged, 
 EFI_STATUS RunChecks() {
   MUST(InitializeFormBrowser(ShippedSettings));
   Totals totals;
+  Totals ofSetupUtility;  // Counted apart, or our own pages would be enough to pass.
   for (EFI_HII_HANDLE handle : MUST(ListHiiHandles(EFI_HII_PACKAGE_FORMS))) {
     const Bytes packageList = MUST(ExportHiiPackageList(handle));
     FormSetFinder finder{packageList};
     while (const auto formSet = finder.Next())
-      CheckSucceeded(CheckFormSet(handle, *formSet, totals));
+      CheckSucceeded(CheckFormSet(
+          handle, *formSet, formSet->HasClass(SetupUtilityClassGuid) ? ofSetupUtility : totals));
   }
-  Log("%d form sets, %d values read, %d not zero, %d alternative defaults", totals.formSets,
-      totals.valuesCompared, totals.nonZeroValues, totals.alternativeDefaults);
+  Log("%d form sets of the host, %d values read, %d not zero, %d alternative defaults",
+      totals.formSets, totals.valuesCompared, totals.nonZeroValues, totals.alternativeDefaults);
   Check(totals.formSets >= 5 && totals.valuesCompared >= 200 && totals.nonZeroValues > 0 &&
         totals.alternativeDefaults > 0);
   return EFI_SUCCESS;
