@@ -179,6 +179,9 @@ EFI_STATUS EvaluateFormExpressions(FormSetRecord& formSet, FormRecord& form) {
   for (const auto& expression : form.expressions) {
     if (IsEvaluatedForDisplay(form, expression->type))
       TRY(EvaluateIfrExpression(formSet, &form, *expression));
+    // Whoever uses a rule evaluates it again, and its text may be a password.
+    if (expression->type == ExpressionType::Rule)
+      expression->resultText.Release();
   }
   return EFI_SUCCESS;
 }

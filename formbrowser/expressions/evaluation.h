@@ -15,7 +15,6 @@ class Evaluation : Pinned {
 
   // Counts work against the limits of the outermost evaluation.
   EFI_STATUS Spend(size_t steps);
-  bool IsNested() const { return state_.depth > 1; }
 
   EFI_STATUS Push(OwnedValue value);
   // EFI_ACCESS_DENIED when this evaluation has nothing left, whatever its callers have.

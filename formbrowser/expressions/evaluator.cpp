@@ -99,9 +99,7 @@ EFI_STATUS EvaluateIfrExpression(FormSetRecord& formSet, FormRecord* form,
                                  ExpressionRecord& expression) {
   Evaluation evaluation{formSet, form};
   expression.result = TRY(Run(evaluation, expression));
-  // Only another expression uses the text of a rule, and it may be a password.
-  if (expression.type != ExpressionType::Rule || evaluation.IsNested())
-    expression.resultText = evaluation.TakeString(*expression.result);
+  expression.resultText = evaluation.TakeString(*expression.result);
   return EFI_SUCCESS;
 }
 

@@ -282,6 +282,7 @@ TEST_F(StorageTest, NoFreedMemoryHoldsAPassword) {
     ASSERT_EQ(QuestionText(QuestionOf(formSet, id)), u"qzq");
     ASSERT_OK(SetQuestionValue(formSet, form, QuestionOf(formSet, id), Driver));
   }
+  const CurrentFormSetScope current{&formSet};
   std::u16string data(200, u'\0');
   size_t size = data.size() * sizeof(char16_t);
   ASSERT_OK(CallBrowser(size, data, true, &StoreGuid, u"Block"));
