@@ -87,6 +87,7 @@ EFI_STATUS RunChecks() {
   CheckEqual(MUST(ReadVariableAs<uint64_t>(OsIndicationsVariable)),
              EFI_OS_INDICATIONS_TIMESTAMP_REVOCATION);
   Check((devices.ec.ram[0xA1] & 0x80) != 0);
+  Log("EC updates: %d", devices.ec.updateCount);
   Check(!VariableExists(WufuFlashEcFlagVariable));
   CheckEqual(devices.hostRouter.violations + Retimer().violations, 0u);
 

@@ -1,0 +1,70 @@
+// The input plays the router: each of its records is a descriptor's status and the frame's data
+// dword, and is delivered when the driver waits.
+#include "board/update/host_router_services.h"
+#include "platform/runtime/thunk.h"
+#include "tests/support/test_bed.h"
+#include "update/retimer_fmp/link/retimer_nvm.h"
+
+using namespace qyx;
+
+namespace {
+
+class HostileRouter {
+ public:
+  explicit HostileRouter(ByteSpan input) : input_(input) {}
+
+  // Takes the place of the receive ring's registers.
+  bool Access(board::BusAccess& access) {
+    const uint64_t offset = access.address - board::HostRouter::Bar.base;
+    if (offset == ReceiveBase)
+      ring_ = PointerTo<Descriptor>(access.value);
+    if (offset == ReceiveIndex && access.IsWrite())
+      consumer_ = access.value;
+    return false;
+  }
+
+  EFI_STATUS Stall(size_t microseconds) {
+    constexpr size_t RingPoll = 2000;
+    if (microseconds != RingPoll)
+      return EFI_SUCCESS;
+    if (const auto record = input_.Read<std::array<uint32_t, 2>>()) {
+      Descriptor& descriptor = ring_[(consumer_ + 1) % Slots];
+      descriptor.status = (*record)[0];
+      descriptor.frame[3] = (*record)[1];
+    }
+    return EFI_SUCCESS;
+  }
+
+ private:
+  struct Descriptor {
+    uint32_t* frame;
+    uint32_t status;
+  };
+  static constexpr uint64_t ReceiveBase = 0x8000;
+  static constexpr uint64_t ReceiveIndex = 0x8008;
+  static constexpr size_t Slots = 13;
+
+  ByteReader input_;
+  Descriptor* ring_ = nullptr;
+  size_t consumer_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  test::TestBed bed;
+  board::HostRouter& model = bed.devices.hostRouter;
+  model.faults.silentFrom = 0;
+  VERIFY(Succeeded(StartOnce<board::HostRouterServices>(model)));
+  VERIFY(Succeeded(StartOnce<HostileRouter>(ByteSpan{data, size})));
+  bed.hardware.Intercept([](auto& access) { return ImageState<HostileRouter>().Access(access); });
+  bed.tables.boot.Stall = StateThunk<&HostileRouter::Stall>;
+
+  const test::LeakCheck leaks;
+  retimer::RetimerAccess access;
+  if (Succeeded(access.OpenRetimer({board::HostRouter::Location, 1, 1})))
+    (void)retimer::WriteRetimerNvm(access, test::Join(4u, test::Blob(68)), nullptr, 0, 0);
+  access.CloseRetimer();
+  VERIFY(!model.IsPowerForced() && !model.IsAnyRingEnabled());
+  return 0;
+}
