@@ -86,6 +86,8 @@ EFI_STATUS RunChecks() {
   const board::Devices& devices = board::SharedDevices();
   CheckEqual(MUST(ReadVariableAs<uint64_t>(OsIndicationsVariable)),
              EFI_OS_INDICATIONS_TIMESTAMP_REVOCATION);
+  Check((MUST(ReadVariableAs<uint64_t>({u"OsIndicationsSupported", EFI_GLOBAL_VARIABLE})) &
+         EFI_OS_INDICATIONS_FILE_CAPSULE_DELIVERY_SUPPORTED) != 0);
   Check((devices.ec.ram[0xA1] & 0x80) != 0);
   Log("EC updates: %d", devices.ec.updateCount);
   Check(!VariableExists(WufuFlashEcFlagVariable));

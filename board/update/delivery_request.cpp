@@ -1,0 +1,28 @@
+#include "board/update/delivery_request.h"
+
+#include "board/services/board_protocols.h"
+#include "include/capsule_delivery.h"
+#include "library/variable/variable.h"
+
+namespace qyx::board {
+
+EFI_STATUS DeliveryRequest::Start() {
+  TRY(boardReady_.CreateProtocolNotify(BoardReadyProtocol, TPL_CALLBACK, [this] { Remember(); }));
+  // Ahead of the host's own notification, which locks `OsIndicationsSupported`.
+  return endOfDxe_.CreateInGroup(EFI_EVENT_GROUP_END_OF_DXE, TPL_NOTIFY, [this] { Restore(); });
+}
+
+void DeliveryRequest::Remember() { indications_ = ReadVariableAs<uint64_t>(OsIndicationsVariable); }
+
+void DeliveryRequest::Restore() const {
+  if (indications_ && !VariableExists(OsIndicationsVariable))
+    (void)WriteVariable(OsIndicationsVariable, NonVolatileRuntimeAccess, BytesOf(*indications_));
+
+  constexpr VariableId Supported{u"OsIndicationsSupported", EFI_GLOBAL_VARIABLE};
+  const uint64_t supported = ReadVariableAs<uint64_t>(Supported).ValueOr(0) |
+                             EFI_OS_INDICATIONS_FILE_CAPSULE_DELIVERY_SUPPORTED;
+  (void)WriteVariable(Supported, EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
+                      BytesOf(supported));
+}
+
+}  // namespace qyx::board
