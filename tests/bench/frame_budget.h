@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "include/geometry.h"
+#include "tests/bench/figures.h"
 
 namespace qyx::test {
 
@@ -21,14 +20,6 @@ inline double SecondsOf(auto&& action) {
   const auto start = std::chrono::steady_clock::now();
   action();
   return std::chrono::duration<double>{std::chrono::steady_clock::now() - start}.count();
-}
-
-// Ends the program, so that ./qyx bench fails.
-inline void Require(bool condition, const char* promise) {
-  if (!condition) {
-    std::fprintf(stderr, "Not kept: %s\n", promise);
-    std::exit(EXIT_FAILURE);
-  }
 }
 
 // Runs the benchmark's loop, and reports and answers what `action` costs. The action and the copy

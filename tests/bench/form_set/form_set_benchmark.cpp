@@ -111,7 +111,7 @@ void TenTimesTheQuestions(benchmark::State& state) {
   auto check = [&](const char* name, double Costs::* step) {
     const double factor = state.counters[name] = many.*step / few.*step;
     std::printf("%s: %.2f ms and %.2f ms\n", name, few.*step * 1e3, many.*step * 1e3);
-    Require(factor <= 12, "ten times the questions cost at most twelve times as much");
+    ReportFigure((std::string{"5,000 questions against 500: "} + name).c_str(), factor, 12);
   };
   check("load", &Costs::load);
   check("defaults", &Costs::defaults);
