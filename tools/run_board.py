@@ -53,7 +53,8 @@ def choose_display(headless: bool) -> list[str]:
         return ["-display", "none"]
     if os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"):
         print("The board runs in a window. Ctrl-Alt-G releases the mouse.")
-        return ["-display", "gtk,zoom-to-fit=on"]
+        # The setup pointer takes the emulator's tablet for a touch screen, and draws no cursor.
+        return ["-display", "gtk,zoom-to-fit=on,show-cursor=on"]
     display = free_vnc_display()
     print(f"The board's screen is at vnc://127.0.0.1:{FIRST_VNC_PORT + display}.")
     print("Ctrl-C turns it off.")

@@ -6,6 +6,8 @@
 #include "platform/runtime/guard.h"
 #include "platform/runtime/hii.h"
 #include "platform/runtime/protocol.h"
+#include "platform/uefi/device_path.h"
+#include "platform/uefi/graphics.h"
 
 namespace qyx::forms {
 namespace {
@@ -15,7 +17,7 @@ namespace text = string_id;
 
 constexpr EFI_GUID LayoutListGuid = "3d85b7e2-6c14-4f9a-8a53-e71f04c9d2b6"_guid;
 
-enum : uint16_t { SetupLayout = 1, FrontPageLayout, CenteredMenuLayout };
+enum : uint16_t { SetupLayout = 1, SinglePageLayout, FrontPageLayout, CenteredMenuLayout };
 
 // The title and help panels (3 and 6) draw white text, which this white screen cannot use.
 enum : uint16_t { StatusPanel = 2, MenuPanel = 4, PagePanel = 5, HotKeyPanel = 7 };
@@ -36,18 +38,54 @@ Section Place(uint16_t panel, const Margins& margins) {
       Property("right", Pixels(margins.right)), Property("bottom", Pixels(margins.bottom)));
 }
 
-Section Layouts() {
-  constexpr Margins HotKeyBar{.left = 0, .top = 950, .right = 0, .bottom = 0};
-  return Layout(SetupLayout, {EngineIdGuid})
-             .With(Place(MenuPanel, {.left = 0, .top = 75, .right = 1480, .bottom = 134}),
-                   Place(PagePanel, {.left = 444, .top = 75, .right = 70, .bottom = 134}),
-                   Place(HotKeyPanel, HotKeyBar)) +
+Section Layouts(Size screen) {
+  constexpr int32_t Side = 70;
+  constexpr int32_t Top = 75;
+  constexpr int32_t StatusHeight = 104;
+  constexpr int32_t HotKeyHeight = 130;
+  constexpr int32_t Bar = 4;  // The blue ones, right of the menu and above the hot keys.
+  const auto menuAndPage = [&](int32_t top, int32_t menuWidth) {
+    return Place(MenuPanel, {0, top, screen.width - menuWidth, HotKeyHeight + Bar}) +
+           Place(PagePanel, {menuWidth + Bar, top, Side, HotKeyHeight + Bar});
+  };
+  const Section status = Place(StatusPanel, {.bottom = screen.height - StatusHeight});
+  const Section hotKeys = Place(HotKeyPanel, {.top = screen.height - HotKeyHeight});
+
+  return Layout(SetupLayout, {EngineIdGuid}).With(menuAndPage(Top, 440), hotKeys) +
+         // One page has no menu. Its panel only tells where the bars go.
+         Layout(SinglePageLayout, {EngineIdGuid})
+             .With(status, menuAndPage(StatusHeight + 40, Side), hotKeys) +
          Layout(FrontPageLayout, {EngineIdGuid})
-             .With(Place(StatusPanel, {.left = 0, .top = 0, .right = 0, .bottom = 976}),
-                   Place(PagePanel, {.left = 70, .top = 104, .right = 70, .bottom = 134}),
-                   Place(HotKeyPanel, HotKeyBar)) +
+             .With(status, Place(PagePanel, {Side, StatusHeight, Side, HotKeyHeight + Bar}),
+                   hotKeys) +
          // The engine puts the page into a frame of its own.
          Layout(CenteredMenuLayout, {EngineIdGuid}).With(Panel(PagePanel));
+}
+
+// A console splitter is none: it has no device path.
+EFI_GRAPHICS_OUTPUT_PROTOCOL* FindDisplay() {
+  for (const EFI_HANDLE handle : LocateHandles<EFI_GRAPHICS_OUTPUT_PROTOCOL>().ValueOr({})) {
+    if (FindProtocol<EFI_DEVICE_PATH_PROTOCOL>(handle) != nullptr)
+      return FindProtocol<EFI_GRAPHICS_OUTPUT_PROTOCOL>(handle);
+  }
+  return nullptr;
+}
+
+// The design size, unless the display has no mode that large: then its largest.
+Size ScreenFor(EFI_GRAPHICS_OUTPUT_PROTOCOL& display) {
+  Size largest{};
+  for (uint32_t mode = 0; mode < display.Mode->MaxMode; ++mode) {
+    size_t size = 0;
+    EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* information = nullptr;
+    if (Failed(display.QueryMode(&display, mode, &size, &information)))
+      continue;
+    const Size used{std::min<int32_t>(information->HorizontalResolution, DesignSize.width),
+                    std::min<int32_t>(information->VerticalResolution, DesignSize.height)};
+    FreePool(information);
+    if (used.width * used.height > largest.width * largest.height)
+      largest = used;
+  }
+  return largest != Size{} ? largest : DesignSize;
 }
 
 // In the order of the hot-key bar. Keys of one group share an entry there.
@@ -99,7 +137,7 @@ Section FormSets() {
   constexpr EFI_GUID AnyOtherFormSet{};
   const Section menuKeys = NavigationKeys() + Key(u"Esc", {EscapeKey, DiscardAndExit});
   return Vfr().With(
-      FormSet(AnyOtherFormSet, SetupLayout).With(FormKeys(text::HotKeySave)),
+      FormSet(AnyOtherFormSet, SinglePageLayout).With(FormKeys(text::HotKeySave)),
       FormSet(SetupUtilityClassGuid, SetupLayout).With(FormKeys(text::HotKeySaveAndExit)),
       FormSet(FrontPageFormSetGuid, FrontPageLayout)
           .With(NavigationKeys(), SidewaysKeys(text::HotKeySelectItem)),
@@ -109,7 +147,7 @@ Section FormSets() {
 
 }  // namespace
 
-Section BoardLayouts() { return Layouts() + FormSets(); }
+Section BoardLayouts(Size screen) { return Layouts(screen) + FormSets(); }
 
 EFI_STATUS LayoutProvider::Start() {
   package = reinterpret_cast<const LayoutPackageHeader*>(TRY(bytes_.View()).data());
@@ -118,7 +156,29 @@ EFI_STATUS LayoutProvider::Start() {
   ScopeExit remove{[&] { (void)RemoveHiiPackages(resourceHandle); }};
   TRY(InstallProtocol<LayoutPackageProtocol>(*this));
   remove.Dismiss();
+
+  if (fitsDisplay_ &&
+      Succeeded(displayArrival_.CreateProtocolNotify(EFI_GRAPHICS_OUTPUT_PROTOCOL::Guid,
+                                                     TPL_CALLBACK, [this] { FitDisplay(); })))
+    displayArrival_.Signal();
   return EFI_SUCCESS;
+}
+
+// Laid out for the design size, the hot-key bar would lie below a smaller screen. The engine then
+// moves it to the top, where it covers everything.
+void LayoutProvider::FitDisplay() {
+  EFI_GRAPHICS_OUTPUT_PROTOCOL* display = FindDisplay();
+  if (display == nullptr)
+    return;
+  displayArrival_.Close();
+  const bool isParsed = layouts != nullptr;
+  if (const Size screen = ScreenFor(*display); screen != DesignSize && !isParsed) {
+    Fragment fitted = layout::Package(BoardLayouts(screen));
+    if (const auto bytes = fitted.View()) {
+      package = reinterpret_cast<const LayoutPackageHeader*>(bytes->data());
+      bytes_ = std::move(fitted);
+    }
+  }
 }
 
 }  // namespace qyx::forms

@@ -1,6 +1,5 @@
 #include "displayengine/setup/consoles.h"
 
-#include "displayengine/setup/cursor.h"
 #include "displayengine/setup/graphics_modes.h"
 #include "displayengine/setup/window/main_window.h"
 #include "displayengine/toolkit/drawing/image_table.h"
@@ -17,11 +16,7 @@ constexpr Resolution TextCell{8, 19};
 EFI_STATUS StartWindowManager() {
   // The pointer draws from a timer at this level.
   const RaisedTpl withoutPointer{TPL_NOTIFY};
-  if (WindowManager().Start(1) < 0)
-    return EFI_INVALID_PARAMETER;
-  if (!IsPointerStarted())
-    (void)SetEngineCursorImage();
-  return EFI_SUCCESS;
+  return WindowManager().Start(1) < 0 ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
 }
 
 EFI_STATUS InitWindowManager(EFI_GRAPHICS_OUTPUT_PROTOCOL& display) {

@@ -2,6 +2,7 @@
 
 #include "displayengine/browser/browser_events.h"
 #include "displayengine/browser/hot_key_matching.h"
+#include "displayengine/setup/cursor.h"
 #include "displayengine/setup/engine_context.h"
 #include "displayengine/setup/messages.h"
 #include "displayengine/setup/window/hot_key_actions.h"
@@ -245,9 +246,13 @@ void Engine::OnPointer(const EFI_ABSOLUTE_POINTER_STATE& state) {
 void Engine::ShowMainWindow() {
   MarkPageImageChanged();
   if (mainWindow_ != nullptr)
-    mainWindow_->LoadScreen();
-  else if (!consoles_.empty())
-    mainWindow_ = CreateFrame<DisplayEngine>(RectAt({0, 0}, ScreenSize()));
+    return mainWindow_->LoadScreen();
+  if (consoles_.empty())
+    return;
+  mainWindow_ = CreateFrame<DisplayEngine>(RectAt({0, 0}, ScreenSize()));
+  // The browser starts the pointer after the consoles, and the pointer starts with its own cursor.
+  if (IsPointerStarted())
+    (void)SetEngineCursorImage();
 }
 
 void Engine::SendToMainWindow(MessageId message, const DisplayEvent* event) {

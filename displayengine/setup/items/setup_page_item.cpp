@@ -177,8 +177,9 @@ void SetupPageItem::FillAction(const StatementDisplayRecord& statement, ScreenKi
 }
 
 void SetupPageItem::FillLink(const StatementDisplayRecord& statement) {
+  HideParts(*this, {u"OptionContainer"});
   if (ViewOf(statement.help) == Blank)
-    HideParts(*this, {u"help", u"help-separator", u"OptionContainer"});
+    HideParts(*this, {u"help", u"help-separator"});
   Part{*this, u"OptionPrompt"}.Print(u"+%s", statement.prompt);
 }
 

@@ -111,6 +111,9 @@ void QyxSetupPagePanel::FillSetupPagePanel() {
   if (IsGrid())
     ArrangeGrid(page.statementCount);
   SelectCurrentQuestion();
+  // The current statement may have no tile, and the arrow keys need one to start from.
+  if (IsGrid() && SelectedItem() == nullptr)
+    SetSelection(0);
 }
 
 // Null for a statement that gets no item.

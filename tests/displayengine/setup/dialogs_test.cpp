@@ -1,0 +1,170 @@
+// The dialogs that drivers ask the browser for, over a page and without one.
+#include "tests/displayengine/setup/setup_test.h"
+
+#include "board/forms/setup_entry.h"
+#include "displayengine/toolkit/drawing/window_system.h"
+#include "include/browser_pcds.h"
+
+namespace qyx::test {
+namespace {
+
+enum class Backdrop : uint8_t { Page, Nothing };
+
+class AnyDialog : public testing::TestWithParam<Backdrop>, public SetupBed {
+ protected:
+  bool HasForm() const { return GetParam() == Backdrop::Page; }
+
+  // Over a page, the call comes from the callback of an action.
+  void Call(std::function<EFI_STATUS()> call) {
+    result.reset();
+    call_ = [this, call] { return *(result = call()); };
+    if (!HasForm())
+      return Start(call_);
+    if (!firmware.IsRunning()) {
+      driver.block = {0};
+      driver.onCall = [this](const FormDriver::Call& what, EFI_IFR_TYPE_VALUE&) {
+        if (what.action == EFI_BROWSER_ACTION_CHANGING)
+          (void)call_();
+        return EFI_UNSUPPORTED;
+      };
+      Show(FormSet().With(ifr::Form(1).With(
+          ifr::Action({.prompt = driver.Id(u"Go"), .id = 1, .flags = EFI_IFR_FLAG_CALLBACK}))));
+    }
+    Press({Enter});
+  }
+
+  std::string Named(const std::string& name) const { return HasForm() ? name : name + "_alone"; }
+
+  std::optional<EFI_STATUS> result;
+  EFI_INPUT_KEY key{};
+
+ private:
+  std::function<EFI_STATUS()> call_;
+};
+
+INSTANTIATE_TEST_SUITE_P(, AnyDialog, testing::Values(Backdrop::Page, Backdrop::Nothing),
+                         [](const auto& test) {
+                           return test.param == Backdrop::Page ? "OverAPage" : "Alone";
+                         });
+
+TEST_P(AnyDialog, AConfirmationAnswersWithItsButton) {
+  const auto confirm = [&] {
+    return Dialogs().ConfirmDialog(ConfirmKind::YesNoCancel, 0, 0, 0, &key, u"Is it 'sure'?");
+  };
+  Call(confirm);
+  EXPECT_EQ(Dialog()->ScreenRect(), RectAt({621, 378}, {677, 324}));
+  EXPECT_PICTURE(DialogPicture(*this), "confirmation");
+  Press({SCAN_RIGHT, Enter});
+  EXPECT_EQ(key.ScanCode, SCAN_ESC);
+
+  Call(confirm);
+  Press({Tab, Tab, Tab, Enter});
+  EXPECT_EQ(key.UnicodeChar, Enter);
+
+  // The right button stands for Escape, which counts only over a page.
+  Call(confirm);
+  Click({900, 500}, EFI_ABS_AltActive);
+  EXPECT_EQ(result.has_value(), HasForm());
+}
+
+TEST_P(AnyDialog, AMenuAnswersWithItsLine) {
+  const char16_t* const options[] = {u"One", u"Two", u"Three"};
+  uint32_t selection = 1;
+  Call([&] { return Dialogs().OneOfDialog(3, 0, 0, &key, 0, u"Count", &selection, options); });
+  EXPECT_PICTURE(DialogPicture(*this), Named("menu"));
+  Press({SCAN_DOWN, Enter});
+  EXPECT_EQ(selection, 2U);
+}
+
+TEST_P(AnyDialog, ANumberIsTyped) {
+  uint64_t value = 0;
+  Call([&] { return Dialogs().NumericDialog(u"Address", 0x10, 0xFFFF, 1, true, &value); });
+  Type(u"1Fx");
+  EXPECT_PICTURE(DialogPicture(*this), Named("hexadecimal"));
+  Press({Enter, Enter});
+  EXPECT_EQ(value, 0x1FU);
+}
+
+TEST_P(AnyDialog, PasswordsComeBackAsManyAsWereAskedFor) {
+  char16_t text[5] = {};
+  Call([&] { return Dialogs().StringDialog(0, 0, 5, text, &key, u"Enter Password"); });
+  Type(u"secret");
+  EXPECT_PICTURE(DialogPicture(*this), Named("password_prompt"));
+  Type(HasForm() ? u"\r\r" : u"\r");
+  EXPECT_EQ(StringView{text}, u"secr");
+
+  Call([&] { return Dialogs().PasswordDialog(0, 0, 5, text, &key, u"New"); });
+  Type(u"abc\rabc\r\r");
+  EXPECT_EQ(result, EFI_SUCCESS);
+  EXPECT_EQ(StringView{text}, u"abc");
+
+  Call([&] { return Dialogs().StringDialog(0, 0, 1, text, &key, u"No room"); });
+  Type(u"abc");
+  EXPECT_EQ(TextOf(HasForm() ? u"ConfirmNewPasswordText" : u"ConfirmPasswordInput"), u"");
+}
+
+TEST_P(AnyDialog, AnyKeyClosesANoticeWithoutButtons) {
+  char16_t text[5] = {};
+  for (const Key closing : {Key{u'x'}, Key{SCAN_ESC}, Key{Tab}}) {
+    Call([&] { return Dialogs().PasswordDialog(0, 0, 5, text, &key, u"New"); });
+    Type(u"abc\rabd\r\r");
+    EXPECT_EQ(Dialog()->ScreenRect(), RectAt({621, 398}, {677, 284}));
+    EXPECT_PICTURE(DialogPicture(*this), "failure");
+    Press({closing});
+    EXPECT_EQ(result, EFI_NOT_FOUND);
+  }
+}
+
+TEST_P(AnyDialog, AMessageBoxLooksLikeTheHelp) {
+  Call([&] { return Dialogs().MessageBox(u"Notice", u"First line\nSecond line"); });
+  EXPECT_PICTURE(DialogPicture(*this), "message_box");
+  Press({Enter});
+  EXPECT_TRUE(result);
+}
+
+TEST_P(AnyDialog, OnlyAButtonEndsTheConfirmPage) {
+  Call([&] {
+    return Dialogs().ConfirmPageDialog(ConfirmKind::OkCancel, u"Clear the TPM", u"Go on?",
+                                       u"All keys that it holds will be lost.", &key);
+  });
+  if (HasForm())
+    EXPECT_PICTURE(DialogPicture(*this), "confirm_page");
+  Press({SCAN_ESC});
+  ASSERT_FALSE(result);
+  Click(Find(u"Button"));
+  EXPECT_EQ(key.UnicodeChar, Enter);
+}
+
+// The browser hangs after a halt message, so this test speaks to the engine itself.
+TEST_P(AnyDialog, AHaltMessageStaysAndNoOtherDialogOpens) {
+  Call([&] { return Dialogs().MessageBox(u"", u""); });
+  DisplayEngineProtocol& engine = *bed.protocols.Find<DisplayEngineProtocol>();
+  const DisplayEvent close = MakeEvent(DISPLAY_EVENT_CLOSE_DIALOG);
+  const char16_t* const lines[] = {u"The fan does not turn."};
+  auto open = MakeEvent<OpenDialogEvent>(DISPLAY_EVENT_OPEN_DIALOG);
+  open.request = {.flags = DialogFlag::Halt, .title = u"Halted", .bodyCount = 1, .body = lines};
+
+  EXPECT_STATUS(engine.Notify(&engine, &open.header), EFI_ALREADY_STARTED);
+  EXPECT_OK(engine.Notify(&engine, &close));
+  WindowManagerProtocol& windows = canvas::WindowManager();
+  EXPECT_FALSE(windows.EnableWindow(windows.GetDesktopWindow(), true)) << "it was enabled again";
+  EXPECT_OK(engine.Notify(&engine, &open.header));
+  EXPECT_OK(engine.Notify(&engine, &close));
+  EXPECT_PICTURE(DialogPicture(*this), Named("halt"));
+}
+
+TEST(Dialogs, AFormFollowsADialogThatCameFirst) {
+  SetupBed setup;
+  setup.Start([&] {
+    // The engine keeps its window from one call to the next.
+    TRY(browser::Browser().engines.AttachDisplayEngines({}));
+    (void)setup.Dialogs().MessageBox(u"Notice", u"Before any form");
+    return forms::RunSetup();
+  });
+  EXPECT_EQ(setup.ColorAt({20, 340}), 0xFF000000);
+  setup.Press({Enter});
+  EXPECT_EQ(setup.ColorAt({20, 340}), Blue);
+}
+
+}  // namespace
+}  // namespace qyx::test

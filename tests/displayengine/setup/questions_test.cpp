@@ -1,0 +1,161 @@
+// Editing each kind of question, by key and by pointer.
+#include "tests/displayengine/setup/setup_test.h"
+
+#include "include/edit_key_hook.h"
+
+namespace qyx::test {
+namespace {
+
+class Questions : public testing::Test, public SetupBed {
+ protected:
+  Questions() { Show(SampleForms(*this)); }
+
+  void Open(StringView prompt) { Click(*Row(prompt).FindChild(u"OptionPrompt")); }
+  void OpenOnSecondForm(StringView prompt) {
+    Open(u"+More");
+    Open(prompt);
+  }
+
+  Blob Saved(size_t offset, size_t size) {
+    Press({SCAN_F10});
+    return {driver.block.begin() + offset, driver.block.begin() + offset + size};
+  }
+};
+
+TEST_F(Questions, EveryKindHasItsRow) {
+  EXPECT_PICTURE(PictureOf(*this, Find(u"QyxSetupPagePanel")), "rows");
+  EXPECT_EQ(ValueOf(u"Mask"), u"0x1F");
+  EXPECT_FALSE(Row(u"Hidden").IsVisible());
+
+  Open(u"+More");
+  EXPECT_PICTURE(PictureOf(*this, Find(u"QyxSetupPagePanel")), "more_rows");
+  EXPECT_EQ(ValueOf(u"Date", u"Weekday"), u"WED");
+  Press({SCAN_UP, SCAN_UP, SCAN_UP});
+  EXPECT_TRUE(HasFocus(Row(u"Version"))) << "a text without a value is skipped";
+  Press({SCAN_LEFT});
+  EXPECT_TRUE(HasFocus(Row(u"+More"))) << "the left key goes back";
+}
+
+TEST_F(Questions, AOneOfDropsDownUnderItsBox) {
+  const Rect box = Row(u"Speed").FindChild(u"OptionContainer")->ScreenRect();
+  Press({Enter, SCAN_DOWN});
+  ASSERT_NE(Dialog(), nullptr);
+  EXPECT_EQ(Dialog()->ScreenRect(),
+            (Rect{box.left, box.bottom, box.right, box.bottom + 3 * 40 + 2}));
+  EXPECT_PICTURE(DialogPicture(*this), "drop_down");
+
+  // The press closes it. What the pointer does until the release must not reach the row below.
+  const Point onCheckBox = Row(u"Wake").FindChild(u"OptionPrompt")->ScreenRect().TopLeft();
+  MovePointer(onCheckBox, EFI_ABSP_TouchActive);
+  Click({onCheckBox.x + 3, onCheckBox.y + 3});
+  EXPECT_EQ(Dialog(), nullptr);
+  EXPECT_THAT(Saved(Sample::Speed, 2), ElementsAre(1, 0));
+
+  Press({SCAN_RIGHT});
+  Click({box.left + 20, box.bottom + 20});
+  EXPECT_EQ(ValueOf(u"Speed"), u"Slow");
+  Press({SCAN_F5});
+  EXPECT_THAT(Saved(Sample::Speed, 1), ElementsAre(2));
+}
+
+TEST_F(Questions, ACheckBoxTurnsOverByEnterAndByItsSwitch) {
+  Press({SCAN_DOWN, Enter});
+  EXPECT_THAT(Saved(Sample::Wake, 1), ElementsAre(1));
+  Press({SCAN_DOWN});
+  Click(*Row(u"Wake").FindChild(u"CheckBox"));
+  EXPECT_THAT(Saved(Sample::Wake, 1), ElementsAre(0));
+}
+
+TEST_F(Questions, ANumberMustLieInItsRange) {
+  Open(u"Limit");
+  Press({Enter, Enter});
+  ASSERT_NE(Dialog(), nullptr) << "an empty field is no number";
+  Type(u"15\r\r");
+  ASSERT_NE(Dialog(), nullptr);
+  EXPECT_PICTURE(DialogPicture(*this), "number");
+  Click({1500, 900});
+  Type(u"0\r\r");
+  EXPECT_THAT(Saved(Sample::Limit, 1), ElementsAre(150));
+
+  Press({SCAN_F6});
+  EXPECT_EQ(ValueOf(u"Limit"), u"200");
+  Press({SCAN_F6});
+  EXPECT_EQ(ValueOf(u"Limit"), u"100");
+
+  Open(u"Mask");
+  EXPECT_EQ(TextOf(u"Prefix"), u"0x");
+  Type(u"a5");
+  Click(Find(u"Ok"));
+  Open(u"Mask");
+  Type(u"77");
+  Click(Find(u"Cancel"));
+  EXPECT_EQ(ValueOf(u"Mask"), u"0xA5");
+}
+
+TEST_F(Questions, AnOrderedListIsSortedByKeys) {
+  Open(u"Order");
+  Press({SCAN_F6, SCAN_DOWN, SCAN_F6});
+  EXPECT_PICTURE(DialogPicture(*this), "ordered_list");
+  Press({Enter, SCAN_LEFT, Enter});
+  EXPECT_EQ(ValueOf(u"Order"), u"USB");
+  EXPECT_THAT(Saved(Sample::Order, 3), ElementsAre(2, 1, 3));
+
+  // Tab goes by the tab order: the buttons, the help, and back to the list.
+  Press({Enter, Tab});
+  EXPECT_TRUE(HasFocus(Find(u"Ok")));
+  Press({Tab, Tab});
+  EXPECT_TRUE(HasFocus(Find(u"DialogTextScrollView")));
+  Press({Tab, u'-', u'-', Tab, Enter});
+  EXPECT_THAT(Saved(Sample::Order, 3), ElementsAre(1, 3, 2));
+}
+
+TEST_F(Questions, DatesAndTimesHavePickers) {
+  OpenOnSecondForm(u"Date");
+  Press({SCAN_F6});
+  EXPECT_PICTURE(DialogPicture(*this), "date");
+  Press({Enter, Enter, Enter, Enter});
+  EXPECT_THAT(Saved(Sample::Date, 4), ElementsAre(0xE8, 0x07, 2, 29));
+
+  Open(u"Time");
+  Type(u"07\t15");
+  EXPECT_PICTURE(DialogPicture(*this), "time");
+  Click(Find(u"ok"));
+  EXPECT_THAT(Saved(Sample::Time, 3), ElementsAre(7, 15, 30));
+}
+
+TEST_F(Questions, AStringIsTypedAlsoOnTheScreen) {
+  OpenOnSecondForm(u"Name");
+  Type(u"'<b>456789");
+  EXPECT_PICTURE(DialogPicture(*this), "string");
+  EXPECT_EQ(Find(u"InputStringText").Height(), 27);
+
+  Click(Find(u"InputStringText"));
+  Wait(50ms);
+  EXPECT_FALSE(Find(u"TitleLayout").IsVisible()) << "the on-screen keyboard has come up";
+  Press({Enter});
+  Wait(50ms);
+  EXPECT_TRUE(Find(u"TitleLayout").IsVisible());
+  Press({Enter});
+  EXPECT_EQ(ValueOf(u"Name"), u"Al'<b>4567");
+}
+
+TEST_F(Questions, APasswordIsMaskedAndItsKeysMayBeRefused) {
+  EditKeyHookProtocol hook{
+      .AcceptsKey = [](EditKeyHookProtocol* self)
+                        EFIAPI -> BOOLEAN { return self->key.Key.UnicodeChar != u'!'; },
+      .FilterCharacter = [](char16_t*, EditValueType, size_t) EFIAPI { return EFI_SUCCESS; }};
+  bed.protocols.Install(hook);
+
+  OpenOnSecondForm(u"Secret");
+  EXPECT_EQ(TextOf(u"NewPasswordLabel"), u"Enter New Password");
+  Type(u"a!bc\rabc");
+  EXPECT_PICTURE(DialogPicture(*this), "password");
+  EXPECT_THAT(beeps, ElementsAre(std::pair{1000, 100'000}));
+  Press({Enter, Enter});
+  EXPECT_EQ(Dialog(), nullptr);
+  EXPECT_EQ(Saved(Sample::Secret, 8), BlobOf(std::u16string{u"abc\0", 4}));
+}
+
+}  // namespace
+
+}  // namespace qyx::test

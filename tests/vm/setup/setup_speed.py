@@ -1,0 +1,26 @@
+"""How long a key takes to show on the board, whose processor is emulated."""
+
+import statistics
+
+from harness import Board
+
+BLUE = (0x0F, 0x75, 0xBC)
+FIRST_MENU_ENTRY = (20, 340)
+
+
+def milliseconds_for(board: Board, key: str) -> int:
+    board.keyboard.press(key)
+    return int(board.wait_for(r"Key to screen: (\d+) ms")[1])
+
+
+def report(board: Board, what: str) -> None:
+    times = [milliseconds_for(board, key) for key in ["down", "up"] * 8]
+    print(f"{what}: {statistics.median(times)} ms (from {min(times)} to {max(times)})")
+
+
+with Board("SetupSpeed") as board:
+    board.wait_for_screen(lambda screen: screen.getpixel(FIRST_MENU_ENTRY) == BLUE, "the setup")
+    report(board, "Switching the page")
+    milliseconds_for(board, "down")
+    milliseconds_for(board, "right")
+    report(board, "Moving the selection")
