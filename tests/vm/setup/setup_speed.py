@@ -15,7 +15,7 @@ def milliseconds_for(board: Board, key: str) -> int:
 
 def report(board: Board, what: str) -> None:
     times = [milliseconds_for(board, key) for key in ["down", "up"] * 8]
-    print(f"{what}: {statistics.median(times)} ms (from {min(times)} to {max(times)})")
+    print(f"Figure: {what} on the board, in ms from key to screen = {statistics.median(times)}")
 
 
 with Board("SetupSpeed") as board:
