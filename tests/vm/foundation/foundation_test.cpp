@@ -58,8 +58,8 @@ void CheckAcpiModeSmi(const ProbeRecord& record) {
       {{0x80, 0xA6}, {0x66, 0x59}, {0x62, 0xE8}, {0x80, 0xA7}}};
   // What PlatformPowerSmm does lies between the first of these and the rest.
   const auto writes = devices.portWrites.Entries();
-  Check(writes.front() == Expected.front());
-  Check(std::ranges::equal(writes.last(3), std::span{Expected}.last(3)));
+  Check(!writes.empty() && writes.front() == Expected.front());
+  Check(writes.size() > 3 && std::ranges::equal(writes.last(3), std::span{Expected}.last(3)));
   CheckEqual(devices.ec.main.violations, 0);
   constexpr std::array<ProbeRecord::Moment, 2> Notifications{{{0xA6, false}, {0xA7, true}}};
   Check(std::ranges::equal(record.notifications.Entries(), Notifications));

@@ -68,7 +68,8 @@ def use_the_mouse() -> None:
     expect(CONFIGURATION, BLUE)
 
 
-with Board("PointerTest") as board:
+# With the second build of the display engine; the other tests have the first.
+with Board("PointerTest", add=["SetupCanvasDxe-nostrings"]) as board:
     expect((20, 340), BLUE)
     use_the_mouse()
     board.tablet.tap(*WAKE_SWITCH)
