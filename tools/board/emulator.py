@@ -1,9 +1,9 @@
 """The virtual board as a QEMU command line, and the files in which it keeps its state."""
 
-import shutil
 from pathlib import Path
 
 from .disk import Disk
+from .variables import with_memory_plan
 
 BLANK_VARIABLES = Path("/usr/share/OVMF/OVMF_VARS_4M.fd")
 
@@ -26,7 +26,7 @@ class State:
         self.serial_log = folder / "serial.log"
 
         if not self.variables.exists():
-            shutil.copyfile(variables, self.variables)
+            self.variables.write_bytes(with_memory_plan(variables.read_bytes()))
         with self.devices.open("ab") as file:
             file.truncate(DEVICE_MEMORY_SIZE)
 

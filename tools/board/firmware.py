@@ -19,13 +19,15 @@ BOARD_READY = uuid.UUID("c84a7e19-30d5-4b6c-8f21-d9e05a6b73c4")
 FIRST_DRIVERS = ("BoardServicesDxe", "BoardServicesSmm")
 LAST_DRIVER = "BoardReadyDxe"
 
-# Dropped for room and for a faster start. The iSCSI and TLS configuration drivers stay although
-# there is no network, because their form sets are good input for the browser.
+# Dropped for room and for a faster start: the search for a TPM alone takes seconds. The iSCSI and
+# TLS configuration drivers stay although there is no network, because their form sets are good
+# input for the browser.
 UNUSED_HOST_FILES = """
     Shell tftpDynamicCommand httpDynamicCommand LinuxInitrdDynamicShellCommand
     SnpDxe VlanConfigDxe MnpDxe ArpDxe Dhcp4Dxe Ip4Dxe Udp4Dxe Mtftp4Dxe Dhcp6Dxe Ip6Dxe Udp6Dxe
     Mtftp6Dxe TcpDxe UefiPxeBcDxe TlsDxe DnsDxe HttpDxe HttpUtilitiesDxe HttpBootDxe VirtioNetDxe
     VirtioFsDxe VirtioGpuDxe VirtioRngDxe UdfDxe TcgDxe Tcg2Dxe Tcg2PlatformDxe Tcg2ConfigDxe
+    TpmMmioSevDecryptPei Tcg2ConfigPei TcgPei Tcg2Pei Tcg2PlatformPei
 """.split()
 
 # Files of the host firmware that give way once all of the named drivers are on the board.
@@ -97,16 +99,22 @@ def _compress(data: bytes, preset: int) -> bytes:
     return bytes(packed)
 
 
-def _change_main_volume(content: bytes, dropped: set[str], added: list[File]) -> bytes:
+def _blanked(file: File) -> File:
+    return File(file.guid, FileType.PAD, volume.ERASED * len(file.body))
+
+
+def _change_volumes(content: bytes, dropped: set[str], added: list[File]) -> bytes:
     sections = volume.read_sections(content)
-    section = next(
-        section
-        for section in sections
-        if section.type == SectionType.VOLUME_IMAGE and MAIN_VOLUME.bytes_le in section.body[:128]
-    )
-    main = Volume(section.body)
-    main.files = [file for file in main.files if file.name not in dropped] + added
-    section.body = main.to_bytes()
+    for section in sections:
+        if section.type != SectionType.VOLUME_IMAGE:
+            continue
+        inner = Volume(section.body)
+        if MAIN_VOLUME.bytes_le in section.body[:128]:
+            inner.files = [file for file in inner.files if file.name not in dropped] + added
+        else:
+            # PEI modules run where they lie, so none may move.
+            inner.files = [_blanked(file) if file.name in dropped else file for file in inner.files]
+        section.body = inner.to_bytes()
     return volume.write_sections(sections)
 
 
@@ -117,7 +125,7 @@ def pack(entries: list[Entry], without_host_files: frozenset[str] = frozenset())
     (section,) = volume.read_sections(container.body)
     header = section.body[:GUID_DEFINED_HEADER_SIZE]
 
-    content = _change_main_volume(
+    content = _change_volumes(
         lzma.decompress(section.body[GUID_DEFINED_HEADER_SIZE:], lzma.FORMAT_ALONE),
         _host_files_to_drop(entries) | without_host_files,
         [_file_of(entry) for entry in sorted(entries, key=_dispatch_rank)],

@@ -29,7 +29,7 @@ class Browse(unittest.TestCase):
         self.board.wait_for(f"{RESOLUTION} = {1 - old}.*")
 
     def test_discarding_and_saving(self):
-        with Board("BrowseTest") as board:
+        with Board("BrowseTest", iscsi=True) as board:
             self.board = board
             self.answer("enter", picture="browse_dialog_alone")
             self.use_the_platforms_consoles()

@@ -32,6 +32,9 @@ CRASHED = "Exception Type"
 
 BOOT_FILE = "EFI/BOOT/BOOTX64.EFI"
 
+# It spends a quarter of a new board's first boot on writing its variables.
+ISCSI_DRIVER = "IScsiDxe"
+
 T = TypeVar("T")
 
 
@@ -56,6 +59,7 @@ class Board:
     add:          test drivers to add, and variants ("Driver-variant") in place of their drivers
     without:      drivers to leave out
     without_host: files of the host firmware to leave out
+    iscsi:        keeps the host's iSCSI driver, which has the largest of its form sets
     secure_boot:  Secure Boot is on, with the certificate of `sign`; the application is signed
     arguments:    further arguments of QEMU
     """
@@ -68,6 +72,7 @@ class Board:
         add: Collection[str] = (),
         without: Collection[str] = (),
         without_host: Collection[str] = (),
+        iscsi: bool = False,
         secure_boot: bool = False,
         arguments: Sequence[str] = (),
     ):
@@ -81,7 +86,8 @@ class Board:
 
         self._firmware = self.folder / "firmware.fd"
         entries = manifest().select(add, without)
-        self._firmware.write_bytes(firmware.pack(entries, frozenset(without_host)))
+        dropped = frozenset(without_host if iscsi else [*without_host, ISCSI_DRIVER])
+        self._firmware.write_bytes(firmware.pack(entries, dropped))
 
         files = dict(files or {})
         if application:

@@ -44,7 +44,7 @@ class Setup(unittest.TestCase):
         self.board.keyboard.press(*keys)
 
     def test_settings_survive_a_reset(self):
-        with Board("SetupTest") as self.board:
+        with Board("SetupTest", iscsi=True) as self.board:
             self.expect(MENU["Information"], BLUE, "information")
             self.edit_configuration()
             self.edit_alarm()
