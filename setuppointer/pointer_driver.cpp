@@ -5,6 +5,7 @@
 #include "include/browser_hooks.h"
 #include "library/graphics/rectangle.h"
 #include "platform/runtime/protocol.h"
+#include "platform/uefi/legacy_bios.h"
 #include "setuppointer/event_ring.h"
 #include "setuppointer/pointer_images.h"
 
@@ -12,7 +13,6 @@ namespace qyx::pointer {
 namespace {
 
 constexpr EFI_GUID CursorOverlayDxeImages = "06b5947e-ff53-457d-98bc-c5abc777fd5a"_guid;
-constexpr EFI_GUID EFI_LEGACY_BIOS_PROTOCOL_GUID = "db9a1e3d-45cb-4abb-853b-e5387fdb2e2d"_guid;
 constexpr uint64_t PollPeriod = TimerMilliseconds(20);
 constexpr int32_t Nowhere = -1;
 

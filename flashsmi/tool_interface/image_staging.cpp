@@ -1,42 +1,16 @@
 #include "flashsmi/tool_interface/image_staging.h"
 
+#include "platform/runtime/pe_image.h"
 #include "platform/runtime/protocol.h"
 
 namespace qyx::tool_interface {
 namespace {
 
-// From the PE/COFF format.
-constexpr uint16_t DosSignature = 'M' | 'Z' << 8;
-constexpr size_t PeOffsetField = 0x3C;
-constexpr Signature PeSignature = "PE\0\0"_signature;
-constexpr size_t OptionalHeaderOffset = 24;
-constexpr uint16_t Pe32Magic = 0x10B;
-constexpr uint16_t Pe32PlusMagic = 0x20B;
-constexpr size_t Pe32DirectoryCountField = 92;
-constexpr size_t Pe32PlusDirectoryCountField = 108;
-constexpr uint32_t CertificateDirectory = 4;
-
-struct DataDirectory {
-  uint32_t address;
-  uint32_t size;
-};
-
-Result<DataDirectory> ReadCertificateDirectory(ByteSpan file) {
-  const bool hasDosHeader = TRY(ReadAt<uint16_t>(file)) == DosSignature;
-  const uint64_t pe = hasDosHeader ? TRY(ReadAt<uint32_t>(file, PeOffsetField)) : 0;
-  const uint64_t optionalHeader = pe + OptionalHeaderOffset;
-  const uint16_t magic = TRY(ReadAt<uint16_t>(file, optionalHeader));
-  if (TRY(ReadAt<Signature>(file, pe)) != PeSignature ||
-      (magic != Pe32Magic && magic != Pe32PlusMagic))
+Result<PeDirectory> ReadCertificateDirectory(ByteSpan file) {
+  const PeLayout layout = TRY(PeLayout::Of(file));
+  if (!layout.HasKnownMagic())
     return EFI_UNSUPPORTED;
-
-  ByteReader directories{file};
-  TRY(directories.Seek(optionalHeader + (magic == Pe32Magic ? Pe32DirectoryCountField
-                                                            : Pe32PlusDirectoryCountField)));
-  if (TRY(directories.Read<uint32_t>()) <= CertificateDirectory)
-    return EFI_NOT_FOUND;
-  TRY(directories.Skip(CertificateDirectory * sizeof(DataDirectory)));
-  return directories.Read<DataDirectory>();
+  return ReadAt<PeDirectory>(file, TRY(layout.FindDirectoryEntry(file, PeCertificateDirectory)));
 }
 
 // Gives the compressed size. The output is first limited to twice the input.

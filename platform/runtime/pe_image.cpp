@@ -8,6 +8,8 @@ constexpr size_t DosHeaderPointerOffset = 0x3C;
 constexpr Signature PeSignature = "PE\0\0"_signature;
 constexpr uint16_t Pe32Magic = 0x10B;
 constexpr uint16_t Pe32PlusMagic = 0x20B;
+constexpr size_t Pe32DirectoryCountOffset = 92;
+constexpr size_t Pe32PlusDirectoryCountOffset = 108;
 
 struct FileHeader {
   Signature signature;
@@ -19,28 +21,48 @@ struct FileHeader {
 };
 static_assert(sizeof(FileHeader) == 24);
 
-Result<ByteSpan> DirectoriesIn(ByteSpan optionalHeader) {
-  const auto magic = TRY(ReadAt<uint16_t>(optionalHeader));
-  if (magic != Pe32Magic && magic != Pe32PlusMagic)
+}  // namespace
+
+Result<PeLayout> PeLayout::Of(ByteSpan image) {
+  const bool hasDosHeader = TRY(ReadAt<uint16_t>(image)) == DosMagic;
+  const uint64_t start = hasDosHeader ? TRY(ReadAt<uint32_t>(image, DosHeaderPointerOffset)) : 0;
+  const auto header = TRY(ReadAt<FileHeader>(image, start));
+  if (header.signature != PeSignature)
     return EFI_UNSUPPORTED;
-  ByteReader reader{optionalHeader};
-  TRY(reader.Seek(magic == Pe32Magic ? 92 : 108));
-  const uint64_t count = TRY(reader.Read<uint32_t>());
-  return reader.ReadBytes(count * sizeof(PeDirectory));
+  const uint64_t optionalHeader = start + sizeof header;
+  return PeLayout{.optionalHeader = optionalHeader,
+                  .sectionTable = optionalHeader + header.optionalHeaderSize,
+                  .sectionCount = header.sectionCount,
+                  .magic = TRY(ReadAt<uint16_t>(image, optionalHeader))};
 }
 
-}  // namespace
+bool PeLayout::HasKnownMagic() const { return magic == Pe32Magic || magic == Pe32PlusMagic; }
+
+uint64_t PeLayout::DirectoryCountField() const {
+  return optionalHeader +
+         (magic == Pe32Magic ? Pe32DirectoryCountOffset : Pe32PlusDirectoryCountOffset);
+}
+
+Result<uint64_t> PeLayout::FindDirectoryEntry(ByteSpan image, size_t index) const {
+  if (TRY(ReadAt<uint32_t>(image, DirectoryCountField())) <= index)
+    return EFI_NOT_FOUND;
+  return DirectoryCountField() + sizeof(uint32_t) + index * sizeof(PeDirectory);
+}
 
 Result<PeImage> PeImage::Parse(ByteSpan image) {
   if (TRY(ReadAt<uint16_t>(image)) != DosMagic)
     return EFI_UNSUPPORTED;
-  ByteReader reader{image};
-  TRY(reader.Seek(TRY(ReadAt<uint32_t>(image, DosHeaderPointerOffset))));
-  const auto header = TRY(reader.Read<FileHeader>());
-  if (header.signature != PeSignature)
+  const PeLayout layout = TRY(PeLayout::Of(image));
+  if (!layout.HasKnownMagic())
     return EFI_UNSUPPORTED;
-  const ByteSpan directories = TRY(DirectoriesIn(TRY(reader.ReadBytes(header.optionalHeaderSize))));
-  return PeImage{directories, TRY(reader.ReadBytes(header.sectionCount * sizeof(PeSection)))};
+
+  ByteReader headers{TRY(Slice(image, 0, layout.sectionTable))};
+  TRY(headers.Seek(layout.DirectoryCountField()));
+  const uint64_t directoryCount = TRY(headers.Read<uint32_t>());
+  const ByteSpan directories = TRY(headers.ReadBytes(directoryCount * sizeof(PeDirectory)));
+  const ByteSpan sections =
+      TRY(Slice(image, layout.sectionTable, layout.sectionCount * sizeof(PeSection)));
+  return PeImage{directories, sections};
 }
 
 Result<PeDirectory> PeImage::Directory(size_t index) const {

@@ -10,6 +10,8 @@ struct PeDirectory {
   uint32_t size;
 };
 
+inline constexpr size_t PeCertificateDirectory = 4;
+
 struct PeSection {
   char name[8];
   uint32_t virtualSize;
@@ -20,6 +22,27 @@ struct PeSection {
 };
 static_assert(sizeof(PeSection) == 40);
 
+// Where the headers lie, as offsets in the image. Nothing behind the optional header's magic need
+// be present, so this also serves for the first piece of a file.
+struct PeLayout {
+  // The DOS header may be missing. EFI_UNSUPPORTED without the PE signature.
+  static Result<PeLayout> Of(ByteSpan image);
+
+  bool HasKnownMagic() const;
+  uint64_t SizeOfHeadersField() const { return optionalHeader + 60; }
+  uint64_t ChecksumField() const { return optionalHeader + 64; }
+  uint64_t DirectoryCountField() const;
+
+  // EFI_NOT_FOUND when the image has too few directories.
+  Result<uint64_t> FindDirectoryEntry(ByteSpan image, size_t index) const;
+
+  uint64_t optionalHeader;
+  uint64_t sectionTable;
+  uint16_t sectionCount;
+  uint16_t magic;
+};
+
+// An image with a DOS header and all its other headers whole.
 class PeImage {
  public:
   // The bytes may be a file or a loaded image, and must outlive the result.

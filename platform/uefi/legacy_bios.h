@@ -3,6 +3,9 @@
 
 #include "platform/uefi/base.h"
 
+inline constexpr EFI_GUID EFI_LEGACY_BIOS_PROTOCOL_GUID =
+    "db9a1e3d-45cb-4abb-853b-e5387fdb2e2d"_guid;
+
 inline constexpr uint16_t BBS_FLOPPY = 0x01;
 inline constexpr uint16_t BBS_HARDDISK = 0x02;
 inline constexpr uint16_t BBS_CDROM = 0x03;
