@@ -3,7 +3,6 @@
 #include "board/backend/log.h"
 #include "board/boot/boot_screen.h"
 #include "board/boot/panel.h"
-#include "board/defaults/defaults.h"
 #include "board/forms/boot_option.h"
 #include "include/boot_manager.h"
 #include "include/boot_order_policy.h"
@@ -11,6 +10,7 @@
 #include "platform/runtime/load_option.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/thunk.h"
+#include "platform/runtime/variable.h"
 #include "platform/uefi/block_io.h"
 #include "platform/uefi/console.h"
 
@@ -25,8 +25,8 @@ EFI_STATUS AddEntryOption() {
   constexpr VariableId Option{u"SysPrep0000", EFI_GLOBAL_VARIABLE};
   constexpr VariableId Order{u"SysPrepOrder", EFI_GLOBAL_VARIABLE};
   const Bytes option = TRY(forms::MakeFirmwareOption(u"Boot manager", EntryFile));
-  TRY(WriteVariable(Option, Defaults::UsualAttributes, option));
-  return WriteVariable(Order, Defaults::UsualAttributes, BytesOf(uint16_t{0}));
+  TRY(WriteVariable(Option, NonVolatileRuntimeAccess, option));
+  return WriteVariable(Order, NonVolatileRuntimeAccess, BytesOf(uint16_t{0}));
 }
 
 EFI_STATUS OrderBootOptions() {
@@ -43,7 +43,7 @@ EFI_STATUS OrderBootOptions() {
 
   if (Equal(ContentOf(order), stored))
     return EFI_SUCCESS;
-  return WriteVariable(BootOrderVariable, Defaults::UsualAttributes, ContentOf(order));
+  return WriteVariable(BootOrderVariable, NonVolatileRuntimeAccess, ContentOf(order));
 }
 
 // With no disk there is nothing to hurry for, and the logo would be gone before anybody saw it.

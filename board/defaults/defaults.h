@@ -18,8 +18,7 @@ class Defaults {
   enum class Age : uint8_t { New, Used };
   using DefinePcd = Callback<EFI_STATUS(const PcdToken& token, EFI_PCD_TYPE type, ByteSpan value)>;
 
-  static constexpr uint32_t UsualAttributes =
-      EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+  static constexpr uint32_t UsualAttributes = NonVolatileRuntimeAccess;
 
   Defaults(Devices& devices, Age age, DefinePcd definePcd)
       : devices_(devices), age_(age), definePcd_(definePcd) {}

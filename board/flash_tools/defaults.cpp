@@ -11,7 +11,7 @@ EFI_STATUS AddFlashToolsDefaults(Defaults& defaults) {
   const StringView name = CustomSecurityVariable.name;
   const VariableHeader variable{.startId = VariableHeader::ExpectedStartId,
                                 .state = VariableState::Added,
-                                .attributes = Defaults::UsualAttributes,
+                                .attributes = NonVolatileRuntimeAccess,
                                 .nameSize = static_cast<uint32_t>(2 * (name.size() + 1)),
                                 .dataSize = sizeof Value,
                                 .vendorGuid = CustomSecurityVariable.vendor};

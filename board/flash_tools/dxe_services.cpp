@@ -46,10 +46,8 @@ EFI_STATUS MakeStagingArea() {
   EFI_PHYSICAL_ADDRESS address = 0;
   TRY(BootServices().AllocatePages(AllocateAnyPages, EfiReservedMemoryType,
                                    StagingAreaSize / EFI_PAGE_SIZE, &address));
-  return WriteVariable(
-      SecureFlashInfoVariable,
-      EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
-      BytesOf(SecureFlashInfo{.size = StagingAreaSize, .address = address}));
+  return WriteVariable(SecureFlashInfoVariable, NonVolatileRuntimeAccess,
+                       BytesOf(SecureFlashInfo{.size = StagingAreaSize, .address = address}));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "board/forms/boot_option.h"
 
-#include "board/defaults/defaults.h"
 #include "platform/runtime/load_option.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/variable.h"
@@ -13,7 +12,7 @@ namespace {
 constexpr EFI_GUID SetupEntryFile = "b41e6d09-93a7-4c58-a2f6-5d70c8e3194b"_guid;
 
 constexpr VariableId OptionVariable{u"Boot5E70", EFI_GLOBAL_VARIABLE};
-constexpr uint32_t Attributes = board::Defaults::UsualAttributes;
+constexpr uint32_t Attributes = NonVolatileRuntimeAccess;
 
 }  // namespace
 

@@ -5,8 +5,6 @@
 namespace qyx::forms {
 namespace {
 
-constexpr uint32_t Volatile = EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
-
 EFI_STATUS WriteText(const char16_t* name, uint32_t attributes, AsciiView text) {
   return WriteVariable({name, EFI_GLOBAL_VARIABLE}, attributes,
                        TRY(ByteWriter{}.WriteString(text).Finish()));
@@ -20,11 +18,11 @@ EFI_STATUS PublishLanguages() {
     TRY(list.Append(list.empty() ? "" : ";"));
     TRY(list.Append(language));
   }
-  return WriteText(u"PlatformLangCodes", Volatile, list);
+  return WriteText(u"PlatformLangCodes", VolatileRuntimeAccess, list);
 }
 
 EFI_STATUS SelectLanguage(size_t index) {
-  return WriteText(u"PlatformLang", Volatile | EFI_VARIABLE_NON_VOLATILE,
+  return WriteText(u"PlatformLang", NonVolatileRuntimeAccess,
                    Languages[index < Languages.size() ? index : 0]);
 }
 

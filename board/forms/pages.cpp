@@ -196,7 +196,7 @@ Ifr MapOfSettings() {
 }
 
 constexpr std::array PageTable = {
-    Page{InformationPageGuid, text::Information, image_id::Information, InformationForms},
+    Page{InformationFormSetGuid, text::Information, image_id::Information, InformationForms},
     Page{ConfigurationPageGuid, text::Configuration, image_id::Configuration, ConfigurationForms},
     Page{AdvancedPageGuid, text::Advanced, image_id::Advanced, AdvancedForms},
     Page{ServicePageGuid, text::Service, image_id::Service, ServiceForms},

@@ -5,6 +5,7 @@
 
 #include "board/defaults/setup_settings.h"
 #include "board/forms/builder/ifr.h"
+#include "include/form_set_classes.h"
 
 namespace qyx::forms {
 
@@ -40,7 +41,6 @@ struct Page {
   ifr::Ifr (*forms)();
 };
 
-inline constexpr EFI_GUID InformationPageGuid = "1d09183d-66a4-489d-9fca-ca8e6feff971"_guid;
 inline constexpr EFI_GUID ConfigurationPageGuid = "f500784d-75b5-41fa-b7d5-d4137daeedb8"_guid;
 inline constexpr EFI_GUID AdvancedPageGuid = "c1e0b01a-607e-4b75-b8bb-0631ecfaacf2"_guid;
 inline constexpr EFI_GUID ServicePageGuid = "c6d4769e-7f48-4d2a-98e9-87adccf35ccc"_guid;

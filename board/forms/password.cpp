@@ -13,8 +13,6 @@ struct StoredPassword {
   Sha256::Digest hash;
 };
 
-constexpr uint32_t Attributes = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
-
 // A salt has to be new, not secret. The count is new even where there are no random numbers.
 Result<Sha256::Digest> NewSalt() {
   uint64_t count = 0;
@@ -43,7 +41,7 @@ EFI_STATUS StorePassword(StringView text) {
   if (text.size() < MinimumPasswordLength || text.size() > MaximumPasswordLength)
     return EFI_ABORTED;
   const Sha256::Digest salt = TRY(NewSalt());
-  return WriteVariable(PasswordVariable, Attributes,
+  return WriteVariable(PasswordVariable, NonVolatileBootAccess,
                        BytesOf(StoredPassword{salt, Hash(salt, text)}));
 }
 

@@ -1,6 +1,5 @@
 #include "board/forms/setup_pages.h"
 
-#include "board/defaults/defaults.h"
 #include "board/forms/information.h"
 #include "board/forms/language.h"
 #include "board/forms/setup_images.h"
@@ -9,6 +8,7 @@
 #include "platform/runtime/print.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/thunk.h"
+#include "platform/runtime/variable.h"
 
 namespace qyx::forms {
 namespace {
@@ -141,7 +141,7 @@ EFI_STATUS SetupPages::Route(const char16_t* configuration, const char16_t** pro
   const uint8_t oldLanguage = language;
   size_t size = setup.size();
   TRY(routing->ConfigToBlock(routing, configuration, setup.data(), &size, progress));
-  TRY(WriteVariable(SetupVariable, board::Defaults::UsualAttributes, setup));
+  TRY(WriteVariable(SetupVariable, NonVolatileRuntimeAccess, setup));
   textsAreCurrent_ = false;
   return language != oldLanguage ? SelectLanguage(language) : EFI_SUCCESS;
 }
@@ -175,7 +175,7 @@ EFI_STATUS SetupPages::Answer(EFI_BROWSER_ACTION action, EFI_QUESTION_ID id, uin
 
 EFI_STATUS SetupPages::FormOpened() {
   if (!std::exchange(textsAreCurrent_, true)) {
-    TRY(UpdateInformation(HandleOf(InformationPageGuid), TRY(LoadSetup())));
+    TRY(UpdateInformation(HandleOf(InformationFormSetGuid), TRY(LoadSetup())));
     TRY(UpdatePasswordStatus(HandleOf(SecurityPageGuid)));
   }
   if (edits_.empty())

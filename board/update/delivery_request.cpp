@@ -21,8 +21,7 @@ void DeliveryRequest::Restore() const {
   constexpr VariableId Supported{u"OsIndicationsSupported", EFI_GLOBAL_VARIABLE};
   const uint64_t supported = ReadVariableAs<uint64_t>(Supported).ValueOr(0) |
                              EFI_OS_INDICATIONS_FILE_CAPSULE_DELIVERY_SUPPORTED;
-  (void)WriteVariable(Supported, EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
-                      BytesOf(supported));
+  (void)WriteVariable(Supported, VolatileRuntimeAccess, BytesOf(supported));
 }
 
 }  // namespace qyx::board

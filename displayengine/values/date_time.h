@@ -2,6 +2,7 @@
 #pragma once
 
 #include "displayengine/values/step_direction.h"
+#include "platform/runtime/calendar.h"
 #include "platform/runtime/string.h"
 #include "platform/uefi/base.h"
 
@@ -14,10 +15,6 @@ inline constexpr int32_t DateYearMax = 2099;
 enum class DateTimeField : uint8_t { Year, Month, Day, Hour, Minute, Second };
 
 constexpr bool IsDateField(DateTimeField field) { return field <= DateTimeField::Day; }
-
-constexpr bool IsLeapYear(uint32_t year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
 
 bool IsValidDate(const EFI_TIME& time);
 bool IsValidTime(const EFI_TIME& time);

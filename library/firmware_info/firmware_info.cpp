@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/flash_map/flash_map.h"
+#include "platform/runtime/calendar.h"
 #include "platform/runtime/print.h"
 
 namespace qyx {
@@ -11,8 +12,6 @@ namespace {
 using namespace firmware_info;
 
 constexpr AsciiView StringTags[] = {ExtendedVersionTag, ExtendedProductTag, ExtendedCoreVersionTag};
-
-bool IsLeapYear(uint16_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 ByteSpan From(ByteSpan region, size_t offset) {
   return region.subspan(std::min(offset, region.size()));

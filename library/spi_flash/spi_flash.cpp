@@ -15,17 +15,16 @@
 namespace qyx {
 namespace {
 
-constexpr size_t PageSize = 4 * KiB;
 constexpr size_t MaxSpiWriteLength = 4 * KiB;
 
 // So that the operating system maps the window for runtime drivers. Reading it works without that.
 void MarkWindowAsRuntime(AddressRange window) {
   const auto* dxe = static_cast<EFI_DXE_SERVICES*>(FindConfigurationTable(DXE_SERVICES_TABLE_GUID));
-  const uint64_t base = AlignDown(window.base, PageSize);
+  const uint64_t base = AlignDown(window.base, EFI_PAGE_SIZE);
   EFI_GCD_MEMORY_SPACE_DESCRIPTOR descriptor;
   if (dxe == nullptr || Failed(dxe->GetMemorySpaceDescriptor(base, &descriptor)))
     return;
-  (void)dxe->SetMemorySpaceAttributes(base, AlignUp(window.size, PageSize),
+  (void)dxe->SetMemorySpaceAttributes(base, AlignUp(window.size, EFI_PAGE_SIZE),
                                       descriptor.Attributes | EFI_MEMORY_RUNTIME);
 }
 

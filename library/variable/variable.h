@@ -7,13 +7,9 @@
 #include "include/variables.h"
 #include "platform/hardware/cpu.h"
 #include "platform/runtime/bytes.h"
+#include "platform/runtime/variable.h"
 
 namespace qyx {
-
-inline constexpr uint32_t NonVolatileBootAccess =
-    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
-inline constexpr uint32_t NonVolatileRuntimeAccess =
-    NonVolatileBootAccess | EFI_VARIABLE_RUNTIME_ACCESS;
 
 struct VariableSettings {
   uint16_t softwareSmiPort = SoftwareSmiPort;

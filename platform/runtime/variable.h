@@ -8,6 +8,14 @@
 
 namespace qyx {
 
+// The usual sets of attributes.
+inline constexpr uint32_t VolatileRuntimeAccess =
+    EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+inline constexpr uint32_t NonVolatileBootAccess =
+    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+inline constexpr uint32_t NonVolatileRuntimeAccess =
+    NonVolatileBootAccess | EFI_VARIABLE_RUNTIME_ACCESS;
+
 struct VariableId {
   const char16_t* name;
   EFI_GUID vendor;

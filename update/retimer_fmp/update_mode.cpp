@@ -6,8 +6,6 @@
 namespace qyx::retimer {
 namespace {
 
-constexpr uint32_t Volatile = EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
-
 EFI_STATUS EnsureAbsent(const VariableId& variable) {
   const EFI_STATUS status = DeleteVariable(variable);
   return status == EFI_NOT_FOUND ? EFI_SUCCESS : status;
@@ -15,7 +13,7 @@ EFI_STATUS EnsureAbsent(const VariableId& variable) {
 
 EFI_STATUS LoadSecureFlashCertData() {
   const Bytes certificate = TRY(ReadFirmwareSection(SecureFlashCertFile));
-  return WriteVariable(SecureFlashCertDataVariable, Volatile, certificate);
+  return WriteVariable(SecureFlashCertDataVariable, VolatileRuntimeAccess, certificate);
 }
 
 EFI_STATUS EnterSecureFlashSetupMode() {
@@ -23,7 +21,7 @@ EFI_STATUS EnterSecureFlashSetupMode() {
   TRY(EnsureAbsent(SecureFlashCertDataVariable));
   TRY(EnsureAbsent(SecureFlashSetupModeVariable));
   TRY(LoadSecureFlashCertData());
-  return WriteVariable(SecureFlashSetupModeVariable, Volatile, BytesOf(uint8_t{0}));
+  return WriteVariable(SecureFlashSetupModeVariable, VolatileRuntimeAccess, BytesOf(uint8_t{0}));
 }
 
 void EFIAPI IgnoreReset(EFI_RESET_TYPE, EFI_STATUS, size_t, const void*) {}
@@ -46,7 +44,8 @@ SecureFlashSetupMode::~SecureFlashSetupMode() {
 
 DevFwCapsuleUpdate::DevFwCapsuleUpdate() {
   (void)DeleteVariable(DevFwCapsuleUpdateVariable);
-  if (Succeeded(WriteVariable(DevFwCapsuleUpdateVariable, Volatile, BytesOf(uint8_t{1}))))
+  if (Succeeded(
+          WriteVariable(DevFwCapsuleUpdateVariable, VolatileRuntimeAccess, BytesOf(uint8_t{1}))))
     savedResetSystem_ = ReplaceResetSystem(IgnoreReset);
 }
 

@@ -36,9 +36,7 @@ uint16_t NextResultNumber(uint16_t highest) {
 
 EFI_STATUS RecordCapsuleResult(uint16_t highest, const EFI_GUID& capsuleGuid, EFI_STATUS status) {
   if (!VariableExists(CapsuleMaxVariable)) {
-    (void)WriteVariable(CapsuleMaxVariable,
-                        EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
-                        ResultName{highest}.Content());
+    (void)WriteVariable(CapsuleMaxVariable, VolatileRuntimeAccess, ResultName{highest}.Content());
   }
   EFI_CAPSULE_RESULT_VARIABLE_HEADER record{
       .VariableTotalSize = sizeof record, .CapsuleGuid = capsuleGuid, .CapsuleStatus = status};

@@ -6,11 +6,11 @@
 #include "displayengine/toolkit/markup/markup_loader.h"
 #include "displayengine/values/date_time.h"
 #include "displayengine/values/question_values.h"
+#include "include/form_set_classes.h"
 
 namespace qyx::canvas {
 namespace {
 
-constexpr EFI_GUID InformationFormSetGuid = "1d09183d-66a4-489d-9fca-ca8e6feff971"_guid;
 // This action has no value, but keeps its help.
 constexpr uint16_t ActionWithHelpId = 0xE051;
 

@@ -1,9 +1,9 @@
 // Sets a logo as the operating system's tool does, and shows what becomes of it.
 #include "board/boot/boot_screen.h"
-#include "board/defaults/defaults.h"
 #include "boot/logo_policy/settings.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/protocol.h"
+#include "platform/runtime/variable.h"
 #include "platform/uefi/firmware_management.h"
 #include "platform/uefi/loaded_image.h"
 #include "tests/vm/boot/logo_checks.h"
@@ -20,7 +20,7 @@ EFI_STATUS SetCustomLogo(uint32_t crcError) {
   MUST(BootServices().CalculateCrc32(start.data(), start.size(), &check.crc32));
   check.crc32 ^= crcError;
 
-  constexpr uint32_t Attributes = board::Defaults::UsualAttributes;
+  constexpr uint32_t Attributes = NonVolatileRuntimeAccess;
   const Bytes name = MUST(ByteWriter{}.Write(ImageFormat::Bmp).WriteString(u"mine.bmp").Finish());
   MUST(WriteVariable(CustomLogoNameVariable, Attributes, name));
   MUST(WriteVariable(CustomLogoStateVariable, Attributes, BytesOf(CustomLogoState{1, {}})));

@@ -1,8 +1,8 @@
 // Opens the setup utility and the host firmware's own pages for setup_test.py, and checks after
 // each reset what the script has saved there.
-#include "board/defaults/defaults.h"
 #include "board/defaults/setup_settings.h"
 #include "board/forms/setup_entry.h"
+#include "platform/runtime/variable.h"
 #include "platform/uefi/ifr.h"
 #include "tests/vm/support/check.h"
 
@@ -48,8 +48,7 @@ EFI_STATUS RunChecks() {
       Log("The second visit");
       MUST(forms::RunSetup());
       TRY(CheckSavedSetup());
-      MUST(WriteVariable(OsIndications, board::Defaults::UsualAttributes,
-                         BytesOf(BootToFirmwareUi)));
+      MUST(WriteVariable(OsIndications, NonVolatileRuntimeAccess, BytesOf(BootToFirmwareUi)));
       ResetBoard();
     default:
       CheckEqual(MUST(ReadVariableAs<uint16_t>(Timeout)), 1);

@@ -1,11 +1,11 @@
 // BootOptionsDxe: puts six options of different kinds in front of BootOrder, for the policy to
 // sort.
-#include "board/defaults/defaults.h"
 #include "include/boot_manager.h"
 #include "platform/runtime/event.h"
 #include "platform/runtime/load_option.h"
 #include "platform/runtime/print.h"
 #include "platform/runtime/protocol.h"
+#include "platform/runtime/variable.h"
 
 namespace qyx::test {
 namespace {
@@ -36,8 +36,7 @@ EFI_STATUS WriteOption(const Option& option) {
                               .WriteBytes(path)
                               .Finish());
   const String name = TRY(Format(u"Boot%04x", option.number));
-  return WriteVariable({name.CString(), EFI_GLOBAL_VARIABLE}, board::Defaults::UsualAttributes,
-                       value);
+  return WriteVariable({name.CString(), EFI_GLOBAL_VARIABLE}, NonVolatileRuntimeAccess, value);
 }
 
 EFI_STATUS AddOptions() {
@@ -47,7 +46,7 @@ EFI_STATUS AddOptions() {
     order.Write(option.number);
   }
   order.WriteBytes(TRY(ReadVariable(BootOrderVariable)));
-  return WriteVariable(BootOrderVariable, board::Defaults::UsualAttributes, TRY(order.Finish()));
+  return WriteVariable(BootOrderVariable, NonVolatileRuntimeAccess, TRY(order.Finish()));
 }
 
 struct BootOptions {
