@@ -54,7 +54,11 @@ struct FormBrowserExtension2Protocol {
   EFI_STATUS(EFIAPI* ExecuteAction)(uint32_t action, uint16_t defaultId);
   LIST_ENTRY formViewHistory;    // the forms visited, oldest first
   LIST_ENTRY questionOverrides;  // kept empty
+
+  // Not part of this version of the table. The virtual board's boot manager calls it without
+  // looking at the version, and boots nothing from its menu unless the answer is false.
+  BOOLEAN(EFIAPI* NeedsReset)();
 };
-static_assert(sizeof(FormBrowserExtension2Protocol) == 80);
+static_assert(offsetof(FormBrowserExtension2Protocol, NeedsReset) == 80);
 
 }  // namespace qyx

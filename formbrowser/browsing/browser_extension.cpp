@@ -45,6 +45,8 @@ void EFIAPI RegisterExitHandler(BrowserExitHandler handler) { Browser().exitHand
 
 BOOLEAN EFIAPI IsDataModified() { return IsBrowserDataModified(); }
 
+BOOLEAN EFIAPI NeedsReset() { return Browser().resetRequired; }
+
 // The question that it asks has no answer that saves.
 SaveReminderResult EFIAPI SaveReminder() {
   if (!IsAnyFormSetModified())
@@ -66,7 +68,8 @@ void InitializeExtensions(FormBrowserExtensionProtocol& first,
             .RegisterHotKey = RegisterHotKey,
             .RegisterExitHandler = RegisterExitHandler,
             .IsBrowserDataModified = IsDataModified,
-            .ExecuteAction = ExecuteAction};
+            .ExecuteAction = ExecuteAction,
+            .NeedsReset = NeedsReset};
   InitializeList(second.formViewHistory);
   InitializeList(second.questionOverrides);
 }

@@ -2,6 +2,7 @@
 #include "include/browser_pcds.h"
 #include "platform/runtime/hii.h"
 #include "tests/formbrowser/browsing/user.h"
+#include "tests/formbrowser/support/password_owner.h"
 
 namespace qyx::test {
 namespace {
@@ -91,32 +92,6 @@ TEST_F(QuestionDialogTest, FaultsThatCannotBePutRightDoNotKeepTheFormFromShowing
                                      u"(Far: question variable offset=0x1B, varstore size=0xC)"));
   EXPECT_FALSE(engine.dialog);
 }
-
-// A driver that takes the current password first and the new one next.
-class PasswordOwner {
- public:
-  explicit PasswordOwner(FormDriver& driver) {
-    driver.onCall = [this, &driver](const FormDriver::Call& call, EFI_IFR_TYPE_VALUE& value) {
-      if (call.action != EFI_BROWSER_ACTION_CHANGING)
-        return EFI_UNSUPPORTED;
-      const bool wasVerified = std::exchange(verified, false);
-      if (value.string == 0)
-        return EFI_SUCCESS;
-      const std::u16string entry{Must(GetHiiString(driver.hiiHandle, value.string))};
-      if (wasVerified)
-        password = entry;
-      else
-        verified = entry == password;
-      return wasVerified || verified ? EFI_SUCCESS : EFI_NOT_READY;
-    };
-    driver.Publish(
-        FormSet(TestGuid(1))
-            .With(Form(1).With(Password({.id = 1, .flags = EFI_IFR_FLAG_CALLBACK}, 4, 8))));
-  }
-
-  std::u16string password;
-  bool verified = false;
-};
 
 TEST(Passwords, AreSetChangedAndCleared) {
   User user;

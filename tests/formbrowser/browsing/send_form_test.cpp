@@ -134,6 +134,18 @@ TEST_F(SetupTest, RefusesToStartWithoutHandlesOrAFormSet) {
   EXPECT_EQ(platformConsoles.devices.size(), 2u);
 }
 
+TEST_F(SetupTest, AFormSetWithoutFormsLeavesNothingListed) {
+  FormDriver& empty = AddDriver();
+  empty.Publish(FormSetOf(empty, TestGuid(2)));
+  Enter({driver.hiiHandle, empty.hiiHandle});
+  EXPECT_THAT(browser::Browser().activeFormSets,
+              ElementsAre(browser::Browser().currentSelection->formSet));
+  Send(DISPLAY_EVENT_EXIT);
+
+  EXPECT_OK(SendForm({empty.hiiHandle}));
+  EXPECT_THAT(browser::Browser().activeFormSets, IsEmpty());
+}
+
 TEST_F(SetupTest, ANestedBrowseLeavesTheOuterOneIntact) {
   FormDriver& device = AddDriver();
   device.block = {5};

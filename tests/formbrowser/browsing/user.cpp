@@ -6,14 +6,6 @@ User::User(const browser::BrowserSettings& settings) : BrowseBed(settings) {
   pointer.onPoll = [this] { WaitForUserIfIdle(); };
 }
 
-User::~User() {
-  if (!thread_.joinable())
-    return;
-  switchingOff_ = true;
-  browsersTurn_.release();
-  thread_.join();
-}
-
 // A key or a timer takes up to two more polls to reach the engine.
 void User::WaitForUserIfIdle() {
   if (std::exchange(eventsSeen_, engine.events.size()) != engine.events.size())
@@ -21,25 +13,11 @@ void User::WaitForUserIfIdle() {
   if (++quietPolls_ < 4)
     return;
   quietPolls_ = 0;
-  usersTurn_.release();
-  browsersTurn_.acquire();
-  if (switchingOff_)
-    throw SwitchedOff{};
+  firmware_.Pause();
 }
 
 void User::Start(std::function<EFI_STATUS()> call) {
-  outcome.reset();
-  thread_ = std::thread{[this, call = std::move(call)] {
-    browsersTurn_.acquire();
-    try {
-      outcome = call();
-    } catch (const SwitchedOff&) {
-      return;
-    } catch (...) {
-      failure_ = std::current_exception();
-    }
-    usersTurn_.release();
-  }};
+  firmware_.Start(std::move(call));
   Settle();
 }
 
@@ -48,14 +26,9 @@ void User::Enter(std::vector<EFI_HII_HANDLE> handles) {
 }
 
 void User::Settle() {
-  if (!thread_.joinable())
+  if (!firmware_.IsRunning())
     Hang("the browser has returned already");
-  browsersTurn_.release();
-  usersTurn_.acquire();
-  if (outcome || failure_)
-    thread_.join();
-  if (failure_)
-    std::rethrow_exception(failure_);
+  firmware_.Resume();
 }
 
 void User::Wait(Duration duration) {

@@ -3,14 +3,12 @@
 
 #include <gmock/gmock.h>
 
-#include <semaphore>
-#include <thread>
-
 #include "include/browser_waypoints.h"
 #include "include/form_set_classes.h"
 #include "library/waypoint/waypoint.h"
 #include "tests/formbrowser/support/browse_bed.h"
 #include "tests/support/expect.h"
+#include "tests/support/firmware_thread.h"
 
 namespace qyx::test {
 
@@ -24,15 +22,12 @@ namespace ifr = forms::ifr;
 class User : public BrowseBed {
  public:
   explicit User(const browser::BrowserSettings& settings = {});
-  ~User();
 
   void Start(std::function<EFI_STATUS()> call);
   void Enter(std::vector<EFI_HII_HANDLE> handles);
   void Enter(FormDriver& owner) { Enter({owner.hiiHandle}); }
   void Settle();
   void Wait(Duration duration);
-  // What the call returned; nothing while it runs.
-  std::optional<EFI_STATUS> outcome;
 
   // Events, as an engine sends them.
   void Send(const DisplayEvent& event);
@@ -60,17 +55,15 @@ class User : public BrowseBed {
   Lines MenuTitles();
 
  private:
-  struct SwitchedOff {};
-
   void WaitForUserIfIdle();
 
-  std::thread thread_;
-  std::binary_semaphore browsersTurn_{0};
-  std::binary_semaphore usersTurn_{0};
   size_t quietPolls_ = 0;
   size_t eventsSeen_ = 0;
-  bool switchingOff_ = false;
-  std::exception_ptr failure_;
+  FirmwareThread firmware_;
+
+ public:
+  // What the call returned; nothing while it runs.
+  const std::optional<EFI_STATUS>& outcome = firmware_.outcome;
 };
 
 // Answers one waypoint, whose record is a `Data`.

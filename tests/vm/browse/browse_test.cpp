@@ -1,4 +1,5 @@
 // The form browser with the real display engine, and with the host firmware's console drivers.
+#include "board/defaults/defaults.h"
 #include "board/forms/setup_entry.h"
 #include "include/browser_dialog.h"
 #include "include/browser_hooks.h"
@@ -15,6 +16,9 @@
 
 namespace qyx::test {
 namespace {
+
+constexpr VariableId OsIndications{u"OsIndications", EFI_GLOBAL_VARIABLE};
+constexpr uint64_t BootToFirmwareUi = 0x1;
 
 // Tells the script what is on the screen. The browser exchanges the modal state around each dialog.
 class Narrator : public ModalToggleProtocol, Pinned {
@@ -122,7 +126,9 @@ EFI_STATUS RunChecks() {
   Check(MUST(ChangesSince(setup)).empty());
   TRY(CheckConsolesAreBack(system));
 
-  // The setup entry resets the board when this visit ends.
+  // The setup entry resets the board when this visit ends. The script then finds the host's front
+  // page, and starts us again from its boot menu.
+  MUST(WriteVariable(OsIndications, board::Defaults::UsualAttributes, BytesOf(BootToFirmwareUi)));
   MUST(WaypointLibConstructor());
   WaypointHook afterSendForm;
   MUST(afterSendForm.Register(SendFormAfterWaypoint, WaypointPriority::Low, [&](WaypointData&) {

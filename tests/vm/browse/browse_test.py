@@ -5,6 +5,8 @@ import unittest
 from harness import Board
 
 RESOLUTION = r"Configuration / Start-up Screen Resolution"
+FIRST_TILE, FOCUSED = (345, 195), (0xCF, 0xE3, 0xF2)
+BOOT_MENU, FRAME = (540, 263), (0x3E, 0x8D, 0xDD)
 
 
 class Browse(unittest.TestCase):
@@ -27,6 +29,17 @@ class Browse(unittest.TestCase):
         self.board.keyboard.press("enter")
         self.answer("up" if old else "down", "enter", picture="browse_one_of")
         self.board.wait_for(f"{RESOLUTION} = {1 - old}.*")
+
+    def wait_for_color(self, point, color):
+        self.board.wait_for_screen(lambda screen: screen.getpixel(point) == color, f"{color}")
+
+    def boot_from_the_hosts_menu(self):
+        self.board.wait_for_reset()
+        self.wait_for_color(FIRST_TILE, FOCUSED)
+        self.board.keyboard.press("right", "enter")
+        self.wait_for_color(BOOT_MENU, FRAME)
+        self.board.screenshot("browse_boot_menu")
+        self.board.keyboard.press("enter")
 
     def test_discarding_and_saving(self):
         with Board("BrowseTest", iscsi=True) as board:
@@ -54,6 +67,7 @@ class Browse(unittest.TestCase):
             board.keyboard.press("f10")
             self.answer("enter")
             board.wait_for("Saved")
+            self.boot_from_the_hosts_menu()
             board.wait_for_pass()
 
 

@@ -81,10 +81,12 @@ void SetupBed::EnterSetup() { Start(forms::RunSetup); }
 
 void SetupBed::Show(const forms::ifr::Ifr& formSet) {
   driver.Publish(formSet);
-  Start([this] {
-    const auto* browser = bed.protocols.Find<EFI_FORM_BROWSER2_PROTOCOL>();
-    return browser->SendForm(browser, &driver.hiiHandle, 1, nullptr, 0, nullptr, nullptr);
-  });
+  Start([this] { return SendForm(driver); });
+}
+
+EFI_STATUS SetupBed::SendForm(const FormDriver& owner) {
+  const auto* browser = bed.protocols.Find<EFI_FORM_BROWSER2_PROTOCOL>();
+  return browser->SendForm(browser, &owner.hiiHandle, 1, nullptr, 0, nullptr, nullptr);
 }
 
 void SetupBed::Settle() {

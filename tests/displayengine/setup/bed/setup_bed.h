@@ -48,6 +48,9 @@ class SetupBed : public FormBed {
   void Click(const canvas::Control& control);
   void Wait(Duration duration);
 
+  // For the firmware's thread.
+  EFI_STATUS SendForm(const FormDriver& owner);
+
   // What is on the screen. Those that give a reference end the test when there is no such thing.
   canvas::Control& MainWindow();
   canvas::Control* Dialog();

@@ -1,0 +1,186 @@
+// The browser's longer flows as a user at the keyboard sees them.
+#include "tests/displayengine/setup/setup_test.h"
+
+#include "displayengine/toolkit/controls/label.h"
+#include "include/browser_pcds.h"
+#include "tests/formbrowser/support/password_owner.h"
+#include "tests/support/secret_watch.h"
+
+namespace qyx::test {
+namespace {
+
+using namespace ifr;
+using Call = FormDriver::Call;
+
+// Few pixels make for a fast test.
+Machine SmallMachine() { return {.modes = {{800, 600}}}; }
+
+bool HasText(canvas::Control* control, StringView text) {
+  if (control == nullptr)
+    return false;
+  if (const auto* label = control->As<canvas::Label>(); label && label->Text().contains(text))
+    return true;
+  for (canvas::Control* child : control->Children()) {
+    if (HasText(child, text))
+      return true;
+  }
+  return false;
+}
+
+class Flows : public testing::Test, public SetupBed {
+ protected:
+  Flows() : SetupBed(SmallMachine()) { driver.block = {0, 0}; }
+
+  Ifr Speed(FormDriver& owner, uint8_t flags = 0) {
+    return OneOf({.prompt = owner.Id(u"Speed"), .id = 1, .store = 1, .flags = flags})
+        .With(Option(owner.Id(u"Slow"), 0), Option(owner.Id(u"Fast"), 1));
+  }
+
+  // A driver of its own, with the form set TestGuid(2).
+  FormDriver& AddDevice(uint8_t flags = 0) {
+    FormDriver& device = AddDriver();
+    device.block = {0};
+    device.Publish(
+        ifr::FormSet(TestGuid(2))
+            .With(VarStore(1, TestGuid(2), "Device", 1), Form(1).With(Speed(device, flags))));
+    return device;
+  }
+
+  void ChooseNext() { Press({Enter, SCAN_DOWN, Enter}); }
+  bool DialogSays(StringView text) { return HasText(Dialog(), text); }
+};
+
+TEST_F(Flows, EditsStayWhenTheDriverRefusesThem) {
+  Show(FormSet().With(Form(1).With(Speed(driver))));
+  ChooseNext();
+  driver.routeStatus = EFI_ACCESS_DENIED;
+  Press({SCAN_F10});
+  EXPECT_TRUE(DialogSays(u"Failed to Save"));
+  Press({Enter});
+  EXPECT_EQ(ValueOf(u"Speed"), u"Fast");
+  EXPECT_EQ(driver.block[0], 0);
+
+  driver.routeStatus = EFI_SUCCESS;
+  Press({SCAN_F10});
+  EXPECT_EQ(driver.block[0], 1);
+}
+
+TEST_F(Flows, TheCodeBringsTheHiddenPagesIntoTheMenu) {
+  const auto countPages = [&] {
+    EnterSetup();
+    const auto& pages = browser::Browser().pages;
+    const auto count = std::ranges::count_if(
+        pages, [&](const auto& page) { return HasText(&Find(u"QyxSetupMenuPanel"), page.title); });
+    Press({SCAN_ESC});
+    EXPECT_TRUE(DialogSays(u"Exit Discarding Changes"));
+    Press({Enter});
+    return count;
+  };
+  browser::Browser().settings.hiddenPageCode = {1, 2, 3};
+  bed.pcds.Set(HiddenPagesPcd, true);
+  EXPECT_EQ(countPages(), 5);
+  std::ranges::copy(Blob{1, 2, 3}, &bed.devices.extendedCmos.bytes[0x71]);
+  EXPECT_EQ(countPages(), 8);
+}
+
+TEST_F(Flows, PasswordsAreSetChangedAndClearedAndLeaveNoTrace) {
+  PasswordOwner owner{driver};
+  const SecretWatch watch{{u"qzq"}};
+  Start([this] { return SendForm(driver); });
+
+  const struct {
+    std::u16string current, next, confirmation;
+    const char16_t* message;
+    const char16_t* password;
+  } steps[] = {{u"", u"qzq1", u"qzq1", u"Setup Success", u"qzq1"},
+               {u"qzq1", u"qzq2", u"qzq3", u"Passwords are not the same", u"qzq1"},
+               {u"qzq1", u"qzq", u"qzq", u"Please enter enough characters", u"qzq1"},
+               {u"qzq1", u"qzq2", u"qzq2", u"Setup Success", u"qzq2"},
+               {u"qzq1", u"", u"", u"Incorrect password", u"qzq2"},
+               {u"qzq2", u"", u"", u"Setup Success", u""}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(&step - steps);
+    const bool isRight = step.current == owner.password;
+    Press({Enter});
+    if (!step.current.empty())
+      Type(step.current + u"\r\r");
+    if (isRight)
+      Type(step.next + u"\r" + step.confirmation + u"\r\r");
+    ASSERT_TRUE(DialogSays(step.message));
+    Press({Enter});
+    EXPECT_EQ(owner.password, step.password);
+  }
+  Press({SCAN_ESC});
+  EXPECT_EQ(firmware.outcome, EFI_SUCCESS);
+  EXPECT_FALSE(hii.database.HoldsText(u"qzq"));
+}
+
+TEST_F(Flows, RefreshesReachTheScreenAndSpareAnOpenDialog) {
+  driver.block = {0, 0, 0};
+  Show(FormSet().With(Form(1).With(Speed(driver), Numeric(Ask(1, u"Fan")).With(Refresh(1)),
+                                   Numeric(Ask(2, u"Docks")).With(RefreshId(TestGuid(5))))));
+  driver.block = {0, 7, 2};
+  Press({Enter, SCAN_DOWN});
+  Wait(1100ms);
+  Press({Enter});
+  EXPECT_EQ(ValueOf(u"Speed"), u"Fast");
+  EXPECT_EQ(ValueOf(u"Fan"), u"7");
+  EXPECT_EQ(ValueOf(u"Docks"), u"0");
+
+  bed.events.SignalGroup(TestGuid(5));
+  Wait(100ms);
+  EXPECT_EQ(ValueOf(u"Docks"), u"2");
+}
+
+TEST_F(Flows, AnImportedQuestionCallsItsSourceWhoseRequestIsCarriedOut) {
+  FormDriver& source = AddDevice(EFI_IFR_FLAG_CALLBACK);
+  source.onCall = [](const Call&, EFI_IFR_TYPE_VALUE&) { return EFI_SUCCESS; };
+  source.actionRequest = EFI_BROWSER_ACTION_REQUEST_FORM_APPLY;
+  Show(FormSet().With(Form(1).With(Import(TestGuid(2), 1, 1, 50))));
+  source.calls.clear();
+  ChooseNext();
+  EXPECT_THAT(source.calls, ElementsAre(Call{EFI_BROWSER_ACTION_CHANGING, 1},
+                                        Call{EFI_BROWSER_ACTION_CHANGED, 1}));
+  EXPECT_EQ(ValueOf(u"Speed"), u"Fast");
+  EXPECT_THAT(source.block, ElementsAre(1));
+}
+
+TEST_F(Flows, ANestedBrowseGivesTheScreenBackAsItWas) {
+  FormDriver& device = AddDevice();
+  driver.onCall = [&](const Call& call, EFI_IFR_TYPE_VALUE&) {
+    return call.action == EFI_BROWSER_ACTION_CHANGED ? SendForm(device) : EFI_UNSUPPORTED;
+  };
+  Show(FormSet().With(Form(1).With(
+      Speed(driver),
+      Action({.prompt = driver.Id(u"Device"), .id = 9, .flags = EFI_IFR_FLAG_CALLBACK}))));
+  ChooseNext();
+  Press({SCAN_DOWN});
+  const Picture outer = Screenshot(display);
+
+  Press({Enter});
+  EXPECT_EQ(ValueOf(u"Speed"), u"Slow");
+  ChooseNext();
+  Press({SCAN_F10, SCAN_ESC});
+  EXPECT_THAT(device.block, ElementsAre(1));
+  EXPECT_EQ(driver.block[0], 0);
+
+  ASSERT_FALSE(firmware.outcome);
+  EXPECT_TRUE(Screenshot(display) == outer);
+  Press({SCAN_F10});
+  EXPECT_EQ(driver.block[0], 1);
+}
+
+TEST_F(Flows, AHundredVisitsDoNotGrowThePool) {
+  driver.Publish(FormSet().With(Form(1).With(Speed(driver))));
+  const auto visit = [&] {
+    Start([this] { return SendForm(driver); });
+    Press({Enter, SCAN_ESC, SCAN_ESC});
+    return std::pair{bed.memory.LiveBytes(), bed.events.OpenEvents()};
+  };
+  const auto afterFirst = visit();
+  for (int count = 0; count < 100; ++count)
+    ASSERT_EQ(visit(), afterFirst) << count;
+}
+
+}  // namespace
+}  // namespace qyx::test
