@@ -31,7 +31,10 @@ class Browse(unittest.TestCase):
         self.board.wait_for(f"{RESOLUTION} = {1 - old}.*")
 
     def wait_for_color(self, point, color):
-        self.board.wait_for_screen(lambda screen: screen.getpixel(point) == color, f"{color}")
+        self.board.wait_for_screen(
+            lambda screen: screen.getpixel(point) == color and screen == self.board.screenshot(),
+            f"a still screen with {color} at {point}",
+        )
 
     def boot_from_the_hosts_menu(self):
         self.board.wait_for_reset()
