@@ -58,11 +58,33 @@ void SetupPageItem::OnInitialize() {
   ApplyAttributeList(this, u"height='wrap_content' min-height='35'");
 }
 
-void SetupPageItem::SetStatement(const StatementDisplayRecord& statement, ScreenKind screen) {
+void SetupPageItem::SetStatement(const StatementDisplayRecord& statement, ScreenKind screen,
+                                 int32_t pageWidth) {
   LoadRow(statement);
   FillSetupPageItem(statement, screen);
+  FitToPage(pageWidth);
   if (HasState(ControlState::Focused))
     ShowFocus(true);
+}
+
+// On a small monitor the columns shrink alike, so that the values stay in sight.
+void SetupPageItem::FitToPage(int32_t pageWidth) {
+  // The widest row, the page's padding and its scroll bar.
+  constexpr int32_t FullPageWidth = 1400;
+  // How much of each part keeps its size. A negative amount is a margin that the part leaves free.
+  static constexpr struct {
+    StringView name;
+    int32_t fixed;
+  } Columns[] = {{u"ItemContainer", 0},   {u"left-control", 0}, {u"middle-control", 0},
+                 {u"OptionContainer", 0}, {u"OptionValue", 0},  {u"SwitchLine", 150},
+                 {u"OptionBkg", -70},     {u"HotBkg", -100}};
+
+  if (pageWidth <= 0 || pageWidth >= FullPageWidth)
+    return;
+  for (const auto& [name, fixed] : Columns) {
+    if (Control* part = FindChild(name); part != nullptr && part->Width() > 0)
+      part->SetWidth(std::max((part->Width() - fixed) * pageWidth / FullPageWidth + fixed, 1));
+  }
 }
 
 void SetupPageItem::LoadRow(const StatementDisplayRecord& statement) {

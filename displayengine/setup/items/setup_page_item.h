@@ -12,7 +12,8 @@ class SetupPageItem : public Control {
   static const ClassRecord Class;
 
   // Builds the row anew. Nothing of the record is kept.
-  void SetStatement(const StatementDisplayRecord& statement, ScreenKind screen);
+  // `pageWidth` is 0 for a page without a size of its own.
+  void SetStatement(const StatementDisplayRecord& statement, ScreenKind screen, int32_t pageWidth);
 
   void SetControlState(uint32_t add, uint32_t remove) override;
 
@@ -20,6 +21,7 @@ class SetupPageItem : public Control {
   void OnInitialize() override;
 
  private:
+  void FitToPage(int32_t pageWidth);
   void LoadRow(const StatementDisplayRecord& statement);
   void FillSetupPageItem(const StatementDisplayRecord& statement, ScreenKind screen);
   void FillCheckBox(const StatementDisplayRecord& statement);

@@ -134,7 +134,7 @@ Control* QyxSetupPagePanel::AppendItem(const StatementDisplayRecord& statement) 
 void QyxSetupPagePanel::ShowStatement(Control& item,
                                       const StatementDisplayRecord& statement) const {
   if (auto* row = item.As<SetupPageItem>())
-    row->SetStatement(statement, screen_);
+    row->SetStatement(statement, screen_, Width());
   else if (auto* tile = item.As<FrontPageItem>())
     tile->SetStatement(statement);
 }

@@ -2,6 +2,7 @@
 #include "tests/displayengine/setup/setup_test.h"
 
 #include "board/forms/setup_entry.h"
+#include "displayengine/toolkit/controls/label.h"
 #include "displayengine/toolkit/drawing/window_system.h"
 #include "include/browser_pcds.h"
 
@@ -151,6 +152,32 @@ TEST_P(AnyDialog, AHaltMessageStaysAndNoOtherDialogOpens) {
   EXPECT_OK(engine.Notify(&engine, &open.header));
   EXPECT_OK(engine.Notify(&engine, &close));
   EXPECT_PICTURE(DialogPicture(*this), Named("halt"));
+}
+
+TEST(Dialogs, ANewPasswordIsAnnouncedToTheOemAndConfirmedInFull) {
+  static std::vector<bool> openings;
+  openings.clear();
+  const auto hook = [](bool opening) {
+    openings.push_back(opening);
+    return EFI_SUCCESS;
+  };
+  SetupBed setup{{.engine = {.OemTextInputDialogHook = hook}}};
+  setup.EnterSetup();
+  setup.Press({SCAN_DOWN, SCAN_DOWN});
+  setup.Click(*setup.Row(u"Set Administrator Password").FindChild(u"OptionPrompt"));
+  EXPECT_THAT(openings, ElementsAre(true));
+  setup.Type(u"sesame42\rsesame42\r\r");
+  EXPECT_THAT(openings, ElementsAre(true, false));
+  EXPECT_PICTURE(DialogPicture(setup), "success");
+}
+
+TEST(Dialogs, AQuestionHasSmallerTextOnALowScreen) {
+  SetupBed setup{{.modes = {{800, 480}}}};
+  EFI_INPUT_KEY key{};
+  setup.Start([&] {
+    return setup.Dialogs().ConfirmDialog(ConfirmKind::YesNoCancel, 0, 0, 0, &key, u"Sure?");
+  });
+  EXPECT_EQ(setup.Find(u"DialogText").As<canvas::Label>()->FontSize(), 16);
 }
 
 TEST(Dialogs, AFormFollowsADialogThatCameFirst) {

@@ -52,6 +52,16 @@ TEST(Modes, TheLayoutShrinksForASmallMonitor) {
   EXPECT_EQ(small.ColorAt({20, 340}), Blue);
 }
 
+TEST(Modes, ValuesStayInSightOnASmallMonitor) {
+  SetupBed small{{.modes = {{1366, 768}}}};
+  small.EnterSetup();
+  small.Press({SCAN_DOWN, SCAN_RIGHT});
+  const canvas::Control& page = small.Find(u"QyxSetupPagePanel");
+  const canvas::Control& row = small.Row(u"Start-up Screen Resolution");
+  EXPECT_LE(row.FindChild(u"OptionContainer")->ScreenRect().right, row.ScreenRect().right);
+  EXPECT_PICTURE(PictureOf(small, page), "narrow_rows");
+}
+
 class Resolutions : public BedTest {
  protected:
   void OpenGate(uint8_t wantsNative) {

@@ -36,6 +36,14 @@ TEST_F(Questions, EveryKindHasItsRow) {
   EXPECT_TRUE(HasFocus(Row(u"+More"))) << "the left key goes back";
 }
 
+TEST(Links, HaveNoValueBoxWhateverTheirHelp) {
+  SetupBed setup;
+  const ifr::Ifr link = ifr::Goto({setup.driver.Id(u"More"), setup.driver.Id(u"Leads on."), 1}, 2);
+  setup.driver.block = {0};
+  setup.Show(setup.FormSet().With(ifr::Form(1).With(link), ifr::Form(2)));
+  EXPECT_FALSE(setup.Row(u"+More").FindChild(u"OptionContainer")->IsVisible());
+}
+
 TEST_F(Questions, AOneOfDropsDownUnderItsBox) {
   const Rect box = Row(u"Speed").FindChild(u"OptionContainer")->ScreenRect();
   Press({Enter, SCAN_DOWN});
