@@ -18,8 +18,6 @@ class Defaults {
   enum class Age : uint8_t { New, Used };
   using DefinePcd = Callback<EFI_STATUS(const PcdToken& token, EFI_PCD_TYPE type, ByteSpan value)>;
 
-  static constexpr uint32_t UsualAttributes = NonVolatileRuntimeAccess;
-
   Defaults(Devices& devices, Age age, DefinePcd definePcd)
       : devices_(devices), age_(age), definePcd_(definePcd) {}
 
@@ -35,7 +33,7 @@ class Defaults {
 
   // Unless the variable exists.
   EFI_STATUS Variable(const VariableId& variable, ByteSpan value,
-                      uint32_t attributes = UsualAttributes);
+                      uint32_t attributes = NonVolatileRuntimeAccess);
 
   // At the start of one of the regions of flash_layout.h, on a new board only.
   EFI_STATUS Flash(AddressRange region, ByteSpan content);

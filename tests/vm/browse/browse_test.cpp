@@ -1,5 +1,4 @@
 // The form browser with the real display engine, and with the host firmware's console drivers.
-#include "board/defaults/defaults.h"
 #include "board/forms/setup_entry.h"
 #include "include/browser_dialog.h"
 #include "include/browser_hooks.h"
@@ -128,7 +127,7 @@ EFI_STATUS RunChecks() {
 
   // The setup entry resets the board when this visit ends. The script then finds the host's front
   // page, and starts us again from its boot menu.
-  MUST(WriteVariable(OsIndications, board::Defaults::UsualAttributes, BytesOf(BootToFirmwareUi)));
+  MUST(WriteVariable(OsIndications, NonVolatileRuntimeAccess, BytesOf(BootToFirmwareUi)));
   MUST(WaypointLibConstructor());
   WaypointHook afterSendForm;
   MUST(afterSendForm.Register(SendFormAfterWaypoint, WaypointPriority::Low, [&](WaypointData&) {
