@@ -198,10 +198,10 @@ class Board:
 
     # The screen
 
-    def screenshot(self, name: str | None = None) -> Image.Image:
+    def screenshot(self, name: str | None = None, display: str = "display") -> Image.Image:
         """With a name, the picture is also kept as screenshots/<name>.png in the build folder."""
         dump = self.folder / "screen.ppm"
-        self.qmp.execute("screendump", filename=str(dump))
+        self.qmp.execute("screendump", filename=str(dump), device=display)
         with Image.open(dump) as file:
             picture = file.convert("RGB")
         if name:

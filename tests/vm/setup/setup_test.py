@@ -100,8 +100,11 @@ class Setup(unittest.TestCase):
     def edit_boot_order(self) -> Image.Image:
         self.press("left", "down", "down", "right", "down", "enter", "down", "f6")
         self.expect(QUESTION_FRAME, DARK_DIALOG, "ordered-list")
-        self.press("enter", "left", "enter", "left")
+        self.press("enter", "left", "enter")
         self.expect(QUESTION_FRAME, WHITE)
+        # The row is white for a moment before it gets the focus back, and still has its old value.
+        self.expect((500, 230), FOCUSED_ROW)
+        self.press("left")
         return self.expect((500, 230), WHITE)
 
     def look_and_discard(self, boot_page: Image.Image):
