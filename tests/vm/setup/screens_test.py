@@ -61,8 +61,10 @@ class Screens(unittest.TestCase):
 
             self.expect(FIRST_MENU_ENTRY, BLUE)
             keyboard.press("n")
-            first = self.expect(SECOND_MENU_ENTRY, BLUE, "chinese")
-            self.assertEqual(self.board.screenshot(display="second"), first)
+            self.expect(SECOND_MENU_ENTRY, BLUE, "chinese")
+            self.board.wait_for_screen(
+                lambda first: first == self.board.screenshot(display="second"), "two equal displays"
+            )
             keyboard.press("esc")
             self.expect(CONFIRMATION, FRAME, "chinese-confirmation")
             keyboard.press("enter")
