@@ -2,6 +2,7 @@
 #include <random>
 
 #include "board/forms/password.h"
+#include "include/form_set_classes.h"
 #include "tests/displayengine/setup/setup_test.h"
 
 namespace qyx::test {
@@ -46,6 +47,45 @@ TEST(Abuse, RandomInputOnEveryKindOfQuestion) {
   SetupBed setup;
   const ifr::Ifr samples = SampleForms(setup);
   Monkey(setup, [&] { setup.Show(samples); }, 5000, 2);
+}
+
+TEST(Abuse, RandomInputOnTheFrontPageAndTheCenteredMenus) {
+  for (const EFI_GUID& guid :
+       {FrontPageFormSetGuid, BootDeviceMenuFormSetGuid, PavikMenuFormSetGuid}) {
+    SetupBed setup;
+    setup.driver.block = {0};
+    const ifr::Ifr forms = setup.FormSet(guid).With(
+        ifr::Form(1).With(ifr::Action({.prompt = setup.driver.Id(u"Start"), .id = 8}),
+                          ifr::Goto({setup.driver.Id(u"More"), 0, 9}, 2)),
+        ifr::Form(2).With(ifr::Numeric(setup.Ask(0, u"Count"))));
+    Monkey(setup, [&] { setup.Show(forms); }, 150, 3);
+  }
+}
+
+TEST(Abuse, RandomInputInDialogsWithoutAForm) {
+  SetupBed setup;
+  const auto askInTurn = [&] {
+    BrowserDialogProtocol& dialogs = setup.Dialogs();
+    const char16_t* const options[] = {u"One", u"Two"};
+    EFI_INPUT_KEY key{};
+    uint32_t selection = 0;
+    uint64_t number = 0;
+    char16_t text[5] = {};
+    (void)dialogs.ConfirmDialog(ConfirmKind::YesNoCancel, 0, 0, 0, &key, u"Sure?");
+    (void)dialogs.OneOfDialog(2, 0, 0, &key, 0, u"Count", &selection, options);
+    (void)dialogs.NumericDialog(u"Address", 0, 0xFFFF, 1, true, &number);
+    (void)dialogs.StringDialog(0, 0, 5, text, &key, u"Password");
+    (void)dialogs.PasswordDialog(0, 0, 5, text, &key, u"New");
+    (void)dialogs.ConfirmPageDialog(ConfirmKind::OkCancel, u"Clear", u"Go on?", u"All goes.", &key);
+    return dialogs.MessageBox(u"Notice", u"Done");
+  };
+  int rounds = 0;
+  const auto enter = [&] {
+    ++rounds;
+    setup.Start(askInTurn);
+  };
+  Monkey(setup, enter, 200, 4);
+  EXPECT_GT(rounds, 1) << "the input got through every dialog";
 }
 
 TEST(Abuse, TextsOfFormsAreOnlyText) {
