@@ -233,6 +233,28 @@ TEST_F(ConsolesTest, DrawingThroughUgaReachesScreensOfBothKinds) {
   EXPECT_EQ(bed.protocols.Find<EFI_UGA_DRAW_PROTOCOL>(systemText.handle), &prior);
 }
 
+TEST_F(ConsolesTest, EachSwitchOfTheSplitterLeavesItsProtocolAlone) {
+  FakeUga prior{systemText.handle, 640};
+  FakeTextOutput oldScreen{NewDevice()};
+  FakeUga device{oldScreen.handle, 800};
+  PlugIn(oldScreen.handle, EFI_CONSOLE_OUT_DEVICE_GUID);
+
+  browser::Browser().settings.splitter = {.graphicsOutputSwitch = false, .ugaSwitch = false};
+  Enter(driver);
+  EXPECT_EQ(bed.protocols.Find<Graphics>(systemText.handle), &systemGraphics);
+  EXPECT_EQ(bed.protocols.Find<EFI_UGA_DRAW_PROTOCOL>(systemText.handle), &prior);
+  Send(DISPLAY_EVENT_EXIT);
+
+  browser::Browser().settings.splitter = {.ugaConsume = false};
+  Enter(driver);
+  auto* uga = bed.protocols.Find<EFI_UGA_DRAW_PROTOCOL>(systemText.handle);
+  FakeGraphics::Pixel pixel{};
+  EXPECT_OK(uga->Blt(uga, &pixel, EfiBltVideoFill, 0, 0, 0, 0, 1, 1, 0));
+  EXPECT_EQ(device.draws, 0u);
+  EXPECT_EQ(prior.draws, 1u);
+  Send(DISPLAY_EVENT_EXIT);
+}
+
 TEST_F(ConsolesTest, WithoutAScreenTheSplitterKeepsTheCursorItself) {
   Enter(driver);
   Unplug(screen.handle, EFI_CONSOLE_OUT_DEVICE_GUID);

@@ -126,6 +126,25 @@ TEST_F(SetupTest, ASaveExitProviderCanTakeThePlaceOfTheQuestion) {
   EXPECT_EQ(driver.block[0], 1);
 }
 
+TEST_F(SetupTest, TheSaveReminderAsksOnlyAboutChanges) {
+  std::vector<SaveReminderResult> answers;
+  driver.onCall = [&](const FormDriver::Call& call, EFI_IFR_TYPE_VALUE&) {
+    if (call.action == EFI_BROWSER_ACTION_CHANGED)
+      answers.push_back(browser::Browser().extensionV1.SaveReminder());
+    return EFI_UNSUPPORTED;
+  };
+  Enter(driver);
+  Change(2, 7);
+  Change(2, 8);
+  Press(u"No");
+  EXPECT_EQ(Value(2), 8u);
+  Change(2, 9);
+  Press(u"Yes");
+  using enum SaveReminderResult;
+  EXPECT_THAT(answers, ElementsAre(NoChanges, Cancelled, Discarded));
+  EXPECT_THAT(hii.routing.routed, IsEmpty());
+}
+
 TEST_F(SetupTest, RefusesToStartWithoutHandlesOrAFormSet) {
   EXPECT_STATUS(SendForm({}), EFI_INVALID_PARAMETER);
   const EFI_GUID unknown = TestGuid(9);
