@@ -113,11 +113,19 @@ EFI_STATUS TextInputDevice::UnregisterNotify(void* registration) {
 }
 
 void TextInputDevice::RunNotifications() {
-  // By index, because a function may register or unregister.
-  for (size_t i = 0; i < notifications_.size(); ++i) {
-    EFI_KEY_DATA key = lastTyped_;
-    if (Matches(notifications_[i]->key, key))
-      (void)notifications_[i]->function(&key);
+  const EFI_KEY_DATA typed = lastTyped_;
+  for (const auto& notification : notifications_)
+    notification->due = Matches(notification->key, typed);
+
+  // The search starts anew after each call, because a function may register or unregister.
+  for (;;) {
+    const auto* next = std::ranges::find_if(
+        notifications_, [](const auto& notification) { return notification->due; });
+    if (next == notifications_.end())
+      return;
+    (*next)->due = false;
+    EFI_KEY_DATA key = typed;
+    (void)(*next)->function(&key);
   }
 }
 

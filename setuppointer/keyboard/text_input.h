@@ -35,6 +35,7 @@ class TextInputDevice : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL,
   struct Notification {
     EFI_KEY_DATA key;
     EFI_KEY_NOTIFY_FUNCTION function;
+    bool due = false;
   };
 
   EFI_STATUS ResetDevice(BOOLEAN) { return EFI_SUCCESS; }

@@ -99,6 +99,22 @@ TEST_F(KeyboardTest, NotifiesOfRegisteredKeys) {
   EXPECT_STATUS(InputEx()->UnregisterKeyNotify(InputEx(), registration), EFI_INVALID_PARAMETER);
 }
 
+TEST_F(KeyboardTest, NotifiesTheNextListenerAfterOneThatUnregistersItself) {
+  static EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* input;
+  static void* first;
+  static int calls;
+  input = InputEx();
+  calls = 0;
+  const EFI_KEY_DATA key{{SCAN_F10, 0}};
+  void* second = nullptr;
+  auto leave = [](EFI_KEY_DATA*) EFIAPI { return input->UnregisterKeyNotify(input, first); };
+  auto count = [](EFI_KEY_DATA*) EFIAPI { return ++calls, EFI_SUCCESS; };
+  ASSERT_OK(input->RegisterKeyNotify(input, &key, leave, &first));
+  ASSERT_OK(input->RegisterKeyNotify(input, &key, count, &second));
+  Type({KeyF10});
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(KeyboardTest, RepeatsAHeldKeyUntilThePointerLeavesIt) {
   auto comesAfter = [&](test::Duration delay) {
     bed.events.Advance(delay - 10us);
