@@ -296,6 +296,7 @@ TEST(RetimerFaults, LeaveTheOldFirmwareAndAreRecorded) {
       {"offset lost", noise({.number = R::Metadata, .count = 10})},
       {"BOPS lost", noise({.number = R::Opcode, .value = "BOPS"_signature, .count = 10})},
       {"BLKW lost", noise({.number = R::Opcode, .value = "BLKW"_signature, .count = 10})},
+      {"AUTH lost", noise({.number = R::Opcode, .value = "AUTH"_signature, .count = 10})},
       {"answers lost", noise({.number = R::Opcode, .onWrites = false, .count = 30})},
   };
   for (const auto& [what, prepare] : cases) {

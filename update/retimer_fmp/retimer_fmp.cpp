@@ -59,6 +59,12 @@ uint32_t DecimalVersion(uint32_t nvmVersion) {
   return Major.Get(nvmVersion) * 100 + FromBcd(static_cast<uint8_t>(Minor.Get(nvmVersion)));
 }
 
+// A capsule names its version twice, in the parameters and in the NVM, and they need not agree.
+bool BringsVersion(const RetimerSections& sections, uint32_t version) {
+  const Result<uint32_t> inNvm = NvmVersionOf(sections.nvm);
+  return version == sections.version || (inNvm && version == DecimalVersion(*inNvm));
+}
+
 EFI_STATUS StoreVersion(uint32_t version) {
   return WriteVariable(TbtRetimer1VersionVariable, NonVolatileRuntimeAccess, BytesOf(version));
 }
@@ -236,7 +242,7 @@ EFI_STATUS RetimerFmp::UpdateAndRecord(const RetimerSections& sections, Progress
   const DevFwCapsuleUpdate announcement;
 
   const Result<uint32_t> version =
-      Failed(secureFlash.Status()) ? secureFlash.Status() : WriteRetimer(sections.nvm, progress);
+      Failed(secureFlash.Status()) ? secureFlash.Status() : WriteRetimer(sections, progress);
   const EFI_STATUS status = version ? StoreVersion(*version) : version.Status();
   RecordUpdateAttempt(settings_, RetimerImageTypeGuid,
                       {version.ValueOr(sections.version), StatusToLastAttemptStatus(status)},
@@ -246,7 +252,8 @@ EFI_STATUS RetimerFmp::UpdateAndRecord(const RetimerSections& sections, Progress
 }
 
 // Gives the version that the retimer reports afterwards.
-Result<uint32_t> RetimerFmp::WriteRetimer(ByteSpan nvm, Progress progress) const {
+Result<uint32_t> RetimerFmp::WriteRetimer(const RetimerSections& sections,
+                                          Progress progress) const {
   RetimerPowerProtocol& powerService = *TRY(LocateProtocol<RetimerPowerProtocol>());
   RetimerUpdatePad.Write(1);
   Stall(SettleMicroseconds);
@@ -256,8 +263,13 @@ Result<uint32_t> RetimerFmp::WriteRetimer(ByteSpan nvm, Progress progress) const
   RetimerAccess retimer;
   TRY(retimer.OpenRetimer({settings_.retimerNhiLocation, LaneAdapter, RetimerIndex}));
   ReportProgress(progress, Opened);
-  TRY(WriteRetimerNvm(retimer, nvm, progress, Opened, Written));
-  return DecimalVersion(TRY(ReadRetimerVersion(retimer)));
+  TRY(WriteRetimerNvm(retimer, sections.nvm, progress, Opened, Written));
+
+  // The order to authenticate may go unacknowledged, so only the version shows that it arrived.
+  const uint32_t version = DecimalVersion(TRY(ReadRetimerVersion(retimer)));
+  if (!BringsVersion(sections, version))
+    return EFI_DEVICE_ERROR;
+  return version;
 }
 
 }  // namespace qyx::retimer

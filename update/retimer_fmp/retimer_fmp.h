@@ -43,7 +43,7 @@ class RetimerFmp : public EFI_FIRMWARE_MANAGEMENT_PROTOCOL {
   EFI_STATUS RetimerFmpSetImage(uint8_t index, const void* image, size_t size,
                                 const void* vendorCode, Progress progress, char16_t** abortReason);
   EFI_STATUS UpdateAndRecord(const RetimerSections& sections, Progress progress) const;
-  Result<uint32_t> WriteRetimer(ByteSpan nvm, Progress progress) const;
+  Result<uint32_t> WriteRetimer(const RetimerSections& sections, Progress progress) const;
 
   Settings settings_;
   WaypointHook beforeBoot_;

@@ -69,6 +69,10 @@ Result<ByteSpan> NvmDataOf(ByteSpan image) {
   return image.subspan(start, AlignDown(image.size() - start, sizeof(uint32_t)));
 }
 
+Result<uint32_t> NvmVersionOf(ByteSpan image) {
+  return Version.Get(TRY(ReadAt<uint32_t>(TRY(NvmDataOf(image)), VersionOffset)));
+}
+
 Result<uint32_t> ReadRetimerVersion(RetimerAccess& retimer) {
   const Result<uint32_t> dword = ReadNvmDword(retimer, VersionOffset);
   if (!dword)

@@ -16,6 +16,9 @@ inline void ReportProgress(EFI_FIRMWARE_MANAGEMENT_UPDATE_IMAGE_PROGRESS progres
 // they start beyond its end.
 Result<ByteSpan> NvmDataOf(ByteSpan image);
 
+// What `ReadRetimerVersion` gives once the retimer runs this image.
+Result<uint32_t> NvmVersionOf(ByteSpan image);
+
 // The 24 bits in which the NVM states its version.
 Result<uint32_t> ReadRetimerVersion(RetimerAccess& retimer);
 
