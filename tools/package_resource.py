@@ -11,7 +11,7 @@ from resources.source import SourceError
 
 def parse() -> argparse.Namespace:
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("kind", choices=["strings", "images", "tga", "file"])
+    parser.add_argument("kind", choices=["strings", "images", "file"])
     parser.add_argument("source", type=Path)
     parser.add_argument("symbol", help="the qualified name of the bytes, such as qyx::logo::Strings")
     parser.add_argument("header", type=Path, help="the source and dependency files go beside it")
@@ -32,8 +32,6 @@ def main() -> int:
             data = images.pack(table)
             ids = cpp.Ids("image_id", "EFI_IMAGE_ID", {i.name: i.id for i in table})
             inputs += [image.file for image in table]
-        elif options.kind == "tga":
-            data = images.tga(options.source)
         else:
             data = options.source.read_bytes()
     except SourceError as error:

@@ -28,12 +28,6 @@ function(qyx_images target source symbol)
   _qyx_resource(images ${target} ${source} ${symbol})
 endfunction()
 
-# qyx_tga(<target> <file.svg> <namespace>::<Symbol>)
-# The picture at its own size, as a run-length encoded TGA file with 24 bits for each pixel.
-function(qyx_tga target source symbol)
-  _qyx_resource(tga ${target} ${source} ${symbol})
-endfunction()
-
 # qyx_embed(<target> <file> <namespace>::<Symbol>)
 # Any file as it is, also one that a command of this folder makes. It is 8-aligned, and a zero byte
 # lies behind it.

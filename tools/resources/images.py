@@ -123,10 +123,3 @@ def pack(table: list[Picture]) -> bytes:
     no_palettes = 0
     header = offsets.pack(hii.HEADER_SIZE + offsets.size, no_palettes)
     return hii.package(PACKAGE_IMAGES, header + hii.blocks(blocks, max(blocks)))
-
-
-def tga(svg: Path) -> bytes:
-    png = subprocess.run(["rsvg-convert", svg], stdout=subprocess.PIPE, check=True).stdout
-    file = io.BytesIO()
-    over("black", Image.open(io.BytesIO(png)).convert("RGBA")).save(file, "TGA", rle=True)
-    return file.getvalue()
