@@ -10,10 +10,14 @@ namespace qyx::test {
 namespace {
 
 using namespace ifr;
+namespace layout = forms::layout;
 using Call = FormDriver::Call;
 
 // Few pixels make for a fast test.
-Machine SmallMachine() { return {.modes = {{800, 600}}}; }
+Machine SmallMachine(layout::Section (*moreLayouts)() = [] { return layout::Section{}; }) {
+  return {.modes = {{800, 600}},
+          .layouts = [=] { return forms::BoardLayouts({800, 600}) + moreLayouts(); }};
+}
 
 bool HasText(canvas::Control* control, StringView text) {
   if (control == nullptr)
@@ -63,6 +67,18 @@ TEST_F(Flows, EditsStayWhenTheDriverRefusesThem) {
   driver.routeStatus = EFI_SUCCESS;
   Press({SCAN_F10});
   EXPECT_EQ(driver.block[0], 1);
+}
+
+TEST_F(Flows, SetupRoutesOnceAndOnlyAfterYes) {
+  EnterSetup();
+  Press({SCAN_DOWN, SCAN_RIGHT, SCAN_DOWN, SCAN_F6, SCAN_F10});
+  EXPECT_TRUE(DialogSays(u"Setup Confirmation"));
+  Press({SCAN_RIGHT, Enter});
+  ASSERT_EQ(Dialog(), nullptr);
+  EXPECT_TRUE(hii.routing.routed.empty());
+  Press({SCAN_F10, Enter});
+  EXPECT_EQ(hii.routing.routed.size(), 1u);
+  EXPECT_EQ(bed.runtime.resets.size(), 1u);
 }
 
 TEST_F(Flows, TheCodeBringsTheHiddenPagesIntoTheMenu) {
@@ -168,6 +184,47 @@ TEST_F(Flows, ANestedBrowseGivesTheScreenBackAsItWas) {
   EXPECT_TRUE(Screenshot(display) == outer);
   Press({SCAN_F10});
   EXPECT_EQ(driver.block[0], 1);
+}
+
+// Hot keys for question 1; question 2 comes last and question 3 is left out.
+layout::Section OrderAndHotKeys() {
+  using enum HotKeyAction;
+  using layout::Property;
+  const auto key = [](char16_t name, HotKeyAction action) {
+    return layout::HotKey({.id = name,
+                           .action = action,
+                           .targetFormSet = TestGuid(1),
+                           .targetForm = 1,
+                           .targetQuestion = 1})
+        .With(Property("key-string", layout::Text({&name, 1})),
+              Property("action-target-questionvalue",
+                       layout::Number(5).As(LayoutPropertyKind::HiiValue)));
+  };
+  return layout::Vfr(9).With(
+      layout::FormSet(TestGuid(1))
+          .With(key(u's', SetQuestionValue), key(u'u', Discard), key(u'd', LoadDefault),
+                key(u'w', Submit), key(u'c', Callback),
+                layout::Form(1).With(
+                    layout::Question(2).With(Property("display-order", layout::Number(1))),
+                    layout::Question(3).With(Property("enable", layout::Boolean(false))))));
+}
+
+TEST(LayoutFlows, RowsAreOrderedAndHotKeysReachTheirTarget) {
+  SetupBed setup{SmallMachine(OrderAndHotKeys)};
+  setup.driver.block = {1, 0, 0};
+  setup.Show(setup.FormSet().With(Form(1).With(
+      Numeric(setup.Ask(0, u"Fan")).With(Default(9)), Numeric(setup.Ask(1, u"Last")),
+      Numeric(setup.Ask(2, u"Off")), Numeric({.prompt = setup.driver.Id(u"Middle"), .id = 9}))));
+  EXPECT_GT(setup.Row(u"Last").ScreenRect().top, setup.Row(u"Middle").ScreenRect().top);
+  EXPECT_FALSE(HasText(&setup.Find(u"QyxSetupPagePanel"), u"Off"));
+
+  for (const auto& [name, shown] : {std::pair{u's', u"5"}, {u'u', u"1"}, {u'd', u"9"}}) {
+    setup.Press({name});
+    EXPECT_EQ(setup.ValueOf(u"Fan"), shown);
+  }
+  setup.Type(u"wc");
+  EXPECT_THAT(setup.driver.block, ElementsAre(9, 0, 0));
+  EXPECT_THAT(setup.driver.calls, testing::Contains(Call{HotKeyCallbackAction, 1}));
 }
 
 TEST_F(Flows, AHundredVisitsDoNotGrowThePool) {
