@@ -20,6 +20,7 @@ EFI_STATUS CheckSavedSetup() {
   expected[setting::NativeResolution.offset] = 1;
   expected[setting::PcieWake.offset] = 1;
   expected[setting::RtcWakeMode.offset] = 2;
+  ++expected[setting::RtcWakeTime.offset];  // The hour.
   expected[setting::RtcWakeDay.offset] = 15;
   TRY(WriteBytesAt(expected, setting::OwnerName.offset, ContentOf(StringView{u"Ada"})));
   TRY(WriteAt(expected, setting::PurchaseDate.offset, EFI_HII_DATE{2024, 2, 29}));

@@ -84,7 +84,9 @@ class Setup(unittest.TestCase):
         self.expect((500, 230), FOCUSED_ROW, "configuration")
 
     def edit_alarm(self):
-        self.press("down", "down", "enter", "f5", "down", "down", "enter", "1", "5")
+        self.press("down", "down", "enter", "f5", "down", "enter", "f6")
+        self.expect(DATE_DIALOG, FRAME, "time")
+        self.press("enter", "enter", "enter", "enter", "down", "enter", "1", "5")
         self.expect(QUESTION_FRAME, DARK_DIALOG, "number")
         self.press("enter", "enter", "left")
 
