@@ -32,7 +32,7 @@ class PanelEdid : public EFI_EDID_DISCOVERED_PROTOCOL {
 
 EFI_STATUS PublishPanelEdid() {
   // The console has a Graphics Output too, with no device behind it.
-  for (const EFI_HANDLE screen : TRY(LocateHandles<EFI_GRAPHICS_OUTPUT_PROTOCOL>())) {
+  for (EFI_HANDLE screen : TRY(LocateHandles<EFI_GRAPHICS_OUTPUT_PROTOCOL>())) {
     if (Succeeded(StartOnce<PanelEdid>(screen)))
       return EFI_SUCCESS;
   }

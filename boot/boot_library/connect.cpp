@@ -50,7 +50,7 @@ void ConnectEveryHandle() {
   EFI_HANDLE* handles = nullptr;
   if (Failed(BootServices().LocateHandleBuffer(AllHandles, nullptr, nullptr, &count, &handles)))
     return;
-  for (const EFI_HANDLE handle : Vector<EFI_HANDLE>::Adopt(handles, count))
+  for (EFI_HANDLE handle : Vector<EFI_HANDLE>::Adopt(handles, count))
     (void)BootServices().ConnectController(handle, nullptr, nullptr, true);
 }
 
@@ -68,7 +68,7 @@ EFI_STATUS ConnectUsbClassPath(UsbHostKind kind, DevicePathView shortPath) {
       (kind != UsbHostKind::Uhci && kind != UsbHostKind::Ehci && kind != UsbHostKind::Any))
     return EFI_INVALID_PARAMETER;
   EFI_STATUS status = EFI_NOT_FOUND;
-  for (const EFI_HANDLE handle : TRY(LocateHandles<EFI_PCI_IO_PROTOCOL>())) {
+  for (EFI_HANDLE handle : TRY(LocateHandles<EFI_PCI_IO_PROTOCOL>())) {
     if (IsUsbHost(handle, kind) &&
         Succeeded(BootServices().ConnectController(handle, nullptr, shortPath.Raw(), false)))
       status = EFI_SUCCESS;

@@ -87,7 +87,7 @@ EFI_STATUS AddFileSystem(EFI_HANDLE fileSystem) {
 
 EFI_STATUS RefreshCache() {
   DropRemovedFileSystems();
-  for (const EFI_HANDLE handle : TRY(LocateHandles<EFI_SIMPLE_FILE_SYSTEM_PROTOCOL>())) {
+  for (EFI_HANDLE handle : TRY(LocateHandles<EFI_SIMPLE_FILE_SYSTEM_PROTOCOL>())) {
     // Any other failure means that this is no USB device with a serial number.
     if (AddFileSystem(handle) == EFI_OUT_OF_RESOURCES)
       return EFI_OUT_OF_RESOURCES;

@@ -60,7 +60,7 @@ bool IsNamedIn(EFI_DISK_INFO_PROTOCOL& disk, StringView description) {
 // When no disk has that name, the last one decides.
 Result<BootTypeCode> ClassifyUsbDisk(StringView description) {
   BootTypeCode code = LegacyHardDisk;
-  for (const EFI_HANDLE handle : TRY(LocateHandles<EFI_BLOCK_IO_PROTOCOL>())) {
+  for (EFI_HANDLE handle : TRY(LocateHandles<EFI_BLOCK_IO_PROTOCOL>())) {
     const auto* blocks = FindProtocol<EFI_BLOCK_IO_PROTOCOL>(handle);
     if (blocks == nullptr || FindProtocol<EFI_DEVICE_PATH_PROTOCOL>(handle) == nullptr)
       continue;

@@ -72,7 +72,7 @@ bool IsUsbFloppyWithDisk(EFI_HANDLE handle) {
 }
 
 Result<BootTypeCode> ClassifyUsbDeviceWithoutPartition(DevicePathView path) {
-  for (const EFI_HANDLE handle : TRY(LocateHandles<EFI_USB_IO_PROTOCOL>())) {
+  for (EFI_HANDLE handle : TRY(LocateHandles<EFI_USB_IO_PROTOCOL>())) {
     const auto device = DevicePathView::OfHandle(handle);
     if (device && HasAllNodes(*device, path) && IsUsbFloppyWithDisk(handle))
       return UefiUsbFloppy;

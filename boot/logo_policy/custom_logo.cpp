@@ -36,7 +36,7 @@ Result<LogoChoice> ReadLogoChoice() {
 }
 
 Result<File> OpenOnSystemPartition(const String& path) {
-  for (const EFI_HANDLE partition : TRY(LocateHandles(EFI_PART_TYPE_EFI_SYSTEM_PART_GUID))) {
+  for (EFI_HANDLE partition : TRY(LocateHandles(EFI_PART_TYPE_EFI_SYSTEM_PART_GUID))) {
     const auto root = File::OpenVolume(partition);
     if (!root)
       continue;
