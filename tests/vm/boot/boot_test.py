@@ -70,9 +70,10 @@ class Boot(unittest.TestCase):
             board.wait_for("Setup: entered")
             self.assertNotIn("chosen", board.log)
 
-            boot_tapping("delete")
-            board.wait_for("Setup: entered")
-            self.assertNotIn('"Setup"', board.serial_log, "it was started as a boot option")
+            for key in ("f1", "delete"):
+                boot_tapping(key)
+                board.wait_for("Setup: entered")
+                self.assertNotIn('"Setup"', board.serial_log, "it was started as a boot option")
 
             boot_tapping("esc")
             board.wait_until(lambda: "Boot Manager" in board.serial_log, "the host's menu")
