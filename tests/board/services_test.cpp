@@ -49,8 +49,10 @@ TEST_F(BoardServices, FlashAccessWorksUnderAnOperatingSystemAndKeepsToTheFlash) 
   bed.ExitBootServices();
   bed.RunInSmi([&] {
     auto* flash = Must(LocateProtocol<FlashAccessProtocol>());
+    size_t size = OemData.size;
+    EXPECT_OK(flash->Erase(flash, OemData.base, &size));
     uint32_t value = 0xC0FFEE;
-    size_t size = sizeof value;
+    size = sizeof value;
     EXPECT_OK(flash->Write(flash, OemData.base, &size, &value));
     value = 0;
     EXPECT_OK(flash->Read(flash, OemData.base, 0, &size, &value));
