@@ -1,6 +1,7 @@
 # qyx_markup(<folder> <namespace>)
 # Makes the header "<this folder>/<folder>.h" from the display engine's templates in <folder>. For
-# help_dialog.xml it declares the UTF-16 view HelpDialogMarkup, without comments and indentation.
+# help_dialog.xml it declares the Template HelpDialogMarkup, without comments and indentation.
+# The degree sign is the only character beyond ASCII that a template may hold.
 function(qyx_markup folder namespace)
   file(GLOB templates CONFIGURE_DEPENDS ${folder}/*.xml)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${templates})
@@ -20,8 +21,12 @@ function(qyx_markup folder namespace)
     file(READ ${template} text)
     string(REGEX REPLACE "<!--([^-]|-[^-])*-->" "" text "${text}")
     string(REGEX REPLACE "\n *" " " text "${text}")
+    if(text MATCHES "[^\t -~°]")
+      message(FATAL_ERROR "${template} holds a character beyond ASCII")
+    endif()
+    string(REPLACE "°" [[)xml" "\xB0" R"xml(]] text "${text}")
     string(APPEND views
-      "inline constexpr std::u16string_view ${name}Markup = uR\"xml(${text})xml\";\n")
+      "inline constexpr std::string_view ${name}Markup = R\"xml(${text})xml\";\n")
   endforeach()
 
   file(CONFIGURE OUTPUT ${folder}.h @ONLY CONTENT

@@ -25,8 +25,11 @@ class Vector {
     return *this;
   }
   ~Vector() {
-    Clear();
-    FreePool(items_);
+    // Both tests make the images smaller: nothing is left of this for a vector that was moved from.
+    if constexpr (!std::is_trivially_destructible_v<T>)
+      Clear();
+    if (items_ != nullptr)
+      FreePool(items_);
   }
 
   static Result<Vector> From(std::span<const T> items) {

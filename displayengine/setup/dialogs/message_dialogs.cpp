@@ -19,7 +19,7 @@ constexpr int32_t SmallScreenHeight = 600;
 
 bool IsSet(const Pcd<bool>& flag) { return GetPcd(flag).ValueOr(false); }
 
-StringView PopUpMarkupFor(const DialogRequestCopy& request) {
+Template PopUpMarkupFor(const DialogRequestCopy& request) {
   if (request.hasForm && (request.flags & DialogFlag::Question) == 0)
     return MessageDialogMarkup;
   return request.buttons.empty() ? NoticePopUpMarkup : QuestionPopUpMarkup;
@@ -32,7 +32,7 @@ void ButtonDialog::ShowBody() const {
     Part{*this, u"DialogText"}.SetText(*text);
 }
 
-void ButtonDialog::AddButtons(StringView markup, StringView furtherAttributes) {
+void ButtonDialog::AddButtons(Template markup, StringView furtherAttributes) {
   Control* row = FindControl(u"DialogButtonList");
   const DialogRequestCopy& request = Request();
   if (row == nullptr || request.buttons.empty())

@@ -13,7 +13,7 @@ class ButtonDialog : public SetupDialog {
   void ShowBody() const;
   // Puts a button from the markup into "DialogButtonList" for each of the request's, and focuses
   // the one with the request's value.
-  void AddButtons(StringView markup, StringView furtherAttributes = {});
+  void AddButtons(Template markup, StringView furtherAttributes = {});
 
   void OnControlUsed(Control& sender) override;
 };

@@ -65,7 +65,7 @@ void SetupDialog::ShowTitle() const {
   Part{*this, u"DialogTitle"}.SetText(usesPrompt ? request_.question->prompt : request_.title);
 }
 
-void SetupDialog::FillQuestionFrame(StringView content) {
+void SetupDialog::FillQuestionFrame(Template content) {
   ShowTitle();
   if (const EFI_IMAGE_INPUT* image = CurrentPageImage())
     Part{*this, u"DialogImage"}.SetImage(image).Show();

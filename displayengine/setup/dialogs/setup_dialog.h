@@ -15,7 +15,7 @@ inline constexpr StringView FixedStyleButton =
 
 class SetupDialog : public Dialog {
  protected:
-  SetupDialog(StringView markup, DialogRequestCopy&& request, DisplayEngine& mainWindow)
+  SetupDialog(Template markup, DialogRequestCopy&& request, DisplayEngine& mainWindow)
       : Dialog(markup), request_(std::move(request)), mainWindow_(mainWindow) {}
 
   const DialogRequestCopy& Request() const { return request_; }
@@ -35,7 +35,7 @@ class SetupDialog : public Dialog {
   // The request's title, or else the question's prompt.
   void ShowTitle() const;
   // The title, image and help of templates/question_frame.xml, and `content` below them.
-  void FillQuestionFrame(StringView content);
+  void FillQuestionFrame(Template content);
   // The request's texts for "Ok" and "Cancel", if it has two.
   void NameButtons() const;
   // The title makes way while the on-screen keyboard shows.

@@ -18,7 +18,7 @@ constexpr uint16_t ActionWithHelpId = 0xE051;
 constexpr StringView Blank = u" ";
 
 struct RowKind {
-  StringView markup;
+  Template markup;
   StringView attributes;
 };
 

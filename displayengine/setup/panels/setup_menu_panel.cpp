@@ -70,7 +70,7 @@ EFI_STATUS QyxSetupMenuPanel::FillSetupMenuPanel() {
   return EFI_SUCCESS;
 }
 
-void QyxSetupMenuPanel::AddDecoration(StringView markup) {
+void QyxSetupMenuPanel::AddDecoration(Template markup) {
   if (Control* item = LoadMarkup(markup, *this))
     item->AddState(ControlState::DisabledItem);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "displayengine/toolkit/layouts/list_view.h"
+#include "displayengine/toolkit/markup/markup_loader.h"
 
 namespace qyx::canvas {
 
@@ -16,7 +17,7 @@ class QyxSetupMenuPanel : public ListView {
 
  private:
   EFI_STATUS FillSetupMenuPanel();
-  void AddDecoration(StringView markup);
+  void AddDecoration(Template markup);
   void ShowBranding();
 };
 

@@ -39,7 +39,7 @@ constexpr Rect HelpPanelRect{0, 0, 600, 500};
 
 constexpr int32_t EscapeHotKeyId = 1;
 
-StringView MarkupOf(ScreenKind kind) {
+Template MarkupOf(ScreenKind kind) {
   switch (kind) {
     case ScreenKind::DialogsOnly:
       return DialogsOnlyScreenMarkup;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "displayengine/toolkit/layouts/frame.h"
+#include "displayengine/toolkit/markup/markup_loader.h"
 
 namespace qyx::canvas {
 
@@ -12,7 +13,7 @@ class Dialog : public Frame {
   static const ClassRecord Class;
 
   // The markup is loaded while CreateFrame runs. It may be empty.
-  explicit Dialog(StringView markup) : markup_(markup) {}
+  explicit Dialog(Template markup) : markup_(markup) {}
 
   LResult WindowProc(MessageId message, WParam wParam, LParam lParam) final;
 
@@ -26,7 +27,7 @@ class Dialog : public Frame {
   void OnKeyDown(uint32_t /*virtualKey*/) override {}
 
  private:
-  StringView markup_;
+  Template markup_;
 };
 
 }  // namespace qyx::canvas

@@ -55,6 +55,11 @@ Control* LoadMarkup(StringView markup, Control& root) {
   return loader.FirstControl();
 }
 
+Control* LoadMarkup(Template markup, Control& root) {
+  const Result<String> text = Widen(markup);
+  return text ? LoadMarkup(*text, root) : nullptr;
+}
+
 void ApplyAttributeList(Control* control, StringView list) {
   if (control != nullptr)
     ApplyAll(*control, AttributeList{list});

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "displayengine/toolkit/markup/markup_loader.h"
 #include "displayengine/toolkit/pickers/number_picker.h"
 #include "displayengine/values/date_time.h"
 
@@ -28,7 +29,7 @@ class DateTimeItem : public Control {
     DateTimeField field;
   };
 
-  DateTimeItem(StringView markup, const std::array<Part, PartCount>& parts)
+  DateTimeItem(Template markup, const std::array<Part, PartCount>& parts)
       : markup_(markup), parts_(parts) {}
 
   void OnInitialize() override;
@@ -57,7 +58,7 @@ class DateTimeItem : public Control {
   void Refresh();
   void RefreshAndReport();
 
-  StringView markup_;
+  Template markup_;
   std::array<Part, PartCount> parts_;
   Part* focused_ = nullptr;
   std::optional<Typing> typing_;

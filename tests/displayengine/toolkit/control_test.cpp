@@ -138,7 +138,7 @@ TEST_F(Controls, ADialogSeesMessagesFirstAndMayCloseItself) {
   class Question : public Dialog {
    public:
     explicit Question(std::vector<uint32_t>& keys)
-        : Dialog(u"<Button name='ok' background-color='0xFF0000FF'/>"), keys_(keys) {}
+        : Dialog("<Button name='ok' background-color='0xFF0000FF'/>"), keys_(keys) {}
 
     bool DialogProc(MessageId message, WParam wParam, LParam) override {
       if (message == msg::KeyDown)
