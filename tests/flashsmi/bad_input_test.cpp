@@ -150,6 +150,22 @@ TEST_F(BadInput, InFlashCommands) {
   TrySize("EC image's size", 0, In(Edi, Command::WriteEc, image), 0x24);
 }
 
+// Command 0x21 reads its record only for a part that the OEM cannot name by a small code.
+struct LargeEcPart : tool_interface::OemServices {
+  EFI_STATUS GetEcPart(uint32_t& code) override {
+    code = 6;
+    return EFI_MEDIA_CHANGED;
+  }
+};
+
+TEST_F(BadInput, InTheEcPartRecord) {
+  LargeEcPart hooks;
+  oem = &hooks;
+  Arm();
+  TryPointer("EC part", sizeof(EcPartRecord),
+             In(Esi, Command::GetEcPartInfo, {}, BlobOf(EcPartRecord{})));
+}
+
 TEST_F(BadInput, InExtensionAndKeyCommands) {
   Arm();
   const ExtDataInputRecord query{.type = ExtDataType::BiosGuardPackage};

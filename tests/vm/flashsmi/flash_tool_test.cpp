@@ -34,7 +34,7 @@ class Tool {
     MUST(CheckVariables());
     CheckFlash();
     MUST(CheckSmram());
-    CheckStack();
+    MUST(CheckStack());
     CheckRestriction();
 
     Put(0, FinishRecord{.mode = FinishMode::Normal});
@@ -164,7 +164,7 @@ class Tool {
     TRY(qyx::WriteVariable(SecureFlashInfoVariable, 7,
                            BytesOf(SecureFlashInfo{.size = 4 * KiB, .address = last.CpuStart})));
     CheckEqual(Ax(CallTool(SecureFlash, {.rcx = 4 * KiB, .rsi = At(0x100)})), 0xC82B);
-    return EFI_SUCCESS;
+    return qyx::WriteVariable(SecureFlashInfoVariable, 7, BytesOf(info));
   }
 
   void CheckMeasured(ToolCommand command, SmiRegisters registers) const {
@@ -175,12 +175,55 @@ class Tool {
     Check(reply.rdx <= StackBudget);
   }
 
-  void CheckStack() const {
-    CheckMeasured(ToolCommand::WriteVariable, PutVariable({.dataSize = 4, .checksum = 0xF0}));
+  // The first chunk of a signed image, whose headers are followed by zeros.
+  uint64_t PutSignedImage(size_t offset, size_t size) const {
+    std::ranges::fill(Buffer().subspan(offset, size), 0);
+    Put(offset, uint16_t{0x5A4D});
+    Put(offset + 0x3C, uint32_t{0x40});
+    Put(offset + 0x40, "PE\0\0"_signature);
+    Put(offset + 0x58, uint16_t{0x20B});
+    Put(offset + 0x58 + 108, uint32_t{16});
+    Put(offset + 0x58 + 148, uint32_t{0x100});
+    return At(offset);
+  }
+
+  // Every command that this build serves, with sound registers. The staged image is larger than
+  // the staging area, so that its first piece is compressed.
+  EFI_STATUS CheckStack() const {
+    const SmiRegisters variable = PutVariable({.dataSize = 4, .checksum = 0xF0});
+    CheckMeasured(ToolCommand::WriteVariable, variable);
+    CheckMeasured(ToolCommand::ReadVariable, variable);
+    CheckMeasured(ToolCommand::GetNextVariable, {.rcx = 0x40, .rsi = At(0)});
+
+    Put(0x2000, VersionRecord{});
+    Put(0x2100, ExtDataInputRecord{.type = ExtDataType{0x50}});
+    Put(0x2200, uint32_t{4096});
+    Put(0x2300, ComDataRecord{.function = ComDataFunction::BeginRead});
+    const auto staging = TRY(ReadVariableAs<SecureFlashInfo>(SecureFlashInfoVariable));
+    const SecureFlashChunk chunk{64 * KiB, PutSignedImage(0x10000, 64 * KiB)};
+    Put(0x2400, SecureFlashChunkList{1});
+    Put(0x2408, chunk);
+    const std::pair<ToolCommand, SmiRegisters> calls[] = {
+        {GetVersion, {.rdi = At(0x2000)}},
+        {ReadFlash, {.rcx = Sector.size, .rsi = At(0x3000), .rdi = Sector.base}},
+        {WriteEc, {.rsi = At(0x3000), .rdi = 16}},
+        {GetEcPartInfo, {}},
+        {BootBlockHook, {}},
+        {QueryExtData, {.rcx = At(0x2100)}},
+        {WriteExtData, {.rsi = At(0x3000), .rdi = 16}},
+        {ReadExtData, {.rsi = At(0x3000), .rdi = At(0x2200)}},
+        {SecureFlash, {.rcx = staging.size + 1, .rsi = At(0x2400)}},
+        {CommonData, {.rcx = At(0x2300)}},
+        {ReadCommonData, {.rsi = At(0x3000), .rdi = At(0x2200)}},
+    };
+    for (const auto& [command, registers] : calls)
+      CheckMeasured(command, registers);
+
     Put(0, ExtendedInfoHeader{.sizeOrCount = 0x100});
     for (const ToolCommand command :
          {GetPlatformInfo, GetRomMaps, GetFlashPartInfo, GetWholeBiosRomMap})
       CheckMeasured(command, {.rsi = At(0), .rdi = At(0x1000)});
+    return EFI_SUCCESS;
   }
 
   void CheckRestriction() const {
