@@ -75,6 +75,11 @@ TEST_F(FlashCommands, FallBackOnTheHandOffBlocksAndKeepFailuresWithoutTheChipset
   EXPECT_TRUE(Get<PrivateRomMap>(0x200)[0].IsEnd());
   cells.faults.failingPrograms = 100;
   EXPECT_EQ(WriteFlash(Sector), 0x9520);
+
+  // A driver that runs only the chipset's handler still has the maps checked.
+  Call(Command::GetBuffers, {.rsi = At(0), .rdi = AddressOf(FakeMemory::Smram())});
+  bed.RunInSmi(
+      [&] { EXPECT_EQ(tool->ExecuteCommandRange(Command::GetRomMaps, 0x40, 0x40), 0x802Bu); });
 }
 
 TEST_F(FlashCommands, DescribeThePartInBlocksThatTheToolKnows) {

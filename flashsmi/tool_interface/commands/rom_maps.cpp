@@ -117,7 +117,10 @@ class RomMapCommands : public CommandTopic {
   EFI_STATUS ReportProtectMap() { return buffer_.Write(caller_.Get(Edi), protectMap_); }
   EFI_STATUS ReportPrivateMap() { return buffer_.Write(caller_.Get(Esi), privateMap_); }
 
+  // The maps are checked first, so that a refused call leaves the driver's tables as they were.
   EFI_STATUS ReportChipsetMaps() {
+    TRY(buffer_.Require({caller_.Get(Edi), sizeof(ProtectRomMap)}));
+    TRY(buffer_.Require({caller_.Get(Esi), sizeof(PrivateRomMap)}));
     const ProtectRomRow* protectRows = nullptr;
     const PrivateRomRow* privateRows = nullptr;
     if (Failed(AskChipset(&Chipset::GetProtectedRanges, &protectRows, &privateRows)))
