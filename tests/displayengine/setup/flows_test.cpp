@@ -1,8 +1,11 @@
 // The browser's longer flows as a user at the keyboard sees them.
 #include "tests/displayengine/setup/setup_test.h"
 
-#include "displayengine/toolkit/controls/label.h"
+#include "board/defaults/setup_settings.h"
 #include "include/browser_pcds.h"
+#include "include/browser_waypoints.h"
+#include "include/setup_variable.h"
+#include "library/waypoint/waypoint.h"
 #include "tests/formbrowser/support/password_owner.h"
 #include "tests/support/secret_watch.h"
 
@@ -12,24 +15,6 @@ namespace {
 using namespace ifr;
 namespace layout = forms::layout;
 using Call = FormDriver::Call;
-
-// Few pixels make for a fast test.
-Machine SmallMachine(layout::Section (*moreLayouts)() = [] { return layout::Section{}; }) {
-  return {.modes = {{800, 600}},
-          .layouts = [=] { return forms::BoardLayouts({800, 600}) + moreLayouts(); }};
-}
-
-bool HasText(canvas::Control* control, StringView text) {
-  if (control == nullptr)
-    return false;
-  if (const auto* label = control->As<canvas::Label>(); label && label->Text().contains(text))
-    return true;
-  for (canvas::Control* child : control->Children()) {
-    if (HasText(child, text))
-      return true;
-  }
-  return false;
-}
 
 class Flows : public testing::Test, public SetupBed {
  protected:
@@ -70,6 +55,16 @@ TEST_F(Flows, EditsStayWhenTheDriverRefusesThem) {
 }
 
 TEST_F(Flows, SetupRoutesOnceAndOnlyAfterYes) {
+  std::optional<SendFormAfterData> after;
+  WaypointHook hook;
+  ASSERT_OK(hook.Register(SendFormAfterWaypoint, WaypointPriority::Low, [&](WaypointData& data) {
+    after = reinterpret_cast<SendFormAfterData&>(data);
+  }));
+  const auto stored = [this] {
+    return bed.variables.Data(SetupVariable.name, SetupVariable.vendor);
+  };
+  const Blob before = stored();
+
   EnterSetup();
   Press({SCAN_DOWN, SCAN_RIGHT, SCAN_DOWN, SCAN_F6, SCAN_F10});
   EXPECT_TRUE(DialogSays(u"Setup Confirmation"));
@@ -79,6 +74,14 @@ TEST_F(Flows, SetupRoutesOnceAndOnlyAfterYes) {
   Press({SCAN_F10, Enter});
   EXPECT_EQ(hii.routing.routed.size(), 1u);
   EXPECT_EQ(bed.runtime.resets.size(), 1u);
+
+  Blob expected = before;
+  expected[board::setting::NativeResolution.offset] ^= 1;
+  EXPECT_EQ(stored(), expected);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->header.size, 40u);
+  EXPECT_EQ(after->resetRequired, 1u);
+  EXPECT_EQ(after->result, EFI_SUCCESS);
 }
 
 TEST_F(Flows, TheCodeBringsTheHiddenPagesIntoTheMenu) {

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "displayengine/toolkit/controls/label.h"
 #include "tests/displayengine/setup/bed/setup_bed.h"
 #include "tests/support/expect.h"
 #include "tests/support/pictures/screenshot.h"
@@ -16,6 +17,27 @@ using testing::ElementsAre;
 inline constexpr uint32_t White = 0xFFFFFFFF;
 inline constexpr uint32_t Blue = 0xFF0F75BC;
 inline constexpr uint32_t FocusedRowColor = 0xFFCFE3F2;
+
+// Few pixels make for a fast test.
+inline Machine SmallMachine(forms::layout::Section (*moreLayouts)() = [] {
+  return forms::layout::Section{};
+}) {
+  return {.modes = {{800, 600}},
+          .layouts = [=] { return forms::BoardLayouts({800, 600}) + moreLayouts(); }};
+}
+
+// Whether a label in or under the control shows the text.
+inline bool HasText(canvas::Control* control, StringView text) {
+  if (control == nullptr)
+    return false;
+  if (const auto* label = control->As<canvas::Label>(); label && label->Text().contains(text))
+    return true;
+  for (canvas::Control* child : control->Children()) {
+    if (HasText(child, text))
+      return true;
+  }
+  return false;
+}
 
 inline Picture PictureOf(SetupBed& setup, const canvas::Control& control) {
   return Screenshot(setup.display).Cropped(control.ScreenRect());
