@@ -84,6 +84,22 @@ TEST_F(Flows, SetupRoutesOnceAndOnlyAfterYes) {
   EXPECT_EQ(after->result, EFI_SUCCESS);
 }
 
+TEST_F(Flows, SetupStaysWithItsEditsWhenTheyCannotBeStored) {
+  bed.variables.FailWrites(std::u16string{SetupVariable.name});
+  EnterSetup();
+  Press({SCAN_DOWN, SCAN_RIGHT, SCAN_DOWN});
+  const std::u16string old = ValueOf(u"Start-up Screen Resolution");
+  Press({SCAN_F6});
+  const std::u16string changed = ValueOf(u"Start-up Screen Resolution");
+  ASSERT_NE(changed, old);
+  Press({SCAN_F10, Enter});
+  EXPECT_TRUE(DialogSays(u"Failed to Save"));
+  Press({Enter});
+  EXPECT_EQ(ValueOf(u"Start-up Screen Resolution"), changed);
+  EXPECT_TRUE(bed.runtime.resets.empty());
+  EXPECT_FALSE(firmware.outcome);
+}
+
 TEST_F(Flows, TheCodeBringsTheHiddenPagesIntoTheMenu) {
   const auto countPages = [&] {
     EnterSetup();
