@@ -4,8 +4,10 @@
 #include "board/defaults/setup_settings.h"
 #include "include/browser_pcds.h"
 #include "include/browser_waypoints.h"
+#include "include/form_set_classes.h"
 #include "include/setup_variable.h"
 #include "library/waypoint/waypoint.h"
+#include "platform/runtime/hii.h"
 #include "tests/formbrowser/support/password_owner.h"
 #include "tests/support/secret_watch.h"
 
@@ -98,6 +100,42 @@ TEST_F(Flows, SetupStaysWithItsEditsWhenTheyCannotBeStored) {
   EXPECT_EQ(ValueOf(u"Start-up Screen Resolution"), changed);
   EXPECT_TRUE(bed.runtime.resets.empty());
   EXPECT_FALSE(firmware.outcome);
+}
+
+// The first control under this one whose label shows exactly the text.
+canvas::Control* Labelled(canvas::Control& control, StringView text) {
+  if (const auto* label = control.As<canvas::Label>(); label && label->Text() == text)
+    return &control;
+  for (canvas::Control* child : control.Children()) {
+    if (canvas::Control* found = Labelled(*child, text))
+      return found;
+  }
+  return nullptr;
+}
+
+TEST_F(Flows, TheMenuHasItsOwnOrderWhateverTheOrderOfThePages) {
+  FormDriver& stray = AddDriver();
+  stray.Publish(ifr::FormSet(TestGuid(7), stray.Id(u"Stray"), 0, {SetupUtilityClassGuid})
+                    .With(Form(1).With(Text(stray.Id(u"Unlisted")))));
+  Start([this] {
+    auto handles = Must(ListHiiHandles(EFI_HII_PACKAGE_FORMS));
+    std::ranges::reverse(handles);
+    const auto* browser = bed.protocols.Find<EFI_FORM_BROWSER2_PROTOCOL>();
+    return browser->SendForm(browser, handles.data(), handles.size(), &SetupUtilityClassGuid, 0,
+                             nullptr, nullptr);
+  });
+  canvas::Control& menu = Find(u"QyxSetupMenuPanel");
+  int32_t above = -1;
+  const StringView titles[] = {u"Information", u"Configuration", u"Security", u"Boot", u"Exit"};
+  for (const StringView& title : titles) {
+    SCOPED_TRACE(&title - titles);
+    const canvas::Control* entry = Labelled(menu, title);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_GT(entry->ScreenRect().top, above);
+    above = entry->ScreenRect().top;
+  }
+  EXPECT_FALSE(HasText(&menu, u"Stray"));
+  EXPECT_FALSE(HasText(&menu, u"Advanced"));
 }
 
 TEST_F(Flows, TheCodeBringsTheHiddenPagesIntoTheMenu) {
