@@ -2,6 +2,7 @@
 // keyboard sees it.
 #include "include/browser_pcds.h"
 #include "include/browser_service.h"
+#include "include/form_set_classes.h"
 #include "tests/displayengine/setup/setup_test.h"
 
 namespace qyx::test {
@@ -177,7 +178,7 @@ layout::Section LetterKeys() {
                 key(u'-', {.action = PreviousValue}), key(u'+', {.action = NextValue}),
                 key(u'x', {.action = Discard}), key(u'z', {.action = DiscardAndExit}),
                 key(u'f', {.action = LoadDefault}), key(u'w', {.action = Submit}),
-                key(u'q', {.action = SaveAndExit}),
+                key(u'q', {.action = SaveAndExit}), key(u'i', {.action = Enter}),
                 key(u'e', {.action = Enter, .targetQuestion = 2}), key(u'c', {.action = Callback}),
                 key(u'g', {.action = GotoForm, .targetForm = 2, .targetQuestion = 4}),
                 key(u'o', {.action = Callback, .targetQuestion = ExitHotKeyQuestionId})));
@@ -217,6 +218,7 @@ TEST(HotKeys, EveryActionHasItsEffect) {
       {u'f', {}, [](SetupBed& setup) { EXPECT_EQ(setup.ValueOf(u"Fan"), u"9"); }},
       {u'w', choose, shows(u"Medium", 1)},
       {u'q', choose, shows(u"Medium", 1)},
+      {u'i', {}, [](SetupBed& setup) { EXPECT_TRUE(HasText(setup.Dialog(), u"Medium")); }},
       {u'e',
        {},
        [](SetupBed& setup) {
@@ -259,6 +261,32 @@ TEST(HotKeys, EveryActionHasItsEffect) {
     setup.Press({key});
     after(setup);
   }
+}
+
+// Letters beside the board's own keys of the setup utility.
+layout::Section SidewaysLetters() {
+  const auto key = [](char16_t name, HotKeyAction action) {
+    return layout::HotKey({.id = name, .action = action})
+        .With(layout::Property("key-string", layout::Text({&name, 1})));
+  };
+  return layout::Vfr(9).With(
+      layout::FormSet(SetupUtilityClassGuid)
+          .With(key(u'l', HotKeyAction::Left), key(u'r', HotKeyAction::Right)));
+}
+
+TEST(HotKeys, TurnBetweenTheMenuAndThePage) {
+  SetupBed setup{SmallMachine(SidewaysLetters)};
+  setup.EnterSetup();
+  canvas::Control& menu = setup.Find(u"QyxSetupMenuPanel");
+  canvas::Control& page = setup.Find(u"QyxSetupPagePanel");
+  ASSERT_TRUE(HasFocus(menu));
+  setup.Press({u'r'});
+  EXPECT_TRUE(HasFocus(page));
+  EXPECT_FALSE(HasFocus(menu));
+  setup.Press({u'l'});
+  EXPECT_TRUE(HasFocus(menu));
+  setup.Press({SCAN_F10});
+  EXPECT_TRUE(HasText(setup.Dialog(), u"Setup Confirmation"));
 }
 
 // The layout's conditions may name only the questions that it imports itself.
