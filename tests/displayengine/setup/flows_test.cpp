@@ -296,5 +296,29 @@ TEST_F(Flows, AHundredVisitsDoNotGrowThePool) {
     ASSERT_EQ(visit(), afterFirst) << count;
 }
 
+TEST_F(Flows, AHundredSavesInSetupDoNotGrowThePool) {
+  const auto footprint = [&] {
+    size_t strings = 0;
+    for (const auto& list : hii.database.Lists()) {
+      for (const auto& language : list.languages)
+        strings += language.lastId;
+    }
+    return std::tuple{bed.memory.LiveBytes(), bed.events.OpenEvents(), strings,
+                      hii.database.NotifyCount()};
+  };
+  const auto visit = [&] {
+    EnterSetup();
+    Press({SCAN_DOWN, SCAN_RIGHT, SCAN_DOWN, SCAN_F6, SCAN_F10, Enter});
+    EXPECT_TRUE(firmware.outcome);
+  };
+  visit();
+  const auto afterFirst = footprint();
+  for (int count = 0; count < 100; ++count) {
+    visit();
+    ASSERT_EQ(footprint(), afterFirst) << count;
+  }
+  EXPECT_EQ(bed.runtime.resets.size(), 101u);
+}
+
 }  // namespace
 }  // namespace qyx::test
