@@ -82,6 +82,8 @@ TEST_F(Flows, SetupRoutesOnceAndOnlyAfterYes) {
   EXPECT_EQ(stored(), expected);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->header.size, 40u);
+  EXPECT_EQ(*after->formSetGuid, SetupUtilityClassGuid);
+  EXPECT_EQ(after->formId, 0);
   EXPECT_EQ(after->resetRequired, 1u);
   EXPECT_EQ(after->result, EFI_SUCCESS);
 }

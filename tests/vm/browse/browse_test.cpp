@@ -4,6 +4,7 @@
 #include "include/browser_hooks.h"
 #include "include/browser_service.h"
 #include "include/browser_waypoints.h"
+#include "include/form_set_classes.h"
 #include "include/setup_variable.h"
 #include "library/waypoint/waypoint.h"
 #include "platform/runtime/event.h"
@@ -130,11 +131,19 @@ EFI_STATUS RunChecks() {
   MUST(WriteVariable(OsIndications, NonVolatileRuntimeAccess, BytesOf(BootToFirmwareUi)));
   MUST(WaypointLibConstructor());
   WaypointHook afterSendForm;
-  MUST(afterSendForm.Register(SendFormAfterWaypoint, WaypointPriority::Low, [&](WaypointData&) {
-    const auto changes = ChangesSince(setup).ValueOr({});
-    Check(changes.size() == 1 && changes[0] == setup_offset::NativeResolution);
-    Log("Saved");
-  }));
+  MUST(
+      afterSendForm.Register(SendFormAfterWaypoint, WaypointPriority::Low, [&](WaypointData& data) {
+        const auto changes = ChangesSince(setup).ValueOr({});
+        Check(changes.size() == 1 && changes[0] == setup_offset::NativeResolution);
+        // The record comes from another image.
+        const auto& after = reinterpret_cast<const SendFormAfterData&>(data);
+        CheckEqual(data.size, uint32_t{sizeof(SendFormAfterData)});
+        Check(after.formSetGuid != nullptr && *after.formSetGuid == SetupUtilityClassGuid);
+        CheckEqual(after.formId, uint16_t{0});
+        CheckEqual(after.resetRequired, uint64_t{1});
+        CheckEqual(after.result, EFI_SUCCESS);
+        Log("Saved");
+      }));
   narrator.onOpening = [&system] { CheckSucceeded(LeaveAndReenter(system)); };
   MUST(forms::RunSetup());
   return EFI_ABORTED;
