@@ -164,6 +164,20 @@ TEST(ActionRequests, HaveTheirEffects) {
   }
 }
 
+TEST_F(Callbacks, ARequestedSubmitThatFailsStaysWithTheEdit) {
+  driver.block = {0};
+  driver.onCall = Agree;
+  Show(FormSet().With(Form(1).With(Speed(*this, CallsBack))));
+  driver.actionRequest = EFI_BROWSER_ACTION_REQUEST_SUBMIT;
+  driver.routeStatus = EFI_DEVICE_ERROR;
+  ChooseNext(*this);
+  EXPECT_TRUE(HasText(Dialog(), u"Failed to Save"));
+  Press({Enter});
+  EXPECT_FALSE(firmware.outcome);
+  EXPECT_EQ(ValueOf(u"Speed"), u"Medium");
+  EXPECT_THAT(driver.block, ElementsAre(0));
+}
+
 // Each action on a key of its own. The keys of a form set replace those of the board.
 layout::Section LetterKeys() {
   using enum HotKeyAction;
