@@ -158,6 +158,31 @@ TEST_F(Flows, TheCodeBringsTheHiddenPagesIntoTheMenu) {
   EXPECT_EQ(countPages(), 8);
 }
 
+TEST_F(Flows, AbandonedEditsDoNotComeBack) {
+  driver.Publish(FormSet().With(Form(1).With(Speed(driver))));
+  Start([this] { return SendForm(driver); });
+  ChooseNext();
+  Press({SCAN_ESC});
+  ASSERT_TRUE(DialogSays(u"Exit Discarding Changes"));
+  Press({Enter});
+  ASSERT_TRUE(firmware.outcome);
+  Start([this] { return SendForm(driver); });
+  EXPECT_EQ(ValueOf(u"Speed"), u"Slow");
+}
+
+TEST_F(Flows, AValueThatFitsNoOptionIsReportedOnceAndPutRight) {
+  driver.block = {9, 0};
+  Show(FormSet().With(
+      Form(1).With(OneOf({.prompt = driver.Id(u"Mode"), .id = 1, .store = 1})
+                       .With(SuppressIf(True()).With(Option(driver.Id(u"Hidden"), 1)),
+                             Option(driver.Id(u"Shown"), 2)))));
+  EXPECT_TRUE(DialogSays(u"Question value mismatch with Option value!"));
+  EXPECT_TRUE(DialogSays(u"mismatch value is 9."));
+  Press({Enter});
+  EXPECT_EQ(Dialog(), nullptr);
+  EXPECT_EQ(ValueOf(u"Mode"), u"Shown");
+}
+
 TEST_F(Flows, PasswordsAreSetChangedAndClearedAndLeaveNoTrace) {
   PasswordOwner owner{driver};
   const SecretWatch watch{{u"qzq"}};
