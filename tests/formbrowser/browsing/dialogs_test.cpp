@@ -181,6 +181,22 @@ TEST_F(QuestionDialogTest, APasswordWithoutACallbackGoesStraightToItsStorage) {
   EXPECT_THAT(std::span{driver.block}.first(6), ElementsAre('b', 0, 'c', 0, 0, 0));
 }
 
+TEST(GeneralHelp, ListsTheValueKeysOnlyWithDialogTitles) {
+  for (const bool titles : {true, false}) {
+    User user{{.dialogTitles = titles}};
+    user.driver.Publish(ifr::FormSet(TestGuid(1)).With(ifr::Form(1)));
+    user.Enter(user.driver);
+    user.Send(DISPLAY_EVENT_SHOW_HELP);
+    EXPECT_EQ(user.Dialog().flags, 0x1001u);
+    EXPECT_EQ(user.Dialog().title, u"[General Help]");
+    const Lines text = user.Dismiss();
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(text[0].ends_with(u"\r\n"), titles);
+    EXPECT_EQ(text[0].contains(u"<F5/F6>: Change Item Value"), titles);
+    EXPECT_FALSE(user.outcome);
+  }
+}
+
 constexpr EFI_INPUT_KEY EnterKey{SCAN_NULL, CHAR_CARRIAGE_RETURN};
 constexpr EFI_INPUT_KEY EscapeKey{SCAN_ESC};
 
@@ -307,6 +323,19 @@ TEST_F(UntitledDialogTest, HasAStyleAndAPaddedTitle) {
   Dismiss();
   Confirm(ConfirmKind::Ok);
   EXPECT_EQ(Dialog().style, DialogStyle::Notice);
+}
+
+TEST_F(UntitledDialogTest, AFailedPasswordIsAWarningToAcknowledge) {
+  Start([&] { return dialogs.PasswordDialog(0, 0, 5, text, &key, u"T"); });
+  EXPECT_THAT(Dialog().buttons, IsEmpty());
+  Type({u"abc", u"abd"});
+  EXPECT_EQ(Dialog().flags, 0x0004u);
+  EXPECT_EQ(Dialog().style, DialogStyle::Warning);
+  EXPECT_EQ(Dialog().title, std::u16string(17, u' ') + u"Setup Warning" + std::u16string(17, u' '));
+  EXPECT_THAT(Dialog().buttons, ElementsAre(u"Ok"));
+  Press(u"Ok");
+  EXPECT_EQ(outcome, EFI_NOT_FOUND);
+  EXPECT_FALSE(bed.pcds.Get(WarningDialogFlag) || bed.pcds.Get(DialogInUseFlag));
 }
 
 }  // namespace
