@@ -317,7 +317,10 @@ EFI_STATUS EFIAPI RegisterTimer(BrowserServiceProtocol* self, const DisplayEvent
   constexpr uint64_t NanosecondsPerUnit = 100;
   if (!self || !event)
     return EFI_INVALID_PARAMETER;
-  return Browser().browsing.timers.AddTimerRecord(*event, interval * NanosecondsPerUnit);
+  // An interval too long to count in nanoseconds is as good as never, not one that wraps round.
+  const uint64_t nanoseconds =
+      interval > UINT64_MAX / NanosecondsPerUnit ? UINT64_MAX : interval * NanosecondsPerUnit;
+  return Browser().browsing.timers.AddTimerRecord(*event, nanoseconds);
 }
 
 EFI_STATUS EFIAPI Reserved(BrowserServiceProtocol*) { return EFI_SUCCESS; }

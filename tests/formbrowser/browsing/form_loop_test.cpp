@@ -299,6 +299,10 @@ TEST_F(FormLoopTest, TimersFireOnceAndEqualOnesAreOne) {
   start(2, 1, 500);
   start(3, EveryEngine, 500);
   start(4, 1, 900);
+  // In 100 ns units this is a multiple of 2^64 nanoseconds.
+  auto endless = MakeEvent<TimerEvent>(DISPLAY_EVENT_TIMER, 1);
+  endless.timerId = 5;
+  EXPECT_OK(Service().RegisterTimer(&Service(), &endless.header, uint64_t{1} << 62));
   Wait(400ms);
   EXPECT_THAT(engine.timerIds, IsEmpty());
   Wait(200ms);
