@@ -11,6 +11,7 @@
 #include "formbrowser/browsing/registry.h"
 #include "formbrowser/dialogs/messages.h"
 #include "formbrowser/dialogs/question_popup.h"
+#include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/clock.h"
 #include "include/browser_hooks.h"
@@ -85,6 +86,10 @@ Outcome SelectPage(Selection& selection, uint32_t pageId) {
   if (index >= browser.handles.size())
     return KeepDisplaying;
   EFI_HII_HANDLE handle = browser.handles[index];
+  // A page whose driver has withdrawn its forms cannot be shown, and trying would end the browse
+  // with every edit of the other pages lost.
+  if (!HiiHandleExists(handle))
+    return KeepDisplaying;
 
   // After a goto the form set on display may belong to none of the pages.
   const bool samePage = index == browser.currentHandleIndex && handle == selection.hiiHandle;

@@ -222,6 +222,23 @@ TEST(SetupPages, ShowInTheMenusOrderAndKeepEditsAcrossSwitches) {
   EXPECT_EQ(browser::Browser().scope, BrowserScope::FormSet);
 }
 
+TEST(SetupPages, APageWhoseFormsHaveGoneIsNotEntered) {
+  User user;
+  FormDriver& second = user.AddDriver();
+  user.Enter({PublishPage(user.driver, PageGuids[0], u"Main"),
+              PublishPage(second, PageGuids[1], u"Second")});
+  user.Change(3, 33);
+  ASSERT_OK(RemoveHiiPackages(std::exchange(second.hiiHandle, nullptr)));
+  user.SelectPage(MakePageId(1, 0));
+  ASSERT_FALSE(user.outcome);
+  EXPECT_EQ(user.Page().formSetGuid, PageGuids[0]);
+
+  user.Send(DISPLAY_EVENT_SAVE_EXIT);
+  user.Press(u"Yes");
+  EXPECT_EQ(user.outcome, EFI_SUCCESS);
+  EXPECT_THAT(user.driver.block, ElementsAre(0, 7, 33));
+}
+
 TEST(SetupPages, HiddenOnesNeedTheSettingThePcdAndTheCode) {
   using Code = std::array<uint8_t, 3>;
   const struct {
