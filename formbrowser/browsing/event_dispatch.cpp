@@ -87,9 +87,9 @@ Outcome SelectPage(Selection& selection, uint32_t pageId) {
     return KeepDisplaying;
   EFI_HII_HANDLE handle = browser.handles[index];
   // A page whose driver has withdrawn its forms cannot be shown, and trying would end the browse
-  // with every edit of the other pages lost.
+  // with every edit of the other pages lost. Shown again, the form puts the menu right.
   if (!HiiHandleExists(handle))
-    return KeepDisplaying;
+    return UserInput{.action = UserAction::Redisplay};
 
   // After a goto the form set on display may belong to none of the pages.
   const bool samePage = index == browser.currentHandleIndex && handle == selection.hiiHandle;

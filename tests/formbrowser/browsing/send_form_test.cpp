@@ -229,9 +229,11 @@ TEST(SetupPages, APageWhoseFormsHaveGoneIsNotEntered) {
               PublishPage(second, PageGuids[1], u"Second")});
   user.Change(3, 33);
   ASSERT_OK(RemoveHiiPackages(std::exchange(second.hiiHandle, nullptr)));
+  const size_t refreshes = user.engine.Count(DISPLAY_EVENT_REFRESH_FORM);
   user.SelectPage(MakePageId(1, 0));
   ASSERT_FALSE(user.outcome);
   EXPECT_EQ(user.Page().formSetGuid, PageGuids[0]);
+  EXPECT_GT(user.engine.Count(DISPLAY_EVENT_REFRESH_FORM), refreshes);
 
   user.Send(DISPLAY_EVENT_SAVE_EXIT);
   user.Press(u"Yes");
