@@ -234,6 +234,17 @@ TEST_F(ImportTest, HotKeysChangeAQuestionAFormOrTheFormSet) {
   EXPECT_THAT(driver.block, ElementsAre(9, 9, 9, 9));
 }
 
+TEST_F(ImportTest, AQuestionWhoseSubmitFailsStaysChanged) {
+  Show(Form(1).With(Own(1, u""), Own(2, u"")));
+  Change(1, 5);
+  driver.routeStatus = EFI_ACCESS_DENIED;
+  HotKey({.action = HotKeyAction::Submit, .formSetGuid = Target, .formId = 1, .questionId = 1});
+  EXPECT_THAT(Dismiss(), ElementsAre(u"Failed to Save"));
+  EXPECT_THAT(driver.block, ElementsAre(0, 0, 0, 0));
+  HotKey({.action = HotKeyAction::Discard, .formSetGuid = Target, .formId = 1, .questionId = 1});
+  EXPECT_EQ(Value(1), 0u);
+}
+
 TEST_F(ImportTest, HotKeysGoToFormsAndLeaveThem) {
   Show(Form(1) + Form(2).With(Own(1, u""), Own(2, u"")));
   HotKey({.action = HotKeyAction::GotoForm, .formId = 2, .questionId = 2});
