@@ -1,6 +1,8 @@
 // The saved registers of the processor that made the current call.
 #pragma once
 
+#include <array>
+
 #include "include/tool_smi.h"
 #include "platform/runtime/smm.h"
 
@@ -25,25 +27,41 @@ inline constexpr CpuRegister Cx{Ecx.name, {0, 16}};
 inline constexpr CpuRegister Cl{Ecx.name, {0, 8}};
 inline constexpr CpuRegister Ch{Ecx.name, {8, 8}};
 
-// The save state lies in SMRAM, so unlike a record a register cannot change between two reads.
+// Each access to the save state is a call into the SMM CPU service, which costs more than most
+// commands. So while a call is served, the parameter registers are read at most once and written
+// once, when the call ends. The save state lies in SMRAM, so unlike a record a register cannot
+// change behind our back.
 class Caller {
  public:
   EFI_STATUS Start();
 
-  // Looks for the first processor whose EBX holds the signature or `token`. The SMI may be handled
-  // on another processor than the one that raised it.
+  // Looks for the first processor whose EBX holds the signature or `token`, and serves it until
+  // `Answer`. The SMI may be handled on another processor than the one that raised it.
   bool Find(uint32_t token);
+  // Writes back the registers that the call changed.
+  void Answer();
 
-  SaveState Registers() const { return {*protocol_, cpu_}; }
-  uint32_t Get(const CpuRegister& part) const;
-  void Set(const CpuRegister& part, uint64_t value) const;
+  uint32_t Get(const CpuRegister& part);
+  void Set(const CpuRegister& part, uint64_t value);
+
+  // For other drivers, who learn whether the save state took the value.
+  EFI_STATUS Write(EFI_SMM_SAVE_STATE_REGISTER name, uint32_t value);
 
   // AH keeps its bits, so a later status replaces only AL.
-  void SetToolStatus(ToolStatus status) const;
+  void SetToolStatus(ToolStatus status);
 
  private:
+  SaveState Registers() const { return {*protocol_, cpu_}; }
+  // The bit of a register that is kept; 0 for one that is not, or outside a call.
+  uint8_t BitOf(EFI_SMM_SAVE_STATE_REGISTER name) const;
+
   const EFI_SMM_CPU_PROTOCOL* protocol_ = nullptr;
   size_t cpu_ = 0;
+  bool isServing_ = false;
+  // RAX, RBX, RCX, RDX, and after two that tools do not use, RSI and RDI.
+  std::array<uint32_t, 8> values_{};
+  uint8_t read_ = 0;
+  uint8_t changed_ = 0;
 };
 
 }  // namespace qyx::tool_interface

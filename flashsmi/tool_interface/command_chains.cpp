@@ -73,38 +73,51 @@ EFI_STATUS CommandChains::RegisterCommand(ToolCommand command, ToolHandler handl
     return EFI_INVALID_PARAMETER;
   auto entry = TRY(Make<ToolHandlerEntry>(ToolHandlerEntry{
       .signature = ToolHandlerEntry::ExpectedSignature, .handler = handler, .priority = priority}));
-  if (!HasHandlers(command))
-    TRY(records_.Append(TRY(Make<ToolCommandRecord>(command))));
-  return Find(command)->Insert(std::move(entry));
-}
-
-EFI_STATUS CommandChains::UnregisterCommand(ToolCommand command, uint8_t low, uint8_t high) {
-  ToolCommandRecord* record = Find(command);
+  auto& record = records_[std::to_underlying(command)];
   if (record == nullptr)
-    return EFI_NOT_FOUND;
-  record->Remove(low, high);
-  records_.RemoveIf([](const auto& other) { return IsListEmpty(other->chain); });
+    record = TRY(Make<ToolCommandRecord>(command));
+  TRY(record->Insert(std::move(entry)));
+  ++generation_;
   return EFI_SUCCESS;
 }
 
-std::optional<CommandChains::Link> CommandChains::First(ToolCommand command, int low,
-                                                        int high) const {
-  ToolCommandRecord* record = Find(command);
+EFI_STATUS CommandChains::UnregisterCommand(ToolCommand command, uint8_t low, uint8_t high) {
+  auto& record = records_[std::to_underlying(command)];
   if (record == nullptr)
+    return EFI_NOT_FOUND;
+  record->Remove(low, high);
+  if (IsListEmpty(record->chain))
+    record.reset();
+  ++generation_;
+  return EFI_SUCCESS;
+}
+
+std::optional<CommandChains::Link> CommandChains::First(Chain chain, int low, int high) const {
+  if (chain == nullptr)
     return std::nullopt;
-  for (ToolHandlerEntry& entry : EntriesOf(record->chain)) {
-    if (entry.priority >= low && entry.priority <= high)
-      return Link{&record->chain, &entry};
+  for (ToolHandlerEntry& entry : EntriesOf(chain->chain)) {
+    if (entry.priority < low)
+      break;
+    if (entry.priority <= high)
+      return LinkTo(const_cast<LIST_ENTRY&>(chain->chain), entry);
   }
   return std::nullopt;
 }
 
-CommandChains::ToolCommandRecord* CommandChains::Find(ToolCommand command) const {
-  for (const auto& record : records_) {
-    if (record->command == command)
-      return record.get();
-  }
-  return nullptr;
+std::optional<CommandChains::Link> CommandChains::Next(ToolCommand command, const Link& link,
+                                                       int low) const {
+  // Otherwise the entry may be gone.
+  if (link.generation != generation_)
+    return First(Find(command), low, link.priority - 1);
+  LIST_ENTRY* next = link.entry->link.ForwardLink;
+  if (next == link.chain)
+    return std::nullopt;
+  ToolHandlerEntry& entry = RecordOf(*next, &ToolHandlerEntry::link);
+  return entry.priority >= low ? std::optional{LinkTo(*link.chain, entry)} : std::nullopt;
+}
+
+CommandChains::Link CommandChains::LinkTo(LIST_ENTRY& chain, ToolHandlerEntry& entry) const {
+  return {&chain, &entry, entry.priority, generation_};
 }
 
 }  // namespace qyx::tool_interface

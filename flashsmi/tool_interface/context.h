@@ -33,7 +33,7 @@ class CommandTopic {
 
  protected:
   ToolSmiContext& context_;
-  const Caller& caller_;
+  Caller& caller_;
   const ToolBuffer& buffer_;
 };
 

@@ -38,6 +38,8 @@ EFI_STATUS ToolInterface::Start() {
   TRY(context_.caller.Start());
   context_.flash.Start();
   TRY(StartCommands());
+  // After the commands, so that every call finds its state at once.
+  TRY(UpdateMarkerLibConstructor());
 
   if (settings.refuseAfterExitBootServices) {
     TRY(exitBootServices_.Register<&ToolInterface::OnExitBootServices>(
@@ -51,7 +53,6 @@ EFI_STATUS ToolInterface::StartLibraries() const {
   TRY(EcLibConstructor());
   TRY(FirmwareInfoLibConstructor());
   TRY(UpdateProgressLibConstructor(context_.settings.topSwap.numbering));
-  TRY(UpdateMarkerLibConstructor());
   return WaypointLibConstructor();
 }
 
@@ -67,28 +68,32 @@ EFI_STATUS ToolInterface::StartCommands() {
         StartFlashCommands, StartFinishCommand, StartTopSwapCommand, StartEcCommands,
         StartKeyCopyCommands, StartExtDataCommands, StartSecureFlashCommand})
     TRY(start(context_));
-  return StartOnce<Authentication>(context_);
+  TRY(StartOnce<Authentication>(context_));
+  authentication_ = &ImageState<Authentication>();
+  finish_ = &GetFinishPreparation();
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS ToolInterface::ToolSmiDispatcher() {
-  auto& authentication = ImageState<Authentication>();
   Caller& caller = context_.caller;
   // Nobody's registers are touched on a guess.
-  if (!caller.Find(authentication.ToolSessionToken()))
+  if (!caller.Find(authentication_->ToolSessionToken()))
     return EFI_NOT_FOUND;
+  const ScopeExit answer{[&] { caller.Answer(); }};
   if (!IsServing()) {
     caller.SetToolStatus(ToolStatus::Refused);
     return EFI_NOT_FOUND;
   }
 
   const auto command = static_cast<ToolCommand>(caller.Get(Ah));
-  ToolStatus status = authentication.Admit(command);
+  const CommandChains::Chain chain = context_.chains.Find(command);
+  ToolStatus status = authentication_->Admit(command);
   if (status == ToolStatus::Success) {
-    status = Serve(command);
-    authentication.Conclude(command, status);
+    status = chain != nullptr ? Serve(command, chain) : ToolStatus::NotSupported;
+    authentication_->Conclude(command, status);
   }
   caller.SetToolStatus(status);
-  return context_.chains.HasHandlers(command) ? EFI_SUCCESS : EFI_NOT_FOUND;
+  return chain != nullptr ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 
 // Both services may be installed after this driver.
@@ -97,25 +102,23 @@ bool ToolInterface::IsServing() {
   return !refusesCalls_ && hasVariableService_ && Succeeded(context_.flash.Protocol());
 }
 
-ToolStatus ToolInterface::Serve(ToolCommand command) {
-  if (!context_.chains.HasHandlers(command))
-    return ToolStatus::NotSupported;
-  PrepareFinish(command);
-  return MapToolStatus(command, EFI_STATUS{Execute(command)});
+ToolStatus ToolInterface::Serve(ToolCommand command, CommandChains::Chain chain) {
+  finish_->Prepare(command);
+  return MapToolStatus(command, EFI_STATUS{Run(command, chain, 0, UINT8_MAX)});
 }
 
-size_t ToolInterface::ExecuteRange(ToolCommand command, uint8_t low, uint8_t high) {
-  const CommandChains& chains = context_.chains;
-  if (!chains.HasHandlers(command))
+size_t ToolInterface::Run(ToolCommand command, CommandChains::Chain chain, uint8_t low,
+                          uint8_t high) {
+  if (chain == nullptr)
     return HandlerResultOf(EFI_NOT_FOUND);
 
-  for (auto link = chains.First(command, low, high); link;) {
-    const int priority = link->entry->priority;
+  const CommandChains& chains = context_.chains;
+  for (auto link = chains.First(chain, low, high); link;) {
     if (const size_t result = link->entry->handler(link->chain, link->entry);
         result != ToolChainContinue)
       return result == ToolChainDone ? 0 : result;
 
-    link = chains.First(command, low, priority - 1);
+    link = chains.Next(command, *link, low);
     // Each handler is to find the query, but the tool is to find the last handler's reply.
     if (link && command == ToolCommand::QueryExtData) {
       if (const EFI_STATUS status = RestoreExtDataInput(); Failed(status))
@@ -151,12 +154,12 @@ EFI_STATUS ToolInterface::Unregister(ToolCommand command, uint8_t low, uint8_t h
   return context_.chains.UnregisterCommand(command, low, high);
 }
 
-uint32_t ToolInterface::ReadRegister(EFI_SMM_SAVE_STATE_REGISTER name) const {
+uint32_t ToolInterface::ReadRegister(EFI_SMM_SAVE_STATE_REGISTER name) {
   return context_.caller.Get({name});
 }
 
-EFI_STATUS ToolInterface::WriteRegister(EFI_SMM_SAVE_STATE_REGISTER name, uint32_t value) const {
-  return context_.caller.Registers().Write(name, value);
+EFI_STATUS ToolInterface::WriteRegister(EFI_SMM_SAVE_STATE_REGISTER name, uint32_t value) {
+  return context_.caller.Write(name, value);
 }
 
 BOOLEAN ToolInterface::TouchesSmram(uint64_t address, uint64_t size) const {

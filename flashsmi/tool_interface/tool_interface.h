@@ -5,6 +5,9 @@
 
 namespace qyx::tool_interface {
 
+class Authentication;
+class FinishPreparation;
+
 class ToolInterface : public ToolSmiProtocol {
  public:
   ToolInterface(const Settings& settings, OemServices& oem);
@@ -17,7 +20,8 @@ class ToolInterface : public ToolSmiProtocol {
 
   EFI_STATUS ToolSmiDispatcher();
   bool IsServing();
-  ToolStatus Serve(ToolCommand command);
+  ToolStatus Serve(ToolCommand command, CommandChains::Chain chain);
+  size_t Run(ToolCommand command, CommandChains::Chain chain, uint8_t low, uint8_t high);
   void OnExitBootServices() { refusesCalls_ = true; }
 
   // Command 0x83.
@@ -28,9 +32,11 @@ class ToolInterface : public ToolSmiProtocol {
   EFI_STATUS Register(ToolCommand command, ToolHandler handler, uint8_t priority);
   EFI_STATUS Unregister(ToolCommand command, uint8_t low, uint8_t high);
   size_t Execute(ToolCommand command) { return ExecuteRange(command, 0, UINT8_MAX); }
-  size_t ExecuteRange(ToolCommand command, uint8_t low, uint8_t high);
-  uint32_t ReadRegister(EFI_SMM_SAVE_STATE_REGISTER name) const;
-  EFI_STATUS WriteRegister(EFI_SMM_SAVE_STATE_REGISTER name, uint32_t value) const;
+  size_t ExecuteRange(ToolCommand command, uint8_t low, uint8_t high) {
+    return Run(command, context_.chains.Find(command), low, high);
+  }
+  uint32_t ReadRegister(EFI_SMM_SAVE_STATE_REGISTER name);
+  EFI_STATUS WriteRegister(EFI_SMM_SAVE_STATE_REGISTER name, uint32_t value);
   BOOLEAN TouchesSmram(uint64_t address, uint64_t size) const;
   template <ToolBuffer ToolSmiContext::* Buffer>
   BOOLEAN IsInBuffer(uint64_t address, uint64_t size) const;
@@ -38,6 +44,8 @@ class ToolInterface : public ToolSmiProtocol {
   EFI_STATUS GetBuffer(uint64_t* address, uint64_t* size) const;
 
   ToolSmiContext context_;
+  Authentication* authentication_ = nullptr;
+  FinishPreparation* finish_ = nullptr;
   SoftwareSmi smi_;
   SmmProtocolNotify exitBootServices_;
   bool hasVariableService_ = false;

@@ -43,6 +43,58 @@ TEST_F(Dispatcher, RunsAChainByPriorityUntilAHandlerEndsIt) {
   EXPECT_EQ(Call(Free), 0xB0EF);
 }
 
+// Counts the calls into the save state, each of which costs more than most commands.
+struct SaveStateCalls {
+  static EFI_STATUS EFIAPI Read(const EFI_SMM_CPU_PROTOCOL* cpu, size_t width,
+                                EFI_SMM_SAVE_STATE_REGISTER name, size_t index, void* buffer) {
+    ++reads;
+    return original.ReadSaveState(cpu, width, name, index, buffer);
+  }
+  static EFI_STATUS EFIAPI Write(const EFI_SMM_CPU_PROTOCOL* cpu, size_t width,
+                                 EFI_SMM_SAVE_STATE_REGISTER name, size_t index,
+                                 const void* buffer) {
+    ++writes;
+    return original.WriteSaveState(cpu, width, name, index, buffer);
+  }
+
+  static inline EFI_SMM_CPU_PROTOCOL original;
+  static inline int reads = 0;
+  static inline int writes = 0;
+};
+
+// Another driver's handler, which finds what the handlers before it have answered.
+size_t EFIAPI CopyEcxToEsi(LIST_ENTRY*, ToolHandlerEntry*) {
+  const auto* tool = Bed().smmProtocols.Find<ToolSmiProtocol>();
+  const uint32_t ecx = tool->ReadCpuRegister(EFI_SMM_SAVE_STATE_REGISTER_RCX);
+  EXPECT_OK(tool->WriteCpuRegister(EFI_SMM_SAVE_STATE_REGISTER_RSI, ecx));
+  return 0;
+}
+
+TEST_F(Dispatcher, ReadsARegisterOnceAndWritesItBackOnceInACall) {
+  Load();
+  bed.RunInSmi([&] { EXPECT_OK(tool->RegisterCommand(Command::GetBuffers, CopyEcxToEsi, 0x10)); });
+  auto* cpu = bed.smmProtocols.Find<EFI_SMM_CPU_PROTOCOL>();
+  SaveStateCalls::original = *cpu;
+  *cpu = {.ReadSaveState = SaveStateCalls::Read, .WriteSaveState = SaveStateCalls::Write};
+  SaveStateCalls::reads = SaveStateCalls::writes = 0;
+
+  EXPECT_EQ(Call(Command::GetBuffers, {.rsi = 1}), 0x8300);
+  EXPECT_EQ(reply.rcx, At(0));
+  EXPECT_EQ(reply.rsi, At(0));
+  // EBX and EAX; then ESI at once, and ECX, EDX and EAX at the end.
+  EXPECT_EQ(SaveStateCalls::reads, 2);
+  EXPECT_EQ(SaveStateCalls::writes, 4);
+
+  // Outside a call nothing is kept.
+  bed.RunInSmi([&] {
+    EXPECT_OK(tool->WriteCpuRegister(EFI_SMM_SAVE_STATE_REGISTER_RDX, 7));
+    EXPECT_EQ(bed.smm.cpus[0][EFI_SMM_SAVE_STATE_REGISTER_RDX], 7u);
+    EXPECT_EQ(tool->ReadCpuRegister(EFI_SMM_SAVE_STATE_REGISTER_RDX), 7u);
+  });
+  EXPECT_EQ(SaveStateCalls::reads, 3);
+  *cpu = SaveStateCalls::original;
+}
+
 TEST(ToolStatus, DependsOnTheCommandsGroup) {
   const std::tuple<uint8_t, EFI_STATUS, uint16_t> cases[] = {
       {0x00, EFI_NOT_FOUND, 0x8010},         {0x10, EFI_NOT_FOUND, 0x8020},

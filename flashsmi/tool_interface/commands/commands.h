@@ -17,8 +17,18 @@ EFI_STATUS StartExtDataCommands(ToolSmiContext& context);      // 0x41, 0x42, 0x
 EFI_STATUS StartSecureFlashCommand(ToolSmiContext& context);   // 0x48
 EFI_STATUS StartKeyCopyCommands(ToolSmiContext& context);      // 0x49, 0x4B
 
-// Runs before every command, because the tool overwrites the update marker long before it finishes.
-void PrepareFinish(ToolCommand command);
+// The part of command 0x16 that runs before every command, because the tool overwrites the update
+// marker long before it finishes.
+class FinishPreparation {
+ public:
+  virtual void Prepare(ToolCommand command) = 0;
+
+ protected:
+  ~FinishPreparation() = default;
+};
+
+// Once `StartFinishCommand` has succeeded.
+FinishPreparation& GetFinishPreparation();
 
 // Puts the saved query of command 0x41 back at the caller's ECX.
 EFI_STATUS RestoreExtDataInput();

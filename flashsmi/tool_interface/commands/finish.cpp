@@ -25,7 +25,7 @@ EFI_STATUS WriteLockBox(uint8_t value) {
   return boxes->Update(boxes, &SecureFlashVariableGuid, 0, &value, sizeof value);
 }
 
-class FinishCommand : public CommandTopic {
+class FinishCommand : public CommandTopic, public FinishPreparation {
  public:
   using CommandTopic::CommandTopic;
 
@@ -47,7 +47,7 @@ class FinishCommand : public CommandTopic {
     return RegisterCommandTable(context_.chains, Table);
   }
 
-  void Prepare(ToolCommand command) {
+  void Prepare(ToolCommand command) override {
     if (!sawUpdateMarker_ && IsUpdateMarkerSet())
       sawUpdateMarker_ = ReadLockBox() != SecureFlashRequest::DeferAction;
     if (command != ToolCommand::Finish || !context_.settings.secureFlash)
@@ -144,6 +144,6 @@ class FinishCommand : public CommandTopic {
 
 EFI_STATUS StartFinishCommand(ToolSmiContext& context) { return StartOnce<FinishCommand>(context); }
 
-void PrepareFinish(ToolCommand command) { ImageState<FinishCommand>().Prepare(command); }
+FinishPreparation& GetFinishPreparation() { return ImageState<FinishCommand>(); }
 
 }  // namespace qyx::tool_interface
