@@ -37,6 +37,12 @@ Result<MutableByteSpan> ToolBuffer::Map(AddressRange range) const {
   return MutableBytesAt(PointerTo(range.base), range.size);
 }
 
+EFI_STATUS ToolBuffer::ReadBytes(uint64_t address, MutableByteSpan bytes) const {
+  const ByteSpan source = TRY(Map({address, bytes.size()}));
+  memcpy(bytes.data(), source.data(), bytes.size());
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS ToolBuffer::WriteBytes(uint64_t address, ByteSpan bytes) const {
   return WriteBytesAt(TRY(Map({address, bytes.size()})), 0, bytes);
 }
