@@ -51,10 +51,13 @@ EFI_STATUS RunChecks() {
   Log("Instructions: empty SMI %ld, with five register accesses %ld, 64 KB copy %ld", empty,
       registersOnly, copy);
   // The first goal is out of reach on this board, as the second figure shows: it is the cost of the
-  // host's save-state service, without any work of ours.
+  // host's save-state service, without any work of ours. The third is what the driver adds to that;
+  // flash_tool_profile.py tells where it goes.
   Log("Figure: Command 0x83, percent of an empty SMI = %ld, at most 125", 100 * query / empty);
   Log("Figure: Five register accesses alone, percent of an empty SMI = %ld",
       100 * registersOnly / empty);
+  Log("Figure: Command 0x83 beyond those accesses, percent of an empty SMI = %ld",
+      100 * (query - registersOnly) / empty);
   Log("Figure: 64 KB flash read, percent of an empty SMI and a copy = %ld, at most 150",
       100 * read / (empty + copy));
   Check(100 * read <= 150 * (empty + copy));

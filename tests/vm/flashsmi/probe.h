@@ -12,6 +12,9 @@ inline constexpr uint8_t EmptySwSmi = 0xD8;
 // Its handler only reads and writes the registers that any answer to command 0x83 must.
 inline constexpr uint8_t RegistersOnlySwSmi = 0xD9;
 
+// Logs where each SMM image lies: "SMM image <file GUID> at <address>".
+inline constexpr uint8_t ListImagesSwSmi = 0xDA;
+
 // Runs the command in EDX, and returns in EDX how many bytes of stack that took.
 inline constexpr ToolCommand MeasureStackCommand{0x30};
 

@@ -1,6 +1,9 @@
 // ToolProbeSmm: a driver that takes part in the tool interface, to measure it from the inside.
+#include "board/backend/log.h"
+#include "platform/runtime/device_path.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/smm.h"
+#include "platform/uefi/loaded_image.h"
 #include "tests/vm/flashsmi/probe.h"
 
 namespace qyx::test {
@@ -12,6 +15,7 @@ class Probe {
     TRY(toolInstalled_.Register<&Probe::OnToolInstalled>(ToolSmiProtocol::Guid));
     cpu_ = TRY(LocateProtocol<EFI_SMM_CPU_PROTOCOL>());
     TRY(registersOnly_.Register<&Probe::TouchRegisters>(RegistersOnlySwSmi));
+    TRY(listImages_.Register<&Probe::ListImages>(ListImagesSwSmi));
     return empty_.Register<&Probe::DoNothing>(EmptySwSmi);
   }
 
@@ -25,6 +29,18 @@ class Probe {
     TRY(caller.Write(EFI_SMM_SAVE_STATE_REGISTER_RCX, ebx));
     TRY(caller.Write(EFI_SMM_SAVE_STATE_REGISTER_RDX, ebx));
     return caller.Write(EFI_SMM_SAVE_STATE_REGISTER_RAX, eax);
+  }
+
+  EFI_STATUS ListImages() {
+    for (EFI_HANDLE handle : TRY(LocateHandles<EFI_LOADED_IMAGE_PROTOCOL>())) {
+      const auto* image = TRY(HandleProtocol<EFI_LOADED_IMAGE_PROTOCOL>(handle));
+      for (const DevicePathNode node : TRY(DevicePathView::From(image->FilePath))) {
+        if (const auto file = node.As<MEDIA_FW_VOL_FILEPATH_DEVICE_PATH>();
+            file && node.Is(MEDIA_DEVICE_PATH, MEDIA_PIWG_FW_FILE_DP))
+          board::Log("SMM image %g at %lx", file->FvFileName, AddressOf(image->ImageBase));
+      }
+    }
+    return EFI_SUCCESS;
   }
 
   void OnToolInstalled() {
@@ -56,6 +72,7 @@ class Probe {
   const EFI_SMM_CPU_PROTOCOL* cpu_ = nullptr;
   SoftwareSmi empty_;
   SoftwareSmi registersOnly_;
+  SoftwareSmi listImages_;
 };
 
 }  // namespace
