@@ -73,6 +73,8 @@ with Board("FlashToolProfile", add=["ToolProbeSmm"], arguments=arguments) as boa
     name = board.wait_for(r"Next: (\S+)")[1]
     while name != "nothing":
         names.append(name)
+        # The emulator adds to a log file that is already there.
+        (TRACES / f"{name}.log").unlink(missing_ok=True)
         hmp(board, f"logfile {TRACES / name}.log")
         hmp(board, "singlestep on")
         hmp(board, "log exec,nochain")
