@@ -108,5 +108,27 @@ TEST(AcpiModeMemory, NotificationsComeBackAfterAnSmiWithoutMemory) {
   }
 }
 
+TEST(AcpiModeMemory, EveryFailureEndsInAStatusAndTheEcFollowsEachSmi) {
+  const size_t runs = SweepAllocationFailures([](TestBed& bed, const auto& arm) {
+    bed.pcds.Set(EcAccessPcd, true);
+    arm();
+    const EFI_STATUS status =
+        bed.LoadSmm([] { return StartOnce<acpi_mode::Driver>(acpi_mode::Settings{}); });
+    EXPECT_THAT(status, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES));
+    const bool serving = bed.smm.HasSoftwareHandler(AcpiEnableSwSmi);
+    EXPECT_EQ(serving, Succeeded(status));
+    EXPECT_EQ(bed.smm.HasSoftwareHandler(StateRestoreSwSmi), serving);
+    bed.LockSmm();
+    bed.ExitBootServices();
+    for (const auto& [smi, mode] :
+         {std::pair{AcpiEnableSwSmi, true}, {AcpiDisableSwSmi, false}, {StateRestoreSwSmi, true}}) {
+      bed.RaiseSmi(smi);
+      EXPECT_EQ(bed.devices.ec.acpiMode, serving && mode) << int{smi};
+    }
+    EXPECT_EQ(bed.devices.ec.main.violations, 0U);
+  });
+  EXPECT_GE(runs, 3U);
+}
+
 }  // namespace
 }  // namespace qyx::test
