@@ -346,6 +346,60 @@ TEST(SetupMemory, GivesBackTheConsolesWhicheverAllocationFails) {
   }
 }
 
+// The user chooses "Fast", saves and confirms; whichever allocation fails, the driver's settings
+// are either all as they were or all as chosen.
+TEST(SetupMemory, ASaveStoresAllOrNothingWhicheverAllocationFails) {
+  User user;
+  const EFI_HII_HANDLE page = PublishPage(user.driver, PageGuids[0], u"Main");
+  size_t poll = 0;
+  const auto send = [&](const DisplayEvent& event) {
+    (void)user.Service().SendEvent(&user.Service(), &event);
+  };
+  user.pointer.onPoll = [&] {
+    const PageDisplayRecord* current = user.Service().currentPage;
+    const std::optional<ShownDialog>& dialog = user.engine.dialog;
+    if (++poll > 30) {
+      send(MakeEvent(dialog ? DISPLAY_EVENT_CLOSE_DIALOG : DISPLAY_EVENT_DISCARD_EXIT));
+    } else if (dialog) {
+      const auto yes = std::ranges::find(dialog->buttons, u"Yes");
+      if (yes == dialog->buttons.end()) {
+        send(MakeEvent(DISPLAY_EVENT_CLOSE_DIALOG));
+        return;
+      }
+      auto event = MakeEvent<ChangeValueEvent>(DISPLAY_EVENT_CHANGE_VALUE);
+      event.value = dialog->buttonValues.at(yes - dialog->buttons.begin());
+      send(event.header);
+    } else if (poll == 1 && current != nullptr) {
+      auto event = MakeEvent<QuestionEvent>(DISPLAY_EVENT_SELECT_QUESTION);
+      event.pageId = current->pageId;
+      event.questionId = 1;
+      send(event.header);
+    } else if (poll == 2) {
+      auto event = MakeEvent<ChangeValueEvent>(DISPLAY_EVENT_CHANGE_VALUE);
+      event.questionId = 1;
+      event.value = browser::MakeUint64(1);
+      send(event.header);
+    } else {
+      send(MakeEvent(poll == 3 ? DISPLAY_EVENT_SAVE_EXIT : DISPLAY_EVENT_DISCARD_EXIT));
+    }
+  };
+  ASSERT_OK(user.SendForm({page}));
+  ASSERT_THAT(user.driver.block, ElementsAre(1, 7, 9));
+  const size_t events = user.bed.events.OpenEvents();
+  size_t nth = 0;
+  do {
+    user.driver.block = {0, 7, 9};
+    poll = 0;
+    user.bed.memory.FailAllocation(++nth);
+    (void)user.SendForm({page});
+    ASSERT_THAT(user.driver.block, testing::AnyOf(ElementsAre(0, 7, 9), ElementsAre(1, 7, 9)))
+        << nth;
+    ASSERT_EQ(user.bed.events.OpenEvents(), events) << nth;
+    ASSERT_THAT(browser::Browser().activeFormSets, IsEmpty()) << nth;
+  } while (user.bed.memory.InjectedFailures() != 0);
+  EXPECT_GT(nth, 20u);
+}
+
 TEST(SendFormWaypoint, CanSkipTheBrowse) {
   User user{{.waypoints = {.sendFormBefore = true}}};
   WaypointHook hook;
