@@ -348,5 +348,30 @@ TEST_F(RetimerFmpTest, NeverReportsFalseSuccessWhenMemoryRunsOut) {
   EXPECT_TRUE(Runs(firmware));
 }
 
+TEST(RetimerMemory, AStartWithoutMemoryOffersNothingOrAWholeImage) {
+  EXPECT_GE(SweepAllocationFailures([](TestBed& bed, const auto& arm) {
+              RetimerMachine machine;
+              arm();
+              const EFI_STATUS status =
+                  bed.LoadDxe([] { return StartOnce<RetimerFmp>(Settings{}); });
+              EXPECT_THAT(status, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES));
+              if (Failed(status)) {
+                EXPECT_FALSE(bed.protocols.Has(EFI_FIRMWARE_MANAGEMENT_PROTOCOL::Guid));
+                return;
+              }
+              WaypointData data;
+              (void)WaypointTrigger(BeforeBootWaypoint, data);
+              auto* fmp = bed.protocols.Find<EFI_FIRMWARE_MANAGEMENT_PROTOCOL>();
+              if (fmp == nullptr)
+                return;
+              auto info = ReadImageInfo(*fmp);
+              if (Succeeded(info.Status()))
+                EXPECT_EQ(Must(Must(std::move(info)).Descriptors().At(0)).ImageTypeId,
+                          RetimerImageTypeGuid);
+              EXPECT_EQ(machine.retimer.IsPowered(), false);
+            }),
+            1u);
+}
+
 }  // namespace
 }  // namespace qyx::retimer

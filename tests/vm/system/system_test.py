@@ -11,6 +11,20 @@ BLUE = (0x0F, 0x75, 0xBC)
 FRAME = (0x3E, 0x8D, 0xDD)
 RETIMER_VERSION = 312
 
+# Lines of each SMBIOS record that SmbiosOemDataDxe writes or adds, as dmidecode prints them.
+OUR_RECORDS = {
+    0: ["Vendor: ORLEND", "Version: ABCD41WW", "BIOS Revision: 1.41"],
+    1: [
+        "Product Name: 20XY",
+        "Serial Number: QX0012AB",
+        "SKU Number: ORLEND_MT_20XY_BU_tolm_FM_FamB",
+    ],
+    2: ["Product Name: 20XYA001WW", "Serial Number: QX0012AB"],
+    3: ["Type: Convertible", "Serial Number: QX0012AB"],
+    24: ["Power-On Password Status: Disabled"],
+    200: ["Header and Data:", "Strings:\n\t\tQyx\n\t\t20XY"],
+}
+
 SCRIPT = f"""
 variables=/sys/firmware/efi/efivars
 grep -r . /sys/firmware/efi/esrt/entries
@@ -40,6 +54,10 @@ def expect(output: str, *parts: str) -> None:
         assert part in output, f"'{part}' is missing"
 
 
+def has_cursor(screen, x: int, y: int) -> bool:
+    return min(screen.crop((x, y, x + 4, y + 8)).convert("L").getdata()) < 0x60
+
+
 def change_a_setting() -> None:
     board.wait_for("The logo is up")
     assert board.screenshot().getpixel((960, 476)) == BLUE
@@ -49,6 +67,10 @@ def change_a_setting() -> None:
         board.wait_for_screen(lambda screen: screen.getpixel(point) == color, f"{color} at {point}")
 
     wait_for((20, 340), BLUE)
+    # The pointer driver puts the cursor in the middle, and the mouse moves it.
+    board.wait_for_screen(lambda screen: has_cursor(screen, 960, 540), "the cursor")
+    board.mouse.move_by(10, 0)
+    board.wait_for_screen(lambda screen: has_cursor(screen, 970, 540), "the cursor's move")
     board.keyboard.press("down", "right", "down", "down", "enter", "f10")
     wait_for((621, 378), FRAME)
     board.keyboard.press("enter")
@@ -56,12 +78,22 @@ def change_a_setting() -> None:
 
 
 def check_acpi(output: str) -> None:
-    assert not re.search(r"ACPI (BIOS )?(Error|Warning)", output)
+    assert not re.search(r"ACPI (BIOS )?(Error|Warning|Exception)|Firmware Bug", output)
     # The kernel goes on with ACPI only if our handler has set SCI_EN.
     expect(output, "ACPI: Interpreter enabled", "tables/NHLT", r"\_SB_.PCI0.TPAD")
     assert output.count("tables/SSDT") == 3
     ec_acpi_mode = int(board.wait_for(r"ACPI mode is at offset (\w+)")[1], 16)
     assert board.state.devices.read_bytes()[ec_acpi_mode] == 1
+
+
+def check_smbios(output: str) -> None:
+    assert not re.search(r"Invalid entry length|Wrong DMI structures", output)
+    header = r"^Handle 0x\w+, DMI type (\d+), \d+ bytes\n(.*?)\n\n"
+    records = dict(re.findall(header, output, re.MULTILINE | re.DOTALL))
+    for kind, lines in OUR_RECORDS.items():
+        assert str(kind) in records, f"no record of type {kind}"
+        for line in lines:
+            assert line in records[str(kind)], f"type {kind} lacks '{line}'"
 
 
 def check_smis(output: str) -> None:
@@ -92,8 +124,8 @@ with Board("LinuxLoader", secure_boot=True, files=files, add=["BootOptionsDxe"])
 
     before = linux.wait_for_script(board)
     check_acpi(before)
+    check_smbios(before)
     check_smis(before)
-    expect(before, "ORLEND_MT_20XY_BU_tolm_FM_FamB", "Type: Convertible")
     # USB class, disk, optical disk, IPv4, IPv6, and then what has no place in the policy's table.
     assert re.search(r"BootOrder: B004,B003,B006,B002,B001,B005,\S+,5E70\s", before)
     assert int(retimer_entry(before)["fw_version"]) < RETIMER_VERSION
