@@ -292,5 +292,28 @@ TEST_F(CursorTest, LeavesTheScreenAsItWasWhenMemoryRunsOut) {
   EXPECT_GT(failing, 20u);
 }
 
+TEST(CursorMemory, AStartWithoutMemoryDrawsTheWholeCursorOrNothing) {
+  size_t nth = 0;
+  bool metFailure = true;
+  while (metFailure) {
+    PointerBed scene{{320, 200}};
+    Fill(scene.display, Red);
+    scene.bed.memory.FailAllocation(++nth);
+    const EFI_STATUS status = scene.Start();
+    metFailure = scene.bed.memory.InjectedFailures() != 0;
+    EXPECT_THAT(status, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES)) << nth;
+    if (Failed(status)) {
+      EXPECT_EQ(Marks(scene.display), Rect{}) << nth;
+      continue;
+    }
+    // A frame that could not be drawn is drawn with the next move.
+    scene.MoveTo({170, 100});
+    EXPECT_EQ(Marks(scene.display).TopLeft(), (Point{170, 100})) << nth;
+    EXPECT_OK(scene.pointer->PointerClose(scene.pointer));
+    EXPECT_EQ(Marks(scene.display), Rect{}) << nth;
+  }
+  EXPECT_GT(nth, 1u);
+}
+
 }  // namespace
 }  // namespace qyx::pointer
