@@ -20,7 +20,11 @@ EFI_STATUS BrowserPrivateData::Start() {
   hiiDatabase = FindProtocol<EFI_HII_DATABASE_PROTOCOL>();
   configRouting = FindProtocol<EFI_HII_CONFIG_ROUTING_PROTOCOL>();
   devicePathFromText = FindProtocol<EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL>();
-  hiiHandle = AddBrowserStrings().ValueOr(nullptr);
+  // Without a string database the browser still serves; without memory its dialogs would be blank.
+  Result<EFI_HII_HANDLE> strings = AddBrowserStrings();
+  if (strings.Status() == EFI_OUT_OF_RESOURCES)
+    return EFI_OUT_OF_RESOURCES;
+  hiiHandle = std::move(strings).ValueOr(nullptr);
 
   service = MakeBrowserService();
   formBrowser2 = {.SendForm = SendForm, .BrowserCallback = BrowserCallback};

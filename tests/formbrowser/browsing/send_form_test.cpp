@@ -400,6 +400,24 @@ TEST(SetupMemory, ASaveStoresAllOrNothingWhicheverAllocationFails) {
   EXPECT_GT(nth, 20u);
 }
 
+TEST(SetupMemory, AStartWithoutMemoryLeavesNothingOrAWholeBrowser) {
+  EXPECT_GT(SweepAllocationFailures([](TestBed& bed, const auto& arm) {
+              const FakeHii hii;
+              arm();
+              const EFI_STATUS status =
+                  bed.LoadDxe([] { return browser::InitializeFormBrowser({}); });
+              EXPECT_THAT(status, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES));
+              EXPECT_EQ(bed.protocols.Has(EFI_FORM_BROWSER2_PROTOCOL::Guid), Succeeded(status));
+              EXPECT_EQ(bed.protocols.Has(BrowserDialogProtocol::Guid), Succeeded(status));
+              // Its dialogs need their texts.
+              if (Succeeded(status))
+                EXPECT_NE(browser::Browser().hiiHandle, nullptr);
+              else
+                EXPECT_THAT(hii.database.Lists(), IsEmpty());
+            }),
+            1u);
+}
+
 TEST(SendFormWaypoint, CanSkipTheBrowse) {
   User user{{.waypoints = {.sendFormBefore = true}}};
   WaypointHook hook;

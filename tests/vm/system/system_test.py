@@ -81,6 +81,9 @@ def check_acpi(output: str) -> None:
     assert not re.search(r"ACPI (BIOS )?(Error|Warning|Exception)|Firmware Bug", output)
     # The kernel goes on with ACPI only if our handler has set SCI_EN.
     expect(output, "ACPI: Interpreter enabled", "tables/NHLT", r"\_SB_.PCI0.TPAD")
+    # Each table of AML, ours among them, was loaded.
+    aml_tables = len(re.findall(r"ACPI: [DS]SDT 0x", output))
+    expect(output, f"ACPI: {aml_tables} ACPI AML tables successfully acquired and loaded")
     assert output.count("tables/SSDT") == 3
     ec_acpi_mode = int(board.wait_for(r"ACPI mode is at offset (\w+)")[1], 16)
     assert board.state.devices.read_bytes()[ec_acpi_mode] == 1
