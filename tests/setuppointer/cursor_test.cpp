@@ -292,27 +292,38 @@ TEST_F(CursorTest, LeavesTheScreenAsItWasWhenMemoryRunsOut) {
   EXPECT_GT(failing, 20u);
 }
 
-TEST(CursorMemory, AStartWithoutMemoryDrawsTheWholeCursorOrNothing) {
-  size_t nth = 0;
-  bool metFailure = true;
-  while (metFailure) {
-    PointerBed scene{{320, 200}};
-    Fill(scene.display, Red);
-    scene.bed.memory.FailAllocation(++nth);
-    const EFI_STATUS status = scene.Start();
-    metFailure = scene.bed.memory.InjectedFailures() != 0;
-    EXPECT_THAT(status, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES)) << nth;
-    if (Failed(status)) {
+// The driver's entry, and then the pointer's start, each with one allocation failing in turn.
+TEST(CursorMemory, WithoutMemoryTheCursorIsDrawnWholeOrNotAtAll) {
+  for (const bool failingEntry : {true, false}) {
+    size_t nth = 0;
+    bool metFailure = true;
+    while (metFailure) {
+      PointerBed scene{{320, 200}, PointerBed::Loading::Later};
+      Fill(scene.display, Red);
+      if (failingEntry)
+        scene.bed.memory.FailAllocation(++nth);
+      const EFI_STATUS loaded = scene.Load();
+      EXPECT_THAT(loaded, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES)) << nth;
+      if (!failingEntry)
+        scene.bed.memory.FailAllocation(++nth);
+      const EFI_STATUS status = Succeeded(loaded) ? scene.Start() : loaded;
+      metFailure = scene.bed.memory.InjectedFailures() != 0;
+      // An entry that could not add the cursor's pictures leaves a pointer that is never ready.
+      EXPECT_THAT(status, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES,
+                                         failingEntry ? EFI_NOT_READY : EFI_SUCCESS))
+          << nth;
+      if (Failed(status)) {
+        EXPECT_EQ(Marks(scene.display), Rect{}) << nth;
+        continue;
+      }
+      // A frame that could not be drawn is drawn with the next move.
+      scene.MoveTo({170, 100});
+      EXPECT_EQ(Marks(scene.display).TopLeft(), (Point{170, 100})) << nth;
+      EXPECT_OK(scene.pointer->PointerClose(scene.pointer));
       EXPECT_EQ(Marks(scene.display), Rect{}) << nth;
-      continue;
     }
-    // A frame that could not be drawn is drawn with the next move.
-    scene.MoveTo({170, 100});
-    EXPECT_EQ(Marks(scene.display).TopLeft(), (Point{170, 100})) << nth;
-    EXPECT_OK(scene.pointer->PointerClose(scene.pointer));
-    EXPECT_EQ(Marks(scene.display), Rect{}) << nth;
+    EXPECT_GT(nth, 1u);
   }
-  EXPECT_GT(nth, 1u);
 }
 
 }  // namespace

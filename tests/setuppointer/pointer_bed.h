@@ -26,11 +26,21 @@ struct Display : test::FakeGraphics {
 struct PointerBed {
   static constexpr auto PollPeriod = std::chrono::milliseconds{20};
 
-  explicit PointerBed(test::FakeGraphics::Resolution size = {1920, 1080})
+  // A test that loads the driver itself says `Later`.
+  enum class Loading { Now, Later };
+
+  explicit PointerBed(test::FakeGraphics::Resolution size = {1920, 1080},
+                      Loading loading = Loading::Now)
       : display{{size, {1024, 768}}} {
     console.MakeConsole();
-    VERIFY(Succeeded(bed.LoadDxe(StartOnce<PointerDriver>)));
-    pointer = *LocateProtocol<SetupPointerProtocol>();
+    if (loading == Loading::Now)
+      VERIFY(Succeeded(Load()));
+  }
+
+  EFI_STATUS Load() {
+    TRY(bed.LoadDxe(StartOnce<PointerDriver>));
+    pointer = TRY(LocateProtocol<SetupPointerProtocol>());
+    return EFI_SUCCESS;
   }
 
   EFI_STATUS Start() {

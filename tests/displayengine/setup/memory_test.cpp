@@ -7,7 +7,7 @@ namespace {
 
 // Opening a form, with each of its allocations failing in turn. The settings stay as they were,
 // and once memory is back the same form opens and shows them.
-TEST(Abuse, EachAllocationOfOpeningAFormMayFail) {
+TEST(EngineMemory, EachAllocationOfOpeningAFormMayFail) {
   SetupBed setup;
   setup.driver.block = {5};
   const ifr::Ifr forms =
