@@ -335,5 +335,32 @@ TEST(CapsuleDeliveryMemory, NeverLeavesAFileOpenOrAppliesOneTwice) {
   });
 }
 
+TEST(CapsuleDeliveryMemory, StoresAPersistentCapsuleWholeOrNotAtAll) {
+  const Blob system = MakeCapsule(SystemFirmwareCapsuleGuid, Text("system"), Persist);
+  EXPECT_GT(SweepAllocationFailures([&](TestBed& bed, const auto& arm) {
+              Machine machine;
+              Machine::SetGlobal(u"BootOrder", std::vector<uint16_t>{1});
+              Machine::SetGlobal(u"Boot0001", OptionFor(2));
+              bed.variables.Remove(OsIndicationsVariable.name, EFI_GLOBAL_VARIABLE);
+              ASSERT_OK(Machine::Load({.capsuleAltFlow = true}));
+              arm();
+              const EFI_STATUS status = Machine::Handle(system);
+              EXPECT_EQ(machine.secondDisk.OpenFiles(), 0u);
+              size_t stored = 0;
+              if (const auto* folder = machine.secondDisk.Find(CapsuleDirectory)) {
+                for (const auto* file : folder->children) {
+                  EXPECT_EQ(file->data, system);
+                  ++stored;
+                }
+              }
+              const auto indications = ReadVariableAs<uint64_t>(OsIndicationsVariable);
+              const bool requested = indications && (*indications & 0x4) != 0;
+              EXPECT_TRUE(!requested || stored == 1) << "a request without its file";
+              if (Succeeded(status))
+                EXPECT_TRUE(requested && stored == 1);
+            }),
+            2u);
+}
+
 }  // namespace
 }  // namespace qyx::capsule_delivery

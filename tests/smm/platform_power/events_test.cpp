@@ -82,9 +82,12 @@ TEST(PowerLoading, TheOemChoosesTheApmPorts) {
 }
 
 TEST(PowerLoading, SurvivesEveryAllocationFailure) {
-  const size_t failures = test::SweepAllocationFailures([](test::TestBed& bed, const auto& arm) {
+  // What a run without failures stores. Each variable after a failure is as it was or as there.
+  std::vector<test::StoredVariable> good;
+  const auto boot = [&](test::TestBed& bed, const std::function<void()>& arm) {
     PowerPlatform platform{bed};
     platform.Store(FastBootSwitchVariable, uint32_t{1});
+    const std::vector<test::StoredVariable> before = bed.variables.all;
     arm();
     const EFI_STATUS status = platform.Load();
     EXPECT_TRUE(status == EFI_SUCCESS || status == EFI_OUT_OF_RESOURCES);
@@ -92,8 +95,20 @@ TEST(PowerLoading, SurvivesEveryAllocationFailure) {
     platform.Raise(PowerEvent::S5);
     EXPECT_EQ(platform.pm.pm1Control, status == EFI_SUCCESS ? 1U : 0U);
     EXPECT_EQ(platform.Stored(SetupVariable).size(), SetupVariable.size);
-  });
-  EXPECT_GT(failures, 5U);
+    const auto holds = [](const auto& variables, const test::StoredVariable& variable) {
+      return std::ranges::find(variables, variable) != variables.end();
+    };
+    for (const test::StoredVariable& variable : bed.variables.all) {
+      if (!good.empty())
+        EXPECT_TRUE(holds(before, variable) || holds(good, variable));
+    }
+  };
+  {
+    test::TestBed bed;
+    boot(bed, [] {});
+    good = bed.variables.all;
+  }
+  EXPECT_GT(test::SweepAllocationFailures(boot), 5U);
 }
 
 using AcpiHooks = PowerTest;
