@@ -21,6 +21,8 @@ constexpr AddressRange Written{Sector, 0x1000};
 struct Family {
   const char* name;
   std::function<uint16_t(ToolBed& tools)> call;
+  // Changes the build settings before the drivers start.
+  std::function<void(ToolBed& tools)> configure = [](ToolBed&) {};
 };
 
 uint16_t VariableCall(ToolBed& tools, Command command, uint32_t size) {
@@ -81,6 +83,18 @@ const Family Families[] = {
                           .rsi = tools.Put(0, Join(SecureFlashChunkList{1},
                                                    SecureFlashChunk{0x200, tools.At(0x100)}))});
      }},
+    {"embedded controller",
+     [](ToolBed& tools) {
+       (void)tools.Call(Command::GetEcPartInfo, {.rsi = tools.Put(0, EcPartRecord{})});
+       return tools.Call(Command::WriteEc, {.rcx = 1, .rsi = tools.At(0), .rdi = 16});
+     }},
+    {"authentication",
+     [](ToolBed& tools) {
+       (void)tools.Call(Command::AuthLock);
+       (void)tools.Call(Command::Authenticate, {.rcx = 0x40});
+       return tools.Call(Command::GetAuthStatus);
+     },
+     [](ToolBed& tools) { tools.settings.groups.authentication = true; }},
 };
 
 // What a tool can see of the machine after a call.
@@ -122,7 +136,8 @@ bool FlashWhole(const Outcome& after, const Outcome& before, const Outcome& good
 
 class Machine {
  public:
-  explicit Machine(TestBed& bed) : bed_(bed), tools_(bed) {
+  Machine(TestBed& bed, const Family& family) : bed_(bed), tools_(bed) {
+    family.configure(tools_);
     bed.variables.Set(Name.name, Name.vendor, Blob{1, 2, 3});
     bed.variables.Set(LongName.name, LongName.vendor, uint8_t{1});
     // Keys in the store, and a key copy's region that has been written once.
@@ -157,11 +172,11 @@ TEST(ToolCommandsWithoutMemory, FailVisiblyAndCorruptNothing) {
     Outcome good;
     {
       TestBed bed;
-      Machine machine{bed};
+      Machine machine{bed, family};
       good = machine.Call(family);
     }
     const size_t runs = SweepAllocationFailures([&](TestBed& bed, const auto& arm) {
-      Machine machine{bed};
+      Machine machine{bed, family};
       const Outcome before = machine.Now();
       arm();
       const Outcome after = machine.Call(family);
