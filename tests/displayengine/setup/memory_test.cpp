@@ -45,5 +45,27 @@ TEST(EngineMemory, EachAllocationOfOpeningAFormMayFail) {
   EXPECT_GT(nth, 100u);
 }
 
+// The engine's entry, with each of its allocations failing in turn: it serves afterwards, or it
+// has left nothing installed.
+TEST(EngineMemory, AStartWithoutMemoryLeavesNothingOrAWholeEngine) {
+  size_t nth = 0;
+  bool metFailure = true;
+  while (metFailure) {
+    SetupBed setup{{.startsEngine = false}};
+    setup.driver.block = {5};
+    setup.bed.memory.FailAllocation(++nth);
+    const EFI_STATUS status = setup.StartEngine();
+    metFailure = setup.bed.memory.InjectedFailures() != 0;
+    setup.bed.memory.StopFailing();
+    ASSERT_THAT(status, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES)) << nth;
+    ASSERT_EQ(setup.bed.protocols.Has(DisplayEngineProtocol::Guid), Succeeded(status)) << nth;
+    if (Failed(status))
+      continue;
+    setup.Show(setup.FormSet().With(ifr::Form(1).With(ifr::Numeric(setup.Ask(0, u"Count")))));
+    ASSERT_EQ(setup.ValueOf(u"Count"), u"5") << nth;
+  }
+  EXPECT_GT(nth, 5u);
+}
+
 }  // namespace
 }  // namespace qyx::test

@@ -63,10 +63,15 @@ SetupBed::SetupBed(const Machine& machine)
       TRY(StartOnce<forms::LayoutProvider>(machine.layouts()));
     TRY(forms::StartSetupForms());
     TRY(StartOnce<windows::WindowManager>());
-    TRY(StartOnce<pointer::PointerDriver>());
-    return StartOnce<canvas::Engine>(machine.engine);
+    return StartOnce<pointer::PointerDriver>();
   })));
+  if (machine.startsEngine)
+    VERIFY(Succeeded(StartEngine(machine.engine)));
   bed.events.patience = std::chrono::hours{1};
+}
+
+EFI_STATUS SetupBed::StartEngine(const canvas::Settings& settings) {
+  return bed.LoadDxe([&] { return StartOnce<canvas::Engine>(settings); });
 }
 
 // --- Acting

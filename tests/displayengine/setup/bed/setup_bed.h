@@ -20,6 +20,8 @@ struct Machine {
   std::vector<FakeGraphics::Resolution> modes = {{800, 600}, {1920, 1080}};
   // In place of the board's.
   std::function<forms::layout::Section()> layouts;
+  // A test that starts the engine itself says false.
+  bool startsEngine = true;
 };
 
 // A key with a scan code, or one that types a character.
@@ -35,6 +37,8 @@ inline constexpr char16_t Tab = u'\t';
 class SetupBed : public FormBed {
  public:
   explicit SetupBed(const Machine& machine = {});
+
+  EFI_STATUS StartEngine(const canvas::Settings& settings = {});
 
   // Each of these ends when the firmware waits for the user again, or has returned.
   void Start(std::function<EFI_STATUS()> call);
