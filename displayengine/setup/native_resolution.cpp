@@ -1,52 +1,16 @@
 #include "displayengine/setup/native_resolution.h"
 
 #include "include/badging.h"
-#include "include/image_decoders.h"
+#include "library/image_decoding/image_decoding.h"
 #include "platform/runtime/bytes.h"
 #include "platform/runtime/protocol.h"
 
 namespace qyx::canvas {
 namespace {
 
-template <typename Decoder>
-Result<Resolution> MeasureWith(ByteSpan image) {
-  Decoder* decoder = TRY(LocateProtocol<Decoder>());
-  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
-  size_t pixelBytes = 0;
-  size_t height = 0;
-  size_t width = 0;
-  size_t hasAlpha = 0;
-  size_t reserved = 0;
-  TRY(decoder->Decode(decoder, image.data(), image.size(), &pixels, &pixelBytes, &height, &width,
-                      &hasAlpha, &reserved));
-  FreePool(pixels);
-  return Resolution{static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
-}
-
-Result<Resolution> MeasureGif(ByteSpan image) {
-  auto* decoder = TRY(LocateProtocol<GifDecoderProtocol>());
-  GifImage* decoded = nullptr;
-  TRY(decoder->Decode(decoder, image.data(), image.size(), &decoded));
-  const Resolution size{static_cast<uint32_t>(decoded->width),
-                        static_cast<uint32_t>(decoded->height)};
-  decoder->Release(decoder, decoded);
-  return size;
-}
-
 Result<Resolution> Measure(ImageFormat format, ByteSpan image) {
-  switch (format) {
-    case ImageFormat::Bmp:
-      return MeasureWith<BmpDecoderProtocol>(image);
-    case ImageFormat::Jpeg:
-      return MeasureWith<JpegDecoderProtocol>(image);
-    case ImageFormat::Gif:
-      return MeasureGif(image);
-    case ImageFormat::Format4:
-      return MeasureWith<Format4DecoderProtocol>(image);
-    case ImageFormat::Tga:
-      return MeasureWith<TgaDecoderProtocol>(image);
-  }
-  return EFI_UNSUPPORTED;
+  const DecodedImage decoded = TRY(DecodeImage(format, image));
+  return Resolution{static_cast<uint32_t>(decoded.width), static_cast<uint32_t>(decoded.height)};
 }
 
 bool HasPlaceFor(BadgingProtocol& badging, Resolution size) {

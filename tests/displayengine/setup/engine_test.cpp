@@ -111,11 +111,12 @@ TEST_F(Resolutions, ThePanelIsAsLargeAsTheFirstLogoThatHasAPlace) {
       .GetPosition = [](BadgingProtocol*, LogoType, uint32_t width, uint32_t, uint64_t*, uint64_t*)
                          EFIAPI -> BOOLEAN { return width != 200; }};
   TgaDecoderProtocol decoder{
-      {[](ImageDecoder*, const uint8_t* image, size_t, FakeGraphics::Pixel** pixels, size_t*,
+      {[](ImageDecoder*, const uint8_t* image, size_t, FakeGraphics::Pixel** pixels, size_t* size,
           size_t* height, size_t* width, size_t*, size_t*) EFIAPI {
-        *pixels = static_cast<FakeGraphics::Pixel*>(AllocatePool(4));
         *width = *image * size_t{100};
         *height = 50;
+        *size = *width * *height * sizeof **pixels;
+        *pixels = static_cast<FakeGraphics::Pixel*>(AllocatePool(*size));
         return EFI_SUCCESS;
       }}};
   EXPECT_STATUS(canvas::GetNativePanelResolution(), EFI_UNSUPPORTED);
