@@ -3,21 +3,14 @@
 #include "displayengine/setup/native_resolution.h"
 #include "include/resolution_gate.h"
 #include "include/setup_variable.h"
+#include "platform/runtime/hob.h"
 #include "platform/runtime/protocol.h"
-#include "platform/uefi/hob.h"
 
 namespace qyx::canvas {
 namespace {
 
 ResolutionRecord Rotated(const ResolutionRecord& record) {
   return {{record.native.height, record.native.width}, {record.design.height, record.design.width}};
-}
-
-bool IsRecoveryBoot() {
-  const auto* first =
-      static_cast<const EFI_HOB_HANDOFF_INFO_TABLE*>(FindConfigurationTable(HOB_LIST_GUID));
-  return first != nullptr && first->Header.HobType == EFI_HOB_TYPE_HANDOFF &&
-         first->BootMode == BOOT_IN_RECOVERY_MODE;
 }
 
 }  // namespace
@@ -64,7 +57,7 @@ EFI_STATUS ResolutionPolicy::OemGetDisplayResolution(ResolutionRecord*& record) 
 EFI_STATUS ResolutionPolicy::ResolvePanel(ResolutionRecord* record) {
   const Bytes setup = TRY(ReadVariable(SetupVariable));
   const uint8_t wantsNative = TRY(ReadAt<uint8_t>(setup, setup_offset::NativeResolution));
-  if (IsRecoveryBoot() || wantsNative == 0) {
+  if (GetBootMode() == BOOT_IN_RECOVERY_MODE || wantsNative == 0) {
     panel_.native = panel_.design;
   } else {
     const Result<Resolution> native = GetNativePanelResolution();

@@ -22,7 +22,9 @@ Result<ByteSpan> FindGuidHob(const EFI_GUID& name, size_t skip) {
 EFI_BOOT_MODE GetBootMode() {
   const auto* first =
       static_cast<const EFI_HOB_HANDOFF_INFO_TABLE*>(FindConfigurationTable(HOB_LIST_GUID));
-  return first != nullptr ? first->BootMode : BOOT_WITH_FULL_CONFIGURATION;
+  return first != nullptr && first->Header.HobType == EFI_HOB_TYPE_HANDOFF
+             ? first->BootMode
+             : BOOT_WITH_FULL_CONFIGURATION;
 }
 
 }  // namespace qyx

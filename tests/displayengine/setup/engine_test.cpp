@@ -96,6 +96,12 @@ TEST_F(Resolutions, TheDesignSizeNeedsTheGate) {
   EXPECT_EQ(policy.GetEngineResolution(EngineIdGuid), (Resolution{1366, 768}));
 }
 
+TEST_F(Resolutions, ARecoveryBootKeepsTheDesignSize) {
+  bed.tables.SetBootMode(BOOT_IN_RECOVERY_MODE);
+  OpenGate(1);
+  EXPECT_EQ(Native(), (Resolution{1920, 1080}));
+}
+
 TEST_F(Resolutions, ThePanelIsAsLargeAsTheFirstLogoThatHasAPlace) {
   // Three logos of one byte, their number. The first has no decoder, and the second no place.
   BadgingProtocol badging{
