@@ -47,16 +47,6 @@ class Part {
 
 void HideParts(const Control& root, std::initializer_list<StringView> names);
 
-// Makes a T the last child of `parent`. Null without memory.
-template <typename T>
-T* AppendControl(Control& parent) {
-  T* child = CreateChildControl<T>(parent);
-  if (child == nullptr || parent.AddChild(*child))
-    return child;
-  parent.RemoveChild(*child);
-  return nullptr;
-}
-
 // Lets the pointer pass through an item and all in it but switches, to the list that the item lies
 // in.
 void LetPointerThrough(Control& item);

@@ -105,6 +105,14 @@ Control* CreateChildControl(StringView className, Control& parent) {
       parent.GetWindow(), nullptr, paintManager.instance, &parameter));
 }
 
+Control* AppendControl(StringView className, Control& parent) {
+  Control* child = CreateChildControl(className, parent);
+  if (child == nullptr || parent.AddChild(*child))
+    return child;
+  WindowManager().DestroyWindow(child->GetWindow());
+  return nullptr;
+}
+
 Control* CreateFrameWindow(const ClassRecord& frameClass, Owned<Control> frame, const Rect& rect) {
   CreationParameter parameter{.frame = std::move(frame)};
   return GetControlRecord(WindowManager().CreateWindowEx(

@@ -60,6 +60,15 @@ T* CreateChildControl(Control& parent) {
   return static_cast<T*>(CreateChildControl(T::Class.name, parent));
 }
 
+// Makes the control the last child of `parent`. Null where CreateChildControl gives null, and when
+// the child list has no room.
+Control* AppendControl(StringView className, Control& parent);
+
+template <typename T>
+T* AppendControl(Control& parent) {
+  return static_cast<T*>(AppendControl(T::Class.name, parent));
+}
+
 // Gives a frame its visible top-level window. On failure the frame is freed and null answered.
 Control* CreateFrameWindow(const ClassRecord& frameClass, Owned<Control> frame, const Rect& rect);
 

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "displayengine/toolkit/drawing/window_system.h"
 #include "displayengine/toolkit/markup/markup_parser.h"
 
 namespace qyx::canvas {
@@ -13,14 +12,6 @@ void ApplyAll(Control& control, auto attributes) {
     control.SetAttribute(attribute->name, attribute->value, Attribute::Origin::Markup);
 }
 
-Control* CreateListedChild(StringView className, Control& parent) {
-  Control* child = CreateChildControl(className, parent);
-  if (child == nullptr || parent.AddChild(*child))
-    return child;
-  WindowManager().DestroyWindow(child->GetWindow());
-  return nullptr;
-}
-
 class Loader final : public MarkupHandler {
  public:
   explicit Loader(Control& root) : parents_{&root} {}
@@ -29,7 +20,7 @@ class Loader final : public MarkupHandler {
 
   void OnStartElement(StringView name, TagAttributes attributes) override {
     Control& parent = *parents_[depth_];
-    Control* control = CreateListedChild(name, parent);
+    Control* control = AppendControl(name, parent);
     parents_[++depth_] = control != nullptr ? control : &parent;
     if (control == nullptr)
       return;
