@@ -222,6 +222,28 @@ class Board:
 
         return self.wait_until(look, what, timeout)
 
+    def wait_for_pixel(
+        self,
+        point: tuple[int, int],
+        color: tuple[int, int, int],
+        name: str | None = None,
+        tolerance: int = 0,
+        still: bool = True,
+    ) -> Image.Image:
+        """Waits until the pixel has the colour, within the tolerance in each channel, and unless
+        told otherwise until the screen is still. With a name the picture is kept as screenshot
+        keeps it."""
+
+        def shows(picture: Image.Image) -> bool:
+            # Until a driver has set its mode, the screen may end before the point.
+            pixel = picture.crop((*point, point[0] + 1, point[1] + 1)).getpixel((0, 0))
+            return all(abs(got - wanted) <= tolerance for got, wanted in zip(pixel, color)) and (
+                not still or picture == self.screenshot()
+            )
+
+        picture = self.wait_for_screen(shows, f"{color} at {point}")
+        return self.screenshot(name) if name else picture
+
     def _report(self) -> None:
         print(f"--- log ---\n{self.log}\n--- serial port ---\n{self.serial_log}", file=sys.stderr)
         if self._process and self._process.poll() is None:

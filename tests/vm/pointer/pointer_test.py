@@ -22,13 +22,6 @@ CONFIRMATION, CONFIRMATION_YES = (621, 378), (1050, 650)
 SHIFT, A, B, C, CLOSE = (60, 270), (140, 200), (410, 270), (290, 270), (840, 330)
 
 
-def expect(point: tuple[int, int], color: tuple[int, int, int]) -> None:
-    def is_close(screen: Image.Image) -> bool:
-        return all(abs(a - b) <= 1 for a, b in zip(screen.getpixel(point), color))
-
-    board.wait_for_screen(is_close, f"{color} at {point}")
-
-
 def has_cursor(screen: Image.Image, x: int, y: int) -> bool:
     return min(screen.crop((x, y, x + 4, y + 8)).convert("L").getdata()) < 0x60
 
@@ -46,7 +39,7 @@ def type_password(field: tuple[int, int], corner: tuple[int, int]) -> None:
         board.tablet.tap(corner[0] + key[0], corner[1] + key[1])
 
     board.tablet.tap(*field)
-    expect(corner, KEYBOARD_FRAME)
+    board.wait_for_pixel(corner, KEYBOARD_FRAME, tolerance=1, still=False)
     tap(SHIFT)
     for count, key in enumerate([A, B, C], 1):
         tap(key)
@@ -65,35 +58,35 @@ def use_the_mouse() -> None:
 
     board.mouse.move_by(CONFIGURATION[0] + 100 - 970, CONFIGURATION[1] - 540)
     board.mouse.click()
-    expect(CONFIGURATION, BLUE)
+    board.wait_for_pixel(CONFIGURATION, BLUE, tolerance=1, still=False)
 
 
 # With the second build of the display engine; the other tests have the first.
 with Board("PointerTest", add=["SetupCanvasDxe-nostrings"]) as board:
-    expect((20, 340), BLUE)
+    board.wait_for_pixel((20, 340), BLUE, tolerance=1, still=False)
     use_the_mouse()
     board.tablet.tap(*WAKE_SWITCH)
-    expect(WAKE_TRACK, BLUE)
+    board.wait_for_pixel(WAKE_TRACK, BLUE, tolerance=1, still=False)
 
     board.tablet.tap(*SECURITY)
-    expect(SECURITY, BLUE)
+    board.wait_for_pixel(SECURITY, BLUE, tolerance=1, still=False)
     board.tablet.tap(*SET_PASSWORD)
-    expect(PASSWORD_DIALOG, FRAME)
+    board.wait_for_pixel(PASSWORD_DIALOG, FRAME, tolerance=1, still=False)
     # A right click is Esc.
     board.mouse.click("right")
-    expect(PASSWORD_DIALOG, WHITE)
+    board.wait_for_pixel(PASSWORD_DIALOG, WHITE, tolerance=1, still=False)
 
     board.tablet.tap(*SET_PASSWORD)
-    expect(PASSWORD_DIALOG, FRAME)
+    board.wait_for_pixel(PASSWORD_DIALOG, FRAME, tolerance=1, still=False)
     for field, corner in PASSWORD_FIELDS:
         type_password(field, corner)
     board.tablet.tap(*PASSWORD_YES)
-    expect(SUCCESS_MESSAGE, FRAME)
+    board.wait_for_pixel(SUCCESS_MESSAGE, FRAME, tolerance=1, still=False)
     board.tablet.tap(*OUTSIDE)
-    expect(SUCCESS_MESSAGE, WHITE)
+    board.wait_for_pixel(SUCCESS_MESSAGE, WHITE, tolerance=1, still=False)
 
     board.tablet.tap(*SAVE_AND_EXIT)
-    expect(CONFIRMATION, FRAME)
+    board.wait_for_pixel(CONFIRMATION, FRAME, tolerance=1, still=False)
     board.tablet.tap(*CONFIRMATION_YES)
     board.wait_for_reset()
     board.wait_for_pass()
