@@ -1,6 +1,7 @@
 #include "formbrowser/consoles/console_device.h"
 
 #include "platform/runtime/device_path.h"
+#include "platform/runtime/event.h"
 #include "platform/runtime/protocol.h"
 #include "platform/uefi/graphics.h"
 
@@ -28,8 +29,6 @@ Result<AsciiString> DescribePath(const EFI_DEVICE_PATH_PROTOCOL* path) {
   return Narrow(String::Adopt(
       converter->ConvertDevicePathToText(path, /*DisplayOnly=*/false, /*AllowShortcuts=*/true)));
 }
-
-bool IsSignaled(EFI_EVENT event) { return Succeeded(BootServices().CheckEvent(event)); }
 
 }  // namespace
 

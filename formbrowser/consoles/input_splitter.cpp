@@ -3,13 +3,6 @@
 #include "platform/runtime/thunk.h"
 
 namespace qyx::browser {
-namespace {
-
-bool IsSignaled(EFI_EVENT event) {
-  return event != nullptr && Succeeded(BootServices().CheckEvent(event));
-}
-
-}  // namespace
 
 InputSplitter::InputSplitter()
     : Input{.Reset = Thunk<&InputSplitter::ResetAll>,

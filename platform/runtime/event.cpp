@@ -36,7 +36,11 @@ void Event::Signal() {
     (void)BootServices().SignalEvent(event_);
 }
 
-bool Event::IsSignaled() { return IsOpen() && BootServices().CheckEvent(event_) == EFI_SUCCESS; }
+bool IsSignaled(EFI_EVENT event) {
+  return event != nullptr && Succeeded(BootServices().CheckEvent(event));
+}
+
+bool Event::IsSignaled() { return qyx::IsSignaled(event_); }
 
 void Event::Close() {
   if (IsOpen())

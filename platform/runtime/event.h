@@ -13,6 +13,10 @@ constexpr uint64_t TimerSeconds(uint64_t count) { return count * 10'000'000; }
 
 inline void Stall(size_t microseconds) { (void)BootServices().Stall(microseconds); }
 
+// Whether an event of ours or another's, which may be null, has been signalled. Also clears the
+// signal.
+bool IsSignaled(EFI_EVENT event);
+
 // Each Create closes the event that was open before. A notification may close its own event.
 class Event : Pinned {
  public:
