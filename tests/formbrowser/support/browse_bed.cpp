@@ -9,15 +9,6 @@ namespace {
 
 constexpr EFI_GUID Markers[] = {EFI_CONSOLE_IN_DEVICE_GUID, EFI_CONSOLE_OUT_DEVICE_GUID};
 
-// Ticks of one nanosecond.
-EFI_STATUS EFIAPI GetTimerValue(EFI_CPU_ARCH_PROTOCOL*, uint32_t, uint64_t* ticks,
-                                uint64_t* femtosecondsPerTick) {
-  *ticks = Bed().events.Now().count();
-  if (femtosecondsPerTick != nullptr)
-    *femtosecondsPerTick = 1'000'000;
-  return EFI_SUCCESS;
-}
-
 EFI_STATUS EFIAPI ToKey(KeyStringProtocol*, const char16_t* text, EFI_KEY_DATA* key) {
   key->Key.UnicodeChar = text[0];
   return EFI_SUCCESS;
@@ -102,7 +93,6 @@ BrowseBed::BrowseBed(const browser::BrowserSettings& settings) : FormBed(setting
                            HaltDialogFlag, HotKeyExitFlag, HiddenPagesPcd})
     bed.pcds.Set(flag, false);
   bed.variables.Set(u"PlatformLangCodes", EFI_GLOBAL_VARIABLE, BlobOf("en-US"));
-  cpu_.GetTimerValue = GetTimerValue;
   bed.protocols.Install(cpu_);
 }
 

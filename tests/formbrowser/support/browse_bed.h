@@ -8,6 +8,7 @@
 #include "tests/formbrowser/support/form_bed.h"
 #include "tests/formbrowser/support/scripted_engine.h"
 #include "tests/support/fake_console.h"
+#include "tests/support/fake_cpu.h"
 #include "tests/support/fake_graphics.h"
 
 namespace qyx::test {
@@ -73,7 +74,7 @@ struct BrowseBed : FormBed {
   EFI_BROWSER_ACTION_REQUEST actionRequest = ~size_t{0};  // Of the last SendForm.
 
  private:
-  EFI_CPU_ARCH_PROTOCOL cpu_{};
+  EFI_CPU_ARCH_PROTOCOL cpu_ = MakeFakeCpu();
   Blob layoutPackage_;
   LayoutPackageProtocol layout_{};
   KeyStringProtocol keyStrings_{};

@@ -19,15 +19,6 @@ using canvas::Control;
 constexpr Duration PointerDelay = std::chrono::milliseconds{30};
 constexpr uint64_t TabletRange = 1 << 16;
 
-// Ticks of one nanosecond.
-EFI_STATUS EFIAPI GetTimerValue(EFI_CPU_ARCH_PROTOCOL*, uint32_t, uint64_t* ticks,
-                                uint64_t* femtosecondsPerTick) {
-  *ticks = Bed().events.Now().count();
-  if (femtosecondsPerTick != nullptr)
-    *femtosecondsPerTick = 1'000'000;
-  return EFI_SUCCESS;
-}
-
 // The main window is the first, and a dialog the second.
 Control* TopLevelWindow(size_t index) {
   WindowManagerProtocol& windows = canvas::WindowManager();
@@ -53,7 +44,6 @@ SetupBed::SetupBed(const Machine& machine)
   systemText.MakeConsole();
   bed.protocols.Install(EFI_CONSOLE_IN_DEVICE_GUID, nullptr, keyboard.handle);
   bed.protocols.Install(EFI_CONSOLE_OUT_DEVICE_GUID, nullptr, display.handle);
-  cpu_.GetTimerValue = GetTimerValue;
   bed.protocols.Install(cpu_);
 
   VERIFY(Succeeded(bed.LoadDxe([&] {

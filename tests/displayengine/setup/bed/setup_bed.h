@@ -9,6 +9,7 @@
 #include "include/browser_dialog.h"
 #include "tests/formbrowser/support/form_bed.h"
 #include "tests/support/fake_console.h"
+#include "tests/support/fake_cpu.h"
 #include "tests/support/fake_graphics.h"
 #include "tests/support/fake_pointers.h"
 #include "tests/support/firmware_thread.h"
@@ -85,7 +86,7 @@ class SetupBed : public FormBed {
  private:
   void Settle();
 
-  EFI_CPU_ARCH_PROTOCOL cpu_{};
+  EFI_CPU_ARCH_PROTOCOL cpu_ = MakeFakeCpu();
 };
 
 }  // namespace qyx::test
