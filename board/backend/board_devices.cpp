@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/backend/shared_devices.h"
+#include "include/power_registers.h"
 #include "platform/hardware/backend.h"
 #include "platform/hardware/instructions.h"
 #include "platform/hardware/pci.h"
@@ -15,7 +16,7 @@ using board::BusDirection;
 using board::BusSpace;
 
 // Where the drivers look for what the host firmware has put elsewhere, and goes on using there.
-constexpr AddressRange PowerManagementPorts{0x1800, 0x80};
+constexpr AddressRange PowerManagementPorts{GetAcpiPmBase(), AcpiPmPortCount};
 constexpr AddressRange ClockPorts{0x74, 2};
 constexpr AddressRange PciExpressWindow{PciExpressBase, 256 * MiB};
 
@@ -30,18 +31,14 @@ uint16_t EmulatorPort(uint16_t port) {
       Translate(port, PowerManagementPorts, board::emulator::PowerManagementBase));
 }
 
-constexpr uint16_t Pm1Control = PowerManagementPorts.base + 4;
-
 // The emulator's control register has 16 bits, and drops a wider access.
 size_t EmulatorWidth(uint16_t port, size_t width) {
-  return port == Pm1Control ? std::min(width, sizeof(uint16_t)) : width;
+  return port == Pm1Control.Address() ? std::min(width, sizeof(uint16_t)) : width;
 }
 
 // The emulator has another number for the sleep type that switches off.
 uint32_t EmulatorValue(uint16_t port, uint32_t value) {
-  constexpr BitField SleepType{10, 3};
-  constexpr uint32_t SoftOff = 7;
-  if (port == Pm1Control && SleepType.Get(value) == SoftOff)
+  if (port == Pm1Control.Address() && SleepType.Get(value) == SoftOffSleepType)
     return SleepType.With(value, board::emulator::SoftOffSleepType);
   return value;
 }

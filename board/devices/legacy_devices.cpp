@@ -1,12 +1,11 @@
 #include "board/devices/legacy_devices.h"
 
 #include "board/devices/byte_ports.h"
+#include "include/power_registers.h"
 
 namespace qyx::board {
 namespace {
 
-constexpr uint16_t PmTimerPort = 0x1808;
-constexpr uint32_t PmTimerMask = 0xFFFFFF;
 constexpr uint16_t MasterInterruptMaskPort = 0x21;
 
 constexpr uint16_t ClockIndexPort = 0x74;
@@ -49,7 +48,7 @@ void SpeakerTimer::Write(uint16_t port, uint8_t value) {
 bool LegacyDevices::Access(BusAccess& access) {
   if (!present || access.space != BusSpace::Port)
     return false;
-  if (access.address == PmTimerPort && !access.IsWrite()) {
+  if (access.address == PmTimer.Address() && !access.IsWrite()) {
     pmTimerTicks += pmTimerTicksPerRead;
     access.value = pmTimerTicks & PmTimerMask;
     return true;

@@ -16,8 +16,6 @@ constexpr size_t FadtAcpiEnable = 52;
 constexpr size_t FadtAcpiDisable = 53;
 constexpr size_t TableChecksum = offsetof(EFI_ACPI_DESCRIPTION_HEADER, Checksum);
 
-constexpr uint32_t SciEnable = Bit(0);
-
 MutableByteSpan TableAt(uint64_t address) {
   return MutableBytesAt(PointerTo(address),
                         PointerTo<EFI_ACPI_DESCRIPTION_HEADER>(address)->Length);

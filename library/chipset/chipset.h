@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "include/power_registers.h"
 #include "platform/hardware/pci.h"
 #include "platform/runtime/result.h"
 
@@ -38,14 +39,6 @@ inline bool IsPchH() { return GetPchSeries() == PchSeries::H; }
 
 // The memory-mapped registers of the power management controller.
 constexpr uint64_t GetPwrmBase() { return 0xFE000000; }
-// A build setting: the ACPI power management ports.
-constexpr uint16_t GetAcpiPmBase() { return 0x1800; }
-
-inline constexpr Port16 Pm1Status{GetAcpiPmBase() + 0x00};
-inline constexpr Port16 Pm1Enable{GetAcpiPmBase() + 0x02};
-inline constexpr Port32 Pm1Control{GetAcpiPmBase() + 0x04};
-inline constexpr Port32 PmTimer{GetAcpiPmBase() + 0x08};
-inline constexpr Port32 SmiEnable{GetAcpiPmBase() + 0x30};
 
 // Sets or clears the bit of the PCH's private register that guards flash access.
 void SetFlashAccessPcrBit(bool set);

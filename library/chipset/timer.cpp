@@ -6,8 +6,6 @@
 namespace qyx {
 namespace {
 
-// The PM timer has 24 bits and runs at 3.58 MHz.
-constexpr uint32_t PmTimerMask = 0xFFFFFF;
 constexpr uint64_t PmTicksPer100Microseconds = 358;
 // No bus is fast enough to read one tick this often.
 constexpr unsigned ReadingsOfStoppedTimer = 1000;

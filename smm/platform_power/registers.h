@@ -11,21 +11,12 @@ inline constexpr uint16_t PowerButtonEvent = Bit(8);
 inline constexpr uint16_t RtcEvent = Bit(10);
 inline constexpr uint16_t PcieWakeDisable = Bit(14);
 
-// Of `Pm1Control`.
-inline constexpr uint32_t SciEnable = Bit(0);
-inline constexpr BitField SleepType{10, 3};
-inline constexpr uint32_t SoftOffSleepType = 7;
-inline constexpr uint32_t SleepEnable = Bit(13);
-
-inline constexpr Port32 PmRegister38{GetAcpiPmBase() + 0x38};
-
-// GPE0_EN_127_96, and its lower half.
-inline constexpr Port32 GpeEnable{GetAcpiPmBase() + 0x7C};
+// The lower half of `GpeEnable`, and bits of both.
 inline constexpr Port16 GpeEnableLow{GpeEnable.Address()};
 inline constexpr uint32_t PmeWake = Bit(13);
 inline constexpr uint32_t GpioWake = Bit(15);
 
-inline constexpr Port8 ResetControl{0xCF9};
+// Of `ResetControl`.
 inline constexpr uint8_t FullReset = 6;
 
 inline constexpr PciFunction HostBridge{0, 0, 0};

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "include/platform_power.h"
+#include "include/power_registers.h"
 #include "include/setup_variable.h"
 #include "library/chipset/cmos.h"
 #include "library/ec/ec.h"
@@ -12,7 +13,6 @@
 namespace qyx::platform_power {
 namespace {
 
-constexpr uint32_t SmmCapabilitiesMsr = 0x17D;
 constexpr BitField SmmFeatures{56, 4};
 
 // What `SetupCpuFeatures` tells of those bits, at `CpuFeaturesOffset`.
