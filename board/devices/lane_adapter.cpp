@@ -2,47 +2,33 @@
 
 #include <algorithm>
 
+#include "include/lane_sideband.h"
+
 namespace qyx::board {
-namespace {
-
-constexpr uint16_t ControlRegister = 128;
-constexpr uint16_t DataRegister = 129;
-
-constexpr BitField Number{0, 8};
-constexpr BitField Length{8, 8};
-constexpr BitField Target{16, 3};
-constexpr BitField Index{20, 3};
-constexpr uint32_t IsWrite = Bit(24);
-constexpr uint32_t NoResponse = Bit(25);
-constexpr uint32_t Pending = Bit(31);
-
-constexpr uint32_t TargetRouter = 0;
-constexpr uint32_t TargetRetimer = 2;
-
-}  // namespace
 
 bool LaneAdapter::Write(uint16_t offset, std::span<const uint32_t> dwords) {
-  if (offset == DataRegister && dwords.size() <= registers_.data.size()) {
+  if (offset == sideband::Data && dwords.size() <= registers_.data.size()) {
     std::ranges::copy(dwords, registers_.data.begin());
     return true;
   }
-  if (offset != ControlRegister || dwords.size() != 1 || (dwords[0] & Pending) == 0)
+  if (offset != sideband::Control || dwords.size() != 1 || (dwords[0] & sideband::Pending) == 0)
     return false;
-  registers_.control = (dwords[0] & ~Pending) | (Transfer(dwords[0]) ? 0 : NoResponse);
+  registers_.control =
+      (dwords[0] & ~sideband::Pending) | (Transfer(dwords[0]) ? 0 : sideband::NoResponse);
   registers_.busyReadsLeft = busyReads;
   return true;
 }
 
 std::optional<uint32_t> LaneAdapter::Read(uint16_t offset) {
   const bool busy = registers_.busyReadsLeft != 0;
-  if (offset == DataRegister && !busy)
+  if (offset == sideband::Data && !busy)
     return registers_.data[0];
-  if (offset != ControlRegister)
+  if (offset != sideband::Control)
     return std::nullopt;
   if (!busy)
     return registers_.control;
   --registers_.busyReadsLeft;
-  return registers_.control | Pending;
+  return registers_.control | sideband::Pending;
 }
 
 void LaneAdapter::Reset() {
@@ -51,14 +37,14 @@ void LaneAdapter::Reset() {
 }
 
 bool LaneAdapter::Transfer(uint32_t control) {
-  const auto number = static_cast<uint8_t>(Number.Get(control));
-  const bool isWrite = (control & IsWrite) != 0;
-  const size_t dwords = Length.Get(control) / sizeof(uint32_t);
-  if (Target.Get(control) == TargetRouter)
+  const auto number = static_cast<uint8_t>(sideband::Number.Get(control));
+  const bool isWrite = (control & sideband::IsWrite) != 0;
+  const size_t dwords = sideband::Length.Get(control) / sizeof(uint32_t);
+  if (sideband::Target.Get(control) == sideband::TargetRouter)
     return dwords == 1 && TransferWithRouter(number, isWrite);
-  return Target.Get(control) == TargetRetimer && Index.Get(control) == 1 && registers_.offline &&
-         dwords >= 1 && dwords <= registers_.data.size() &&
-         TransferWithRetimer(number, isWrite, dwords);
+  return sideband::Target.Get(control) == sideband::TargetRetimer &&
+         sideband::Index.Get(control) == 1 && registers_.offline && dwords >= 1 &&
+         dwords <= registers_.data.size() && TransferWithRetimer(number, isWrite, dwords);
 }
 
 bool LaneAdapter::TransferWithRouter(uint8_t number, bool isWrite) {

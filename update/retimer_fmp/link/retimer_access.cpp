@@ -1,21 +1,10 @@
 #include "update/retimer_fmp/link/retimer_access.h"
 
+#include "include/lane_sideband.h"
 #include "platform/runtime/event.h"
 
 namespace qyx::retimer {
 namespace {
-
-// The lane adapter's two registers, and the fields of the first.
-constexpr uint16_t SidebandControl = 128;
-constexpr uint16_t SidebandData = 129;
-
-constexpr BitField RegisterNumber{0, 8};
-constexpr BitField LengthInBytes{8, 8};
-constexpr uint32_t TargetRetimer = Bit(17);
-constexpr BitField RetimerIndex{20, 3};
-constexpr uint32_t Write = Bit(24);
-constexpr uint32_t ErrorBits = Bit(25) | Bit(26);
-constexpr uint32_t Pending = Bit(31);
 
 // The metadata of `OfflineMode`.
 constexpr uint32_t EnterOfflineMode = 0;
@@ -37,10 +26,10 @@ constexpr size_t EnumerationMicroseconds = 10'000;
 
 // A read from the router's own sideband interface, until further bits are added.
 constexpr uint32_t ControlFor(SbRegister number, size_t dwords = 1) {
-  return LengthInBytes.With(RegisterNumber.With(Pending, std::to_underlying(number)),
-                            dwords * sizeof(uint32_t));
+  return sideband::Length.With(sideband::Number.With(sideband::Pending, std::to_underlying(number)),
+                               dwords * sizeof(uint32_t));
 }
-static_assert((ControlFor(SbRegister::Metadata) | Write) == 0x81000409);
+static_assert((ControlFor(SbRegister::Metadata) | sideband::IsWrite) == 0x81000409);
 
 }  // namespace
 
@@ -121,8 +110,8 @@ EFI_STATUS RetimerAccess::WriteRetimerSbRegister(SbRegister number, std::span<co
                                                  Acknowledgement acknowledgement) {
   if (data.empty() || data.size() > BlockDwords)
     return EFI_INVALID_PARAMETER;
-  TRY(router_.WriteRouterConfig(PortRegister(SidebandData), data));
-  const EFI_STATUS status = TransferToRetimer(ControlFor(number, data.size()) | Write);
+  TRY(router_.WriteRouterConfig(PortRegister(sideband::Data), data));
+  const EFI_STATUS status = TransferToRetimer(ControlFor(number, data.size()) | sideband::IsWrite);
   const bool tolerated =
       status == EFI_PROTOCOL_ERROR && acknowledgement == Acknowledgement::Optional;
   return tolerated ? EFI_SUCCESS : status;
@@ -130,7 +119,7 @@ EFI_STATUS RetimerAccess::WriteRetimerSbRegister(SbRegister number, std::span<co
 
 Result<uint32_t> RetimerAccess::ReadRetimerSbRegister(SbRegister number) {
   TRY(TransferToRetimer(ControlFor(number)));
-  return router_.ReadRouterConfig(PortRegister(SidebandData));
+  return router_.ReadRouterConfig(PortRegister(sideband::Data));
 }
 
 EFI_STATUS RetimerAccess::RunRouterSbOperation(Opcode opcode, std::optional<uint32_t> metadata) {
@@ -141,7 +130,7 @@ EFI_STATUS RetimerAccess::RunRouterSbOperation(Opcode opcode, std::optional<uint
   for (size_t poll = 0; poll < MostRouterPolls; ++poll) {
     Stall(PollMicroseconds);
     TRY(Transfer(ControlFor(SbRegister::Opcode)));
-    const uint32_t answer = TRY(router_.ReadRouterConfig(PortRegister(SidebandData)));
+    const uint32_t answer = TRY(router_.ReadRouterConfig(PortRegister(sideband::Data)));
     if (answer != std::to_underlying(opcode))
       return answer == AnswerDone ? EFI_SUCCESS : EFI_PROTOCOL_ERROR;
   }
@@ -149,13 +138,14 @@ EFI_STATUS RetimerAccess::RunRouterSbOperation(Opcode opcode, std::optional<uint
 }
 
 EFI_STATUS RetimerAccess::WriteRouterSbRegister(SbRegister number, uint32_t value) {
-  TRY(router_.WriteRouterConfig(PortRegister(SidebandData), std::array{value}));
-  return Transfer(ControlFor(number) | Write);
+  TRY(router_.WriteRouterConfig(PortRegister(sideband::Data), std::array{value}));
+  return Transfer(ControlFor(number) | sideband::IsWrite);
 }
 
 // Tries again for as long as the channel reports errors.
 EFI_STATUS RetimerAccess::TransferToRetimer(uint32_t control) {
-  control = RetimerIndex.With(control | TargetRetimer, location_.retimerIndex);
+  control = sideband::Target.With(control, sideband::TargetRetimer);
+  control = sideband::Index.With(control, location_.retimerIndex);
   EFI_STATUS status = EFI_PROTOCOL_ERROR;
   for (size_t attempt = 0; attempt < MostTransferAttempts && status == EFI_PROTOCOL_ERROR;
        ++attempt)
@@ -164,16 +154,16 @@ EFI_STATUS RetimerAccess::TransferToRetimer(uint32_t control) {
 }
 
 EFI_STATUS RetimerAccess::Transfer(uint32_t control) {
-  TRY(router_.WriteRouterConfig(PortRegister(SidebandControl), std::array{control}));
+  TRY(router_.WriteRouterConfig(PortRegister(sideband::Control), std::array{control}));
   return WaitRouterPortRegister();
 }
 
 EFI_STATUS RetimerAccess::WaitRouterPortRegister() {
   for (size_t poll = 0; poll < MostRouterPolls; ++poll) {
     Stall(PollMicroseconds);
-    const uint32_t control = TRY(router_.ReadRouterConfig(PortRegister(SidebandControl)));
-    if ((control & Pending) == 0)
-      return (control & ErrorBits) != 0 ? EFI_PROTOCOL_ERROR : EFI_SUCCESS;
+    const uint32_t control = TRY(router_.ReadRouterConfig(PortRegister(sideband::Control)));
+    if ((control & sideband::Pending) == 0)
+      return (control & sideband::ErrorBits) != 0 ? EFI_PROTOCOL_ERROR : EFI_SUCCESS;
   }
   return EFI_TIMEOUT;
 }
