@@ -5,34 +5,15 @@
 namespace qyx::board {
 namespace {
 
-enum Command : uint8_t {
-  RetimerUpdate = 0x1D,
-  IdleControl = 0x45,
-  ReadVersion = 0x51,
-  SecondChannelControl = 0x55,
-  AcpiModeControl = 0x59,
-  QueryEvent = 0x70,
-  ReadRam = 0x80,
-  WriteRam = 0x81,
-};
-
-constexpr uint8_t IdleOn = 0x20;
-constexpr uint8_t AcpiModeOn = 0xE8;
-
-constexpr uint8_t PowerStatus = 0xA3;
-constexpr uint8_t AcPresent = 1 << 7;
-constexpr uint8_t RemainingCapacity = 0xC2;
-constexpr uint8_t FullCapacity = 0xCC;
-
 uint8_t ArgumentCount(uint8_t code) {
   switch (code) {
-    case WriteRam:
+    case ec_command::WriteRam:
       return 2;
-    case RetimerUpdate:
-    case IdleControl:
-    case SecondChannelControl:
-    case AcpiModeControl:
-    case ReadRam:
+    case ec_command::RetimerUpdate:
+    case ec_command::IdleControl:
+    case ec_command::SecondChannelControl:
+    case ec_command::AcpiModeControl:
+    case ec_command::ReadRam:
       return 1;
     default:
       return 0;
@@ -66,39 +47,40 @@ void EmbeddedController::Write(uint16_t port, uint8_t value) {
 }
 
 void EmbeddedController::SetAcPresent(bool present) {
-  ram[PowerStatus] = present ? ram[PowerStatus] | AcPresent : ram[PowerStatus] & ~AcPresent;
+  ram[ec_ram::PowerStatus] = present ? ram[ec_ram::PowerStatus] | ec_ram::AcPresent
+                                     : ram[ec_ram::PowerStatus] & ~ec_ram::AcPresent;
 }
 
 void EmbeddedController::SetBattery(uint16_t remaining, uint16_t full) {
-  ram[RemainingCapacity] = static_cast<uint8_t>(remaining);
-  ram[RemainingCapacity + 1] = static_cast<uint8_t>(remaining >> 8);
-  ram[FullCapacity] = static_cast<uint8_t>(full);
-  ram[FullCapacity + 1] = static_cast<uint8_t>(full >> 8);
+  ram[ec_ram::RemainingCapacity] = static_cast<uint8_t>(remaining);
+  ram[ec_ram::RemainingCapacity + 1] = static_cast<uint8_t>(remaining >> 8);
+  ram[ec_ram::FullCapacity] = static_cast<uint8_t>(full);
+  ram[ec_ram::FullCapacity + 1] = static_cast<uint8_t>(full >> 8);
 }
 
 void EmbeddedController::ReceiveOnMain(const ControllerCommand& command) {
   mainCommands.Add(command);
   switch (command.code) {
-    case ReadRam:
+    case ec_command::ReadRam:
       main.Send(ram[command.arguments[0]]);
       break;
-    case WriteRam:
+    case ec_command::WriteRam:
       ram[command.arguments[0]] = command.arguments[1];
       break;
-    case IdleControl:
-      idle = command.arguments[0] == IdleOn;
+    case ec_command::IdleControl:
+      idle = command.arguments[0] == ec_command::IdleOn;
       break;
-    case AcpiModeControl:
-      acpiMode = command.arguments[0] == AcpiModeOn;
+    case ec_command::AcpiModeControl:
+      acpiMode = command.arguments[0] == ec_command::AcpiModeOn;
       break;
-    case ReadVersion:
+    case ec_command::ReadVersion:
       for (const uint8_t byte : version)
         main.Send(byte);
       break;
-    case QueryEvent:
+    case ec_command::QueryEvent:
       main.Send(std::exchange(pendingEvent, 0));
       break;
-    case RetimerUpdate:
+    case ec_command::RetimerUpdate:
       break;
     default:
       ++main.violations;
@@ -107,7 +89,7 @@ void EmbeddedController::ReceiveOnMain(const ControllerCommand& command) {
 
 void EmbeddedController::ReceiveOnSecond(const ControllerCommand& command) {
   secondCommands.Add(command);
-  if (command.code != SecondChannelControl)
+  if (command.code != ec_command::SecondChannelControl)
     ++second.violations;
 }
 

@@ -6,6 +6,7 @@
 
 #include "board/devices/history.h"
 #include "board/devices/mailbox.h"
+#include "include/ec_interface.h"
 
 namespace qyx::board {
 
@@ -37,10 +38,10 @@ class EmbeddedController {
   History<ControllerCommand, 16> secondCommands;
 
  private:
-  static constexpr uint16_t MainData = 0x62;
-  static constexpr uint16_t MainStatus = 0x66;
-  static constexpr uint16_t SecondData = 0x68;
-  static constexpr uint16_t SecondStatus = 0x6C;
+  static constexpr uint16_t MainData = MainEcChannel.data.Address();
+  static constexpr uint16_t MainStatus = MainEcChannel.status.Address();
+  static constexpr uint16_t SecondData = SecondEcChannel.data.Address();
+  static constexpr uint16_t SecondStatus = SecondEcChannel.status.Address();
 
   void ReceiveOnMain(const ControllerCommand& command);
   void ReceiveOnSecond(const ControllerCommand& command);

@@ -3,26 +3,15 @@
 namespace qyx::board {
 namespace {
 
-enum Command : uint8_t {
-  ReadCommandByte = 0x20,
-  WriteCommandByte = 0x60,
-  DisableMouse = 0xA7,
-  EnableMouse = 0xA8,
-  DisableKeyboard = 0xAD,
-  EnableKeyboard = 0xAE,
-  WriteToMouse = 0xD4,
-};
-
 uint8_t ArgumentCount(uint8_t code) {
-  return code == WriteCommandByte || code == WriteToMouse ? 1 : 0;
+  return code == ec_command::KbcWriteCommandByte || code == ec_command::KbcWriteToAux ? 1 : 0;
 }
 
 }  // namespace
 
 uint8_t KeyboardController::Read(uint16_t port) {
-  constexpr uint8_t OutputFromMouse = 1 << 5;
   if (port == StatusPort)
-    return mailbox.ReadStatus() | (outputFromMouse_ ? OutputFromMouse : 0);
+    return mailbox.ReadStatus() | (outputFromMouse_ ? OutputFromAux : 0);
   outputFromMouse_ = false;
   return mailbox.ReadData();
 }
@@ -38,25 +27,25 @@ void KeyboardController::Write(uint16_t port, uint8_t value) {
 void KeyboardController::Receive(const ControllerCommand& command) {
   commands.Add(command);
   switch (command.code) {
-    case ReadCommandByte:
+    case ec_command::KbcReadCommandByte:
       mailbox.Send(commandByte);
       break;
-    case WriteCommandByte:
+    case ec_command::KbcWriteCommandByte:
       commandByte = command.arguments[0];
       break;
-    case DisableKeyboard:
+    case ec_command::KbcDisableKeyboard:
       commandByte |= KeyboardDisabled;
       break;
-    case EnableKeyboard:
+    case ec_command::KbcEnableKeyboard:
       commandByte &= ~KeyboardDisabled;
       break;
-    case DisableMouse:
+    case ec_command::KbcDisableAux:
       commandByte |= MouseDisabled;
       break;
-    case EnableMouse:
+    case ec_command::KbcEnableAux:
       commandByte &= ~MouseDisabled;
       break;
-    case WriteToMouse:
+    case ec_command::KbcWriteToAux:
       PassToMouse();
       break;
     default:
@@ -65,11 +54,9 @@ void KeyboardController::Receive(const ControllerCommand& command) {
 }
 
 void KeyboardController::PassToMouse() {
-  constexpr uint8_t Acknowledge = 0xFA;
-  constexpr uint8_t Resend = 0xFE;
   if (!mouse.present || (commandByte & MouseDisabled) != 0)
     return;
-  mailbox.Send(mouse.resends != 0 ? Resend : Acknowledge);
+  mailbox.Send(mouse.resends != 0 ? AuxResend : AuxAcknowledge);
   outputFromMouse_ = true;
   if (mouse.resends != 0)
     --mouse.resends;

@@ -5,6 +5,7 @@
 
 #include "board/devices/history.h"
 #include "board/devices/mailbox.h"
+#include "include/ec_interface.h"
 
 namespace qyx::board {
 
@@ -29,8 +30,8 @@ class KeyboardController {
   History<ControllerCommand, 32> commands;  // Complete ones. An unknown one is a violation.
 
  private:
-  static constexpr uint16_t DataPort = 0x60;
-  static constexpr uint16_t StatusPort = 0x64;
+  static constexpr uint16_t DataPort = KeyboardControllerChannel.data.Address();
+  static constexpr uint16_t StatusPort = KeyboardControllerChannel.status.Address();
 
   void Receive(const ControllerCommand& command);
   void PassToMouse();

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "include/ec_interface.h"
+
 namespace qyx::board {
 namespace {
 
-constexpr uint8_t OutputBufferFull = 1 << 0;
-constexpr uint8_t InputBufferFull = 1 << 1;
 constexpr uint8_t Junk = 0xFF;
 
 }  // namespace

@@ -10,35 +10,8 @@
 namespace qyx {
 namespace {
 
-// In the status port of every channel.
-constexpr uint8_t OutputBufferFull = Bit(0);
-constexpr uint8_t InputBufferFull = Bit(1);
-
 constexpr uint32_t PollAttempts = 0x10000;
 constexpr uint64_t PollIntervalMicroseconds = 15;
-
-namespace command {
-constexpr uint8_t ReadRam = 0x80;
-constexpr uint8_t WriteRam = 0x81;
-constexpr uint8_t IdleControl = 0x45;
-constexpr uint8_t IdleOn = 0x20;
-constexpr uint8_t IdleOff = 0x21;
-constexpr uint8_t AcpiModeControl = 0x59;
-constexpr uint8_t AcpiModeOn = 0xE8;
-constexpr uint8_t AcpiModeOff = 0xE9;
-constexpr uint8_t SecondChannelControl = 0x55;
-constexpr uint8_t KbcReadCommandByte = 0x20;
-constexpr uint8_t KbcWriteCommandByte = 0x60;
-constexpr uint8_t KbcDisableKeyboard = 0xAD;
-}  // namespace command
-
-namespace ram {
-constexpr uint8_t PlatformFlags = 0x8D;
-constexpr uint8_t PowerStatus = 0xA3;
-constexpr uint8_t AcPresent = Bit(7);
-constexpr uint8_t RemainingCapacity = 0xC2;  // 16 bits.
-constexpr uint8_t FullCapacity = 0xCC;       // 16 bits.
-}  // namespace ram
 
 // In the extended CMOS: the count, and behind it the first codes.
 constexpr uint8_t ExtendedCmosEventLog = 0x60;
@@ -93,7 +66,7 @@ Result<uint8_t> ReadKbcCommandByte() {
   const uint8_t mask = MasterInterruptMask.Read();
   MasterInterruptMask.Write(mask | KeyboardIrq);
   const ScopeExit restoreMask{[mask] { MasterInterruptMask.Write(mask); }};
-  return QueryByte(KeyboardControllerChannel, command::KbcReadCommandByte);
+  return QueryByte(KeyboardControllerChannel, ec_command::KbcReadCommandByte);
 }
 
 }  // namespace
@@ -137,25 +110,27 @@ EFI_STATUS EcCommand(const EcChannel& channel, uint8_t command,
 }
 
 Result<uint8_t> EcReadRam(uint8_t offset) {
-  return QueryByte(MainEcChannel, command::ReadRam, {offset});
+  return QueryByte(MainEcChannel, ec_command::ReadRam, {offset});
 }
 
 EFI_STATUS EcWriteRam(uint8_t offset, uint8_t value) {
-  return EcCommand(MainEcChannel, command::WriteRam, {offset, value});
+  return EcCommand(MainEcChannel, ec_command::WriteRam, {offset, value});
 }
 
 EFI_STATUS EcSetRamFlag8D(bool set) {
   constexpr BitField Flag{0};
-  const uint8_t flags = TRY(EcReadRam(ram::PlatformFlags));
+  const uint8_t flags = TRY(EcReadRam(ec_ram::PlatformFlags));
   const uint8_t wanted = Flag.With(flags, set);
-  return wanted == flags ? EFI_SUCCESS : EcWriteRam(ram::PlatformFlags, wanted);
+  return wanted == flags ? EFI_SUCCESS : EcWriteRam(ec_ram::PlatformFlags, wanted);
 }
 
-Result<bool> EcGetAcStatus() { return (TRY(EcReadRam(ram::PowerStatus)) & ram::AcPresent) != 0; }
+Result<bool> EcGetAcStatus() {
+  return (TRY(EcReadRam(ec_ram::PowerStatus)) & ec_ram::AcPresent) != 0;
+}
 
 Result<uint8_t> EcGetBatteryPercentage() {
-  const uint32_t remaining = TRY(ReadCapacity(ram::RemainingCapacity));
-  const uint32_t full = TRY(ReadCapacity(ram::FullCapacity));
+  const uint32_t remaining = TRY(ReadCapacity(ec_ram::RemainingCapacity));
+  const uint32_t full = TRY(ReadCapacity(ec_ram::FullCapacity));
   if (full == 0)
     return EFI_DEVICE_ERROR;
   const uint32_t percentage = remaining * 100 / full;
@@ -171,16 +146,16 @@ EFI_STATUS OemSvcGetAcStatus(uint8_t& acPresent) {
 }
 
 EFI_STATUS EcSetIdle(bool idle) {
-  return EcCommand(MainEcChannel, command::IdleControl,
-                   {idle ? command::IdleOn : command::IdleOff});
+  return EcCommand(MainEcChannel, ec_command::IdleControl,
+                   {idle ? ec_command::IdleOn : ec_command::IdleOff});
 }
 
 EFI_STATUS EcChannel2SendB7() {
-  return EcCommand(SecondEcChannel, command::SecondChannelControl, {0xB7});
+  return EcCommand(SecondEcChannel, ec_command::SecondChannelControl, {0xB7});
 }
 
 EFI_STATUS EcChannel2SendB8() {
-  return EcCommand(SecondEcChannel, command::SecondChannelControl, {0xB8});
+  return EcCommand(SecondEcChannel, ec_command::SecondChannelControl, {0xB8});
 }
 
 EFI_STATUS EcDrainAllPorts() {
@@ -195,8 +170,8 @@ EFI_STATUS EcDrainAllPorts() {
 }
 
 EFI_STATUS EcSetAcpiMode(bool on) {
-  const EFI_STATUS status = EcCommand(MainEcChannel, command::AcpiModeControl,
-                                      {on ? command::AcpiModeOn : command::AcpiModeOff});
+  const EFI_STATUS status = EcCommand(MainEcChannel, ec_command::AcpiModeControl,
+                                      {on ? ec_command::AcpiModeOn : ec_command::AcpiModeOff});
   TRY(EcDrainAllPorts());
   return status;
 }
@@ -208,7 +183,7 @@ EFI_STATUS EcDrainAndSetAcpiMode(bool on) {
 
 EFI_STATUS KbcDisableKeyboard() {
   TRY(EcWaitInputEmpty(KeyboardControllerChannel));
-  KeyboardControllerChannel.status.Write(command::KbcDisableKeyboard);
+  KeyboardControllerChannel.status.Write(ec_command::KbcDisableKeyboard);
   return EFI_SUCCESS;
 }
 
@@ -221,7 +196,7 @@ EFI_STATUS KbcSaveRestoreCommandByte(KbcCommandByteStep step) {
   }
   if (!saved)
     return EFI_NOT_READY;
-  return EcCommand(KeyboardControllerChannel, command::KbcWriteCommandByte, {*saved});
+  return EcCommand(KeyboardControllerChannel, ec_command::KbcWriteCommandByte, {*saved});
 }
 
 void CmosLogEcError(uint8_t code) {

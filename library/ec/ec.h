@@ -6,19 +6,10 @@
 
 #include <initializer_list>
 
-#include "platform/hardware/io.h"
+#include "include/ec_interface.h"
 #include "platform/runtime/bytes.h"
 
 namespace qyx {
-
-struct EcChannel {
-  Port8 status;  // Written, it takes the commands.
-  Port8 data;
-};
-
-inline constexpr EcChannel MainEcChannel{Port8{0x66}, Port8{0x62}};
-inline constexpr EcChannel SecondEcChannel{Port8{0x6C}, Port8{0x68}};
-inline constexpr EcChannel KeyboardControllerChannel{Port8{0x64}, Port8{0x60}};
 
 EFI_STATUS EcLibConstructor();
 bool IsEcAccessEnabled();

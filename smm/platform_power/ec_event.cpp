@@ -8,8 +8,6 @@
 namespace qyx::platform_power {
 namespace {
 
-constexpr uint8_t QueryCommand = 0x70;
-
 constexpr uint8_t FlagsOffset = 0xFD;
 constexpr uint8_t AlertFlag = Bit(0);
 // A byte of the extended CMOS that is marked with its own index.
@@ -53,7 +51,7 @@ void Driver::EcEventHandler(EFI_HANDLE) {
   if (settings_.ecEventWaypoint && IsHandledAtWaypoint())
     return;
   if (uint8_t event = 0; settings_.ecQuery)
-    (void)EcCommand(MainEcChannel, QueryCommand, {}, MutableBytesOf(event));
+    (void)EcCommand(MainEcChannel, ec_command::QueryEvent, {}, MutableBytesOf(event));
 
   const Result<uint8_t> flags = EcReadRam(FlagsOffset);
   if (!flags)

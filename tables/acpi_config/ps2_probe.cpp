@@ -9,19 +9,8 @@ namespace {
 constexpr Port8 StatusAndCommand = KeyboardControllerChannel.status;
 constexpr Port8 Data = KeyboardControllerChannel.data;
 
-constexpr uint8_t OutputFull = Bit(0);
-constexpr uint8_t InputFull = Bit(1);
-constexpr uint8_t OutputFromAux = Bit(5);
-
-// Commands of the controller.
-constexpr uint8_t DisableAux = 0xA7;
-constexpr uint8_t EnableAux = 0xA8;
-constexpr uint8_t WriteToAux = 0xD4;
-
-// A command of the device, and its answers.
+// A command of the mouse.
 constexpr uint8_t EnableReporting = 0xF4;
-constexpr uint8_t Acknowledge = 0xFA;
-constexpr uint8_t Resend = 0xFE;
 
 // Calls `isDone` with the status byte until it agrees.
 EFI_STATUS Poll(size_t limitMicroseconds, auto isDone) {
@@ -35,15 +24,16 @@ EFI_STATUS Poll(size_t limitMicroseconds, auto isDone) {
 }
 
 bool DropOutput(uint8_t status) {
-  if ((status & OutputFull) == 0)
+  if ((status & OutputBufferFull) == 0)
     return false;
   Data.Read();
   return true;
 }
 
 EFI_STATUS KbcWaitInputEmpty() {
-  return Poll(50'000,
-              [](uint8_t status) { return !DropOutput(status) && (status & InputFull) == 0; });
+  return Poll(50'000, [](uint8_t status) {
+    return !DropOutput(status) && (status & InputBufferFull) == 0;
+  });
 }
 
 EFI_STATUS KbcFlushOutput() {
@@ -51,7 +41,7 @@ EFI_STATUS KbcFlushOutput() {
 }
 
 EFI_STATUS KbcWaitAuxOutput() {
-  constexpr uint8_t AuxOutputFull = OutputFull | OutputFromAux;
+  constexpr uint8_t AuxOutputFull = OutputBufferFull | OutputFromAux;
   return Poll(5'000, [](uint8_t status) { return (status & AuxOutputFull) == AuxOutputFull; });
 }
 
@@ -67,28 +57,28 @@ Result<uint8_t> KbcReadAuxByte() {
 }
 
 Result<uint8_t> SendToAuxDevice(uint8_t command) {
-  TRY(KbcCommand(WriteToAux));
+  TRY(KbcCommand(ec_command::KbcWriteToAux));
   Data.Write(command);
   return KbcReadAuxByte();
 }
 
 EFI_STATUS Ps2AuxCommand(uint8_t command) {
   uint8_t answer = TRY(SendToAuxDevice(command));
-  if (answer == Resend)
+  if (answer == AuxResend)
     answer = TRY(SendToAuxDevice(command));
-  return answer == Acknowledge ? EFI_SUCCESS : EFI_DEVICE_ERROR;
+  return answer == AuxAcknowledge ? EFI_SUCCESS : EFI_DEVICE_ERROR;
 }
 
 }  // namespace
 
 EFI_STATUS ProbePs2AuxDevice() {
-  (void)KbcCommand(DisableAux);
+  (void)KbcCommand(ec_command::KbcDisableAux);
   // Without a controller the status port reads all ones, so the output never runs dry.
   if (Failed(KbcFlushOutput()))
     return EFI_UNSUPPORTED;
-  (void)KbcCommand(EnableAux);
+  (void)KbcCommand(ec_command::KbcEnableAux);
   const EFI_STATUS status = Ps2AuxCommand(EnableReporting);
-  (void)KbcCommand(DisableAux);
+  (void)KbcCommand(ec_command::KbcDisableAux);
   (void)KbcFlushOutput();
   return status;
 }

@@ -27,9 +27,8 @@ void SetPcdFromField(const Pcd<ByteSpan>& pcd, const char (&field)[Size]) {
 }
 
 Result<std::array<uint8_t, 3>> EcReadVersion() {
-  constexpr uint8_t ReadVersion = 0x51;
   std::array<uint8_t, 3> version;
-  TRY(EcCommand(MainEcChannel, ReadVersion, {}, version));
+  TRY(EcCommand(MainEcChannel, ec_command::ReadVersion, {}, version));
   return version;
 }
 

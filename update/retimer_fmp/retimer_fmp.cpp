@@ -19,7 +19,6 @@ constexpr size_t LargestImage = 256 * MiB;
 constexpr uint32_t NoPackageVersion = 0xFFFFFFFF;
 
 // The board wants both of these before an update, each with time to settle.
-constexpr uint8_t EcRetimerCommand = 0x1D;
 constexpr Mmio8 RetimerUpdatePad{0xFD6E0740};
 constexpr size_t SettleMicroseconds = 100'000;
 
@@ -36,7 +35,7 @@ EFI_STATUS EFIAPI RetimerFmpUnsupported(Arguments...) {
 }
 
 void SendEcCommand1D(uint8_t data) {
-  (void)EcCommand(MainEcChannel, EcRetimerCommand, {data});
+  (void)EcCommand(MainEcChannel, ec_command::RetimerUpdate, {data});
   Stall(SettleMicroseconds);
 }
 
