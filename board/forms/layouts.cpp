@@ -64,7 +64,7 @@ Section Layouts(Size screen) {
 
 // A console splitter is none: it has no device path.
 EFI_GRAPHICS_OUTPUT_PROTOCOL* FindDisplay() {
-  for (const EFI_HANDLE handle : LocateHandles<EFI_GRAPHICS_OUTPUT_PROTOCOL>().ValueOr({})) {
+  for (EFI_HANDLE handle : LocateHandles<EFI_GRAPHICS_OUTPUT_PROTOCOL>().ValueOr({})) {
     if (FindProtocol<EFI_DEVICE_PATH_PROTOCOL>(handle) != nullptr)
       return FindProtocol<EFI_GRAPHICS_OUTPUT_PROTOCOL>(handle);
   }

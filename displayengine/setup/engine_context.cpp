@@ -25,7 +25,7 @@ const Settings& BuildSettings() { return ImageState<EngineContext>().settings; }
 BrowserServiceProtocol& Browser() { return ImageState<EngineContext>().browser; }
 
 Result<String> EngineString(EFI_STRING_ID id) {
-  const EFI_HII_HANDLE package = ImageState<EngineContext>().stringPackage;
+  EFI_HII_HANDLE package = ImageState<EngineContext>().stringPackage;
   if (package == nullptr)
     return EFI_UNSUPPORTED;
   return GetHiiString(package, id);

@@ -23,7 +23,7 @@ bool HasPlaceFor(BadgingProtocol& badging, Resolution size) {
 
 Result<Resolution> GetNativePanelResolution() {
   auto* badging = FindProtocol<BadgingProtocol>();
-  const EFI_HANDLE console = SystemTable().ConsoleOutHandle;
+  EFI_HANDLE console = SystemTable().ConsoleOutHandle;
   if (badging == nullptr || console == nullptr ||
       FindProtocol<EFI_GRAPHICS_OUTPUT_PROTOCOL>(console) == nullptr)
     return EFI_UNSUPPORTED;

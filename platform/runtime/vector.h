@@ -116,7 +116,8 @@ class Vector {
     return EFI_SUCCESS;
   }
 
-  EFI_STATUS Append(T item) {
+  // By value, so that an item of this vector itself can be appended: making room moves them all.
+  EFI_STATUS Append(T item) {  // NOLINT(performance-unnecessary-value-param)
     if (size_ == capacity_)
       TRY(MakeRoom(std::max<size_t>(size_ + 1, 4)));
     new (items_ + size_) T(std::move(item));

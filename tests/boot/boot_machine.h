@@ -153,7 +153,8 @@ class BootMachine {
     return bed_.protocols.Install(EFI_DEVICE_PATH_PROTOCOL::Guid, paths_.emplace_back(path).data());
   }
   EFI_HANDLE AddUsbDevice(const Blob& path, std::u16string serialNumber, uint8_t subClass) {
-    return bed_.protocols.Install(usb_.emplace_back(serialNumber, subClass), AddDevice(path));
+    return bed_.protocols.Install(usb_.emplace_back(std::move(serialNumber), subClass),
+                                  AddDevice(path));
   }
   EFI_HANDLE AddDisk(const Blob& path, bool removable = false) {
     EFI_BLOCK_IO_PROTOCOL& disk = disks_.emplace_back();

@@ -77,8 +77,8 @@ TEST_F(ClassificationTest, TheOemTableNamesTheInternalDisks) {
   const BootTypeCode byIndex[] = {LegacyHardDisk,     LegacyHardDisk,     LegacySecondDisk,
                                   LegacyInternalDisk, LegacyHardDisk,     LegacyHardDisk,
                                   LegacySecondDisk,   LegacyInternalDisk, LegacyHardDisk};
-  for (uint16_t index = 0; index < std::size(byIndex); ++index)
-    EXPECT_EQ(CodeOf(disk, index, WithOemDisks), byIndex[index]) << index;
+  for (size_t index = 0; index < std::size(byIndex); ++index)
+    EXPECT_EQ(CodeOf(disk, static_cast<uint16_t>(index), WithOemDisks), byIndex[index]) << index;
 
   disk.Device = 0x18;
   disk.InitPerReserved = 0x2000'0000;

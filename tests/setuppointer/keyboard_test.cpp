@@ -219,7 +219,7 @@ TEST_F(KeyboardTest, ShowsItsLatchedKeysAndTheirLabels) {
 }
 
 TEST(KeyboardFontTest, DrawsAScalableFontGlyphByGlyphAndClipsIt) {
-  auto draw = [](std::u16string font, uint32_t percent) {
+  auto draw = [](const std::u16string& font, uint32_t percent) {
     PointerBed scene{{1024, 768}};
     scene.hii.font.extraFont = font;
     const KeyboardAttributes size{

@@ -45,7 +45,7 @@ void FakeEvents::RestoreTPL(EFI_TPL tpl) {
 
 EFI_EVENT FakeEvents::Add(Event event) {
   // Handles are never used again, so that a stale one is always caught.
-  const auto handle = reinterpret_cast<EFI_EVENT>(lastEvent_ += 8);
+  auto* const handle = PointerTo<OpaqueEvent>(lastEvent_ += 8);
   events_.emplace(handle, std::move(event));
   return handle;
 }
@@ -116,7 +116,7 @@ void FakeEvents::Dispatch() {
   while (!pending_.empty() && !Bed().InSmi()) {
     const auto next = std::ranges::max_element(
         pending_, {}, [this](EFI_EVENT event) { return events_.at(event).tpl; });
-    const EFI_EVENT handle = *next;
+    EFI_EVENT handle = *next;
     const Event event = events_.at(handle);
     if (event.tpl <= tpl_)
       return;

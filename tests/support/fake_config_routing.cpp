@@ -85,13 +85,13 @@ std::vector<StringView> SplitAtHeaders(StringView text) {
 Result<std::u16string> Respond(StringView request, ByteSpan block) {
   StringView rest = request;
   TRY(TakeHeader(rest));
-  std::u16string response{request.data(), rest.data()};
+  std::u16string response{request.substr(0, request.size() - rest.size())};
   while (!rest.empty()) {
-    const char16_t* element = rest.data();
+    const StringView element = rest;
     const auto [offset, width] = TRY(TakeExtent(rest));
     if (!FitsIn(offset, width, block.size()))
       return EFI_DEVICE_ERROR;
-    response.append(element, rest.data()).append(u"&VALUE=");
+    response.append(element.substr(0, element.size() - rest.size())).append(u"&VALUE=");
     for (size_t i = width; i-- > 0;)
       response += Hex(block[offset + i], 2);
   }
@@ -285,7 +285,7 @@ EFI_STATUS FakeConfigRouting::Alternative(const char16_t* response, const EFI_GU
   for (const StringView part : SplitAtHeaders(response)) {
     StringView body = part;
     const Header header = TRY(TakeHeader(body));
-    const std::u16string headerText{part.data(), body.data()};
+    const std::u16string headerText{part.substr(0, part.size() - body.size())};
     const auto partId = Take(body, u"&ALTCFG=");
     if ((guid == nullptr || header.guid == Hex(BytesOf(*guid))) &&
         (name == nullptr || header.name == Hex(StringView{name})) &&

@@ -145,7 +145,7 @@ EFI_STATUS FakeHiiDatabase::Add(const EFI_HII_PACKAGE_LIST_HEADER* header, EFI_H
     return EFI_INVALID_PARAMETER;
 
   PackageList list;
-  list.handle = reinterpret_cast<EFI_HII_HANDLE>(++lastHandle_);
+  list.handle = PointerTo<OpaqueHiiHandle>(++lastHandle_);
   list.guid = header->PackageListGuid;
   list.driver = driver;
   for (const HiiPackage& package : packages)
@@ -219,7 +219,7 @@ EFI_STATUS FakeHiiDatabase::Register(uint8_t packageType, const EFI_GUID* guid,
   TRY(Bed().EnterService("RegisterPackageNotify", TestBed::Phase::Boot));
   if (handle == nullptr || (packageType == EFI_HII_PACKAGE_TYPE_GUID) != (guid != nullptr))
     return EFI_INVALID_PARAMETER;
-  *handle = reinterpret_cast<EFI_HANDLE>(++lastHandle_);
+  *handle = PointerTo<OpaqueHandle>(++lastHandle_);
   notifies_.push_back({*handle, packageType, function, type});
   return EFI_SUCCESS;
 }

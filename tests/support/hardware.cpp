@@ -31,7 +31,7 @@ bool Transfer(BusAccess& access, void* cells) {
 }
 
 void* AllocatedAt(uint64_t address) {
-  void* memory = reinterpret_cast<void*>(address);
+  void* memory = PointerTo(address);
   return Bed().memory.TypeOf(memory) != EfiMaxMemoryType ? memory : nullptr;
 }
 

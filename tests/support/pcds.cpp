@@ -67,7 +67,7 @@ void FakePcds::Publish() {
                 standardInfo_.GetInfo, standardInfo_.GetSku};
 
   FakeProtocols& protocols = Bed().protocols;
-  const EFI_HANDLE handle = protocols.Install(standard_);
+  EFI_HANDLE handle = protocols.Install(standard_);
   protocols.Install(older_, handle);
   protocols.Install(standardInfo_, handle);
   protocols.Install(olderInfo_, handle);
@@ -139,7 +139,7 @@ EFI_STATUS FakePcds::Write(const EFI_GUID* space, size_t number, EFI_PCD_TYPE ty
     return EFI_INVALID_PARAMETER;
   }
   Blob bytes = BlobAt(value, *size);
-  for (const EFI_PCD_PROTOCOL_CALLBACK callback : std::vector{token->callbacks})
+  for (EFI_PCD_PROTOCOL_CALLBACK callback : std::vector{token->callbacks})
     callback(space, number, bytes.data(), bytes.size());
   // In place, since callers keep what GetPtr gave them.
   token->value.assign(bytes.begin(), bytes.end());

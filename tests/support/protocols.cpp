@@ -10,7 +10,7 @@ namespace qyx::test {
 
 EFI_HANDLE NewHandle() {
   static uintptr_t last = 0xA000'0000'0000;
-  return reinterpret_cast<EFI_HANDLE>(last += 8);
+  return PointerTo<OpaqueHandle>(last += 8);
 }
 
 EFI_HANDLE FakeProtocols::Install(const EFI_GUID& guid, void* interface, EFI_HANDLE handle) {
@@ -114,7 +114,7 @@ EFI_STATUS FakeProtocols::InstallMultiple(EFI_HANDLE* handle,
   // Nobody is notified before all of them are there.
   FakeEvents& events = Bed().events;
   const EFI_TPL previousTpl = events.RaiseTPL(std::max(events.Tpl(), TPL_NOTIFY));
-  const EFI_HANDLE previousHandle = *handle;
+  EFI_HANDLE previousHandle = *handle;
   const size_t previousInstallations = installations_;
   EFI_STATUS status = EFI_SUCCESS;
   for (size_t i = 0; i < interfaces.size() && Succeeded(status); ++i)
@@ -267,7 +267,7 @@ EFI_STATUS FakeProtocols::LocateDevicePath(const EFI_GUID* guid,
   }
   if (!longest)
     return EFI_NOT_FOUND;
-  *path = reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(AddressOf(*path) + *longest);
+  *path = PointerTo<const EFI_DEVICE_PATH_PROTOCOL>(AddressOf(*path) + *longest);
   return EFI_SUCCESS;
 }
 

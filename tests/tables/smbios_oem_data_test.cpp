@@ -167,9 +167,10 @@ TEST(PasswordAreaTest, ReportsAStoredPasswordAndKeepsItsKey) {
     Blob entry;
     uint8_t expected;
   } cases[] = {{{2, 'a', 'b', 0x3B}, 0x44}, {{2, 'a', 'b', 0x3C}, 0x40}, {{17, 0xEF}, 0x40}};
-  for (auto [entry, expected] : cases) {
+  for (const auto& [stored, expected] : cases) {
     test::TestBed bed;
     Laptop laptop{bed};
+    Blob entry = stored;
     entry.resize(19);
     for (uint8_t& byte : entry)
       byte ^= 0x5A;

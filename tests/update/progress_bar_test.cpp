@@ -15,7 +15,8 @@ using Transfer = test::FakeGraphics::Transfer;
 
 class ProgressBarTest : public test::BedTest {
  protected:
-  std::vector<Transfer> Draw(test::FakeGraphics::Resolution mode, std::vector<size_t> reports) {
+  std::vector<Transfer> Draw(test::FakeGraphics::Resolution mode,
+                             const std::vector<size_t>& reports) {
     test::FakeGraphics display{{mode}};
     bed.tables.system.ConsoleOutHandle = display.handle;
     const test::LeakCheck leaks;

@@ -51,6 +51,7 @@ class ContextTest : public testing::Test, protected WindowBed {
   std::vector<Color> Row(int32_t y, int32_t width) {
     const Picture picture = Shown();
     std::vector<Color> colors;
+    colors.reserve(static_cast<size_t>(width));
     for (int32_t x = 0; x < width; ++x)
       colors.push_back(picture.At(x, y));
     return colors;

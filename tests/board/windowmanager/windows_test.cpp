@@ -62,7 +62,7 @@ class WindowsTest : public testing::Test, protected WindowBed {
 
   static LResult EFIAPI Procedure(Window* window, MessageId message, WParam wParam, LParam lParam) {
     auto& manager = *FindProtocol<WindowManagerProtocol>();
-    auto& test = *reinterpret_cast<WindowsTest*>(manager.GetClassLongPtr(window, 0));
+    auto& test = *PointerTo<WindowsTest>(manager.GetClassLongPtr(window, 0));
     if (message == msg::HitTest)
       return window == test.transparent ? HitTransparent : HitClient;
     test.seen.push_back({window, message});

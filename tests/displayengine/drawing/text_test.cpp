@@ -105,7 +105,7 @@ TEST_F(TextTest, ObeysInlineTags) {
 
   std::u16string deep = u"a";
   for (int level = 0; level < 30; ++level)
-    deep = u"<c FF0000><f 20>" + deep + u"</f></c>";
+    deep.insert(0, u"<c FF0000><f 20>").append(u"</f></c>");
   EXPECT_EQ(drawn(deep + u"a"), Placed({{{}, u"a", Red}, {{a, 0}, u"a"}}));
 }
 

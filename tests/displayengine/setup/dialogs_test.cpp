@@ -18,7 +18,7 @@ class AnyDialog : public testing::TestWithParam<Backdrop>, public SetupBed {
   // Over a page, the call comes from the callback of an action.
   void Call(std::function<EFI_STATUS()> call) {
     result.reset();
-    call_ = [this, call] { return *(result = call()); };
+    call_ = [this, call = std::move(call)] { return *(result = call()); };
     if (!HasForm())
       return Start(call_);
     if (!firmware.IsRunning()) {

@@ -169,7 +169,7 @@ TEST_F(SetupTest, ANestedBrowseLeavesTheOuterOneIntact) {
   FormDriver& device = AddDriver();
   device.block = {5};
   device.Publish(FormSetOf(device, TestGuid(2)).With(Form(4).With(Numeric(Byte(1)))));
-  const EFI_HII_HANDLE second = PublishPage(AddDriver(), PageGuids[1], u"Second");
+  EFI_HII_HANDLE second = PublishPage(AddDriver(), PageGuids[1], u"Second");
   // The second inner browse shows the outer one's own form set, and so shares its storage.
   EFI_HII_HANDLE inner = device.hiiHandle;
   driver.onCall = [&](const FormDriver::Call& call, EFI_IFR_TYPE_VALUE&) {

@@ -22,7 +22,7 @@ void User::Start(std::function<EFI_STATUS()> call) {
 }
 
 void User::Enter(std::vector<EFI_HII_HANDLE> handles) {
-  Start([this, handles] { return SendForm(handles); });
+  Start([this, handles = std::move(handles)] { return SendForm(handles); });
 }
 
 void User::Settle() {

@@ -70,9 +70,9 @@ TEST_F(LinksTest, GuidsNameFormSetsOrClasses) {
 }
 
 TEST_F(LinksTest, AStringIsCopiedInEveryLanguageOfThePlatform) {
-  const EFI_HII_HANDLE source = Must(AddHiiPackages(
+  EFI_HII_HANDLE source = Must(AddHiiPackages(
       OtherGuid, nullptr, {StringPackage({{2, u"Yes"}}), StringPackage({{2, u"Oui"}}, "fr-FR")}));
-  const EFI_HII_HANDLE target =
+  EFI_HII_HANDLE target =
       Must(AddHiiPackages(StoreGuid, nullptr, {StringPackage(), StringPackage({}, "fr-FR")}));
   EFI_STRING_ID id = 0;
   bed.variables.Remove(u"PlatformLangCodes", EFI_GLOBAL_VARIABLE);

@@ -88,11 +88,11 @@ TEST_F(TestBedTest, PoisonsWhatFirmwareMustNotTouch) {
 
 TEST_F(TestBedTest, NotificationsWaitForTheTplAndRunHighestFirst) {
   std::string order;
-  const EFI_EVENT low = NewEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [&] { order += "low "; });
-  const EFI_EVENT high = NewEvent(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, [&] { order += "high "; });
+  EFI_EVENT low = NewEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [&] { order += "low "; });
+  EFI_EVENT high = NewEvent(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, [&] { order += "high "; });
   {
     const RaisedTpl raised{TPL_NOTIFY};
-    for (const EFI_EVENT event : {low, high, low})
+    for (EFI_EVENT event : {low, high, low})
       EXPECT_OK(boot.SignalEvent(event));
     EXPECT_EQ(order, "");
   }
@@ -101,8 +101,8 @@ TEST_F(TestBedTest, NotificationsWaitForTheTplAndRunHighestFirst) {
 
 TEST_F(TestBedTest, TimersAndTheCalendarFollowTheVirtualClock) {
   std::vector<Duration> ticks;
-  const EFI_EVENT timer = NewEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK,
-                                   [&] { ticks.push_back(bed.events.Now()); });
+  EFI_EVENT timer = NewEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK,
+                             [&] { ticks.push_back(bed.events.Now()); });
   ASSERT_OK(boot.SetTimer(timer, TimerPeriodic, 400 * TimerUnitsPerMillisecond));
   const EFI_TIME eve{.Year = 2024, .Month = 2, .Day = 29, .Hour = 23, .Minute = 59, .Second = 59};
   ASSERT_OK(RuntimeServices().SetTime(&eve));
@@ -115,7 +115,7 @@ TEST_F(TestBedTest, TimersAndTheCalendarFollowTheVirtualClock) {
 }
 
 TEST_F(TestBedTest, WaitingRunsTheIdleStepsAndNeverHangsTheTest) {
-  const EFI_EVENT input = NewEvent(0, TPL_CALLBACK, {});
+  EFI_EVENT input = NewEvent(0, TPL_CALLBACK, {});
   auto feed = [&] { EXPECT_OK(boot.SignalEvent(input)); };
   size_t index = 0;
   bed.events.WhenIdle(feed);
@@ -143,7 +143,7 @@ TEST_F(TestBedTest, InstallsSeveralProtocolsOrNone) {
 
   void* seen = nullptr;
   void* registration = nullptr;
-  const EFI_EVENT event =
+  EFI_EVENT event =
       NewEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [&] { seen = bed.protocols.Find(OtherGuid); });
   ASSERT_OK(boot.RegisterProtocolNotify(&SomeGuid, event, &registration));
   ASSERT_OK(boot.InstallMultipleProtocolInterfaces(&handle, &SomeGuid, &first, &OtherGuid, &second,
@@ -180,7 +180,7 @@ TEST_F(TestBedTest, OneDriverAtATimeHasAController) {
   SomeDriver newer;
   newer.Version = 1;
   int device = 0;
-  const EFI_HANDLE controller = bed.protocols.Install(SomeGuid, &device);
+  EFI_HANDLE controller = bed.protocols.Install(SomeGuid, &device);
   ASSERT_OK(boot.ConnectController(controller, nullptr, nullptr, true));
   EXPECT_EQ(newer.device, &device);
   EXPECT_EQ(older.device, nullptr);
