@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "formbrowser/browsing/received_value.h"
-#include "formbrowser/layout/lookup.h"
+#include "library/layout_readers/lookup.h"
 #include "platform/uefi/hii_protocols.h"
 
 namespace qyx::browser {

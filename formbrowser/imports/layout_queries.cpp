@@ -1,6 +1,6 @@
 #include "formbrowser/imports/layout_queries.h"
 
-#include "formbrowser/layout/parser.h"
+#include "library/layout_readers/parser.h"
 
 namespace qyx::browser {
 namespace {

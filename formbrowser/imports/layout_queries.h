@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "formbrowser/layout/lookup.h"
 #include "formbrowser/model/form_set.h"
+#include "library/layout_readers/lookup.h"
 #include "platform/runtime/list.h"
 
 namespace qyx::browser {

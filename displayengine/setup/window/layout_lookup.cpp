@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "formbrowser/layout/lookup.h"
-#include "formbrowser/layout/parser.h"
+#include "library/layout_readers/lookup.h"
+#include "library/layout_readers/parser.h"
 #include "platform/runtime/list.h"
 
 namespace qyx::canvas {

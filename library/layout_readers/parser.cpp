@@ -1,4 +1,4 @@
-#include "formbrowser/layout/parser.h"
+#include "library/layout_readers/parser.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "formbrowser/layout/lookup.h"
+#include "library/layout_readers/lookup.h"
 
-#include "formbrowser/layout/parser.h"
+#include "library/layout_readers/parser.h"
 
 namespace qyx::layout {
 namespace {

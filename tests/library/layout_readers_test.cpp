@@ -1,6 +1,6 @@
 #include "board/forms/builder/layout.h"
-#include "formbrowser/layout/lookup.h"
-#include "formbrowser/layout/parser.h"
+#include "library/layout_readers/lookup.h"
+#include "library/layout_readers/parser.h"
 #include "platform/runtime/protocol.h"
 #include "tests/support/expect.h"
 

@@ -1,4 +1,4 @@
-#include "formbrowser/layout/resolve.h"
+#include "library/layout_readers/resolve.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "formbrowser/layout/resolve.h"
+#include "library/layout_readers/resolve.h"
 #include "platform/runtime/list.h"
 
 namespace qyx::layout {

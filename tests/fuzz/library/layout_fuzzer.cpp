@@ -1,6 +1,6 @@
 // The input is the opcodes of a layout package. Every property of what parses is resolved.
-#include "formbrowser/layout/lookup.h"
-#include "formbrowser/layout/parser.h"
+#include "library/layout_readers/lookup.h"
+#include "library/layout_readers/parser.h"
 #include "tests/support/test_bed.h"
 
 using namespace qyx;
