@@ -1,5 +1,6 @@
 #include "library/flash_device/parallel_flash.h"
 
+#include "include/parallel_flash_commands.h"
 #include "library/chipset/timer.h"
 #include "platform/hardware/io.h"
 #include "platform/runtime/guard.h"
@@ -7,23 +8,13 @@
 namespace qyx {
 namespace {
 
-enum Command : uint8_t {
-  PrepareErase = 0x20,
-  ProgramByte = 0x40,
-  ClearStatus = 0x50,
-  ReadStatus = 0x70,
-  ReadId = 0x90,
-  ConfirmErase = 0xD0,
-  ReadArray = 0xFF,
-};
+using namespace intel_flash;
 
 constexpr size_t BlockSize = 64 * KiB;
 // After an erase the read-array command goes to this offset in the block's megabyte.
 constexpr uint64_t ReadArrayOffset = 0xC0000;
 
-constexpr uint8_t Ready = Bit(7);
-// Erase failed, programming failed, supply too low, block locked.
-constexpr uint8_t Errors = Bit(5) | Bit(4) | Bit(3) | Bit(1);
+constexpr uint8_t Errors = EraseError | ProgramError | LowSupply | BlockLocked;
 constexpr uint64_t PollIntervalMicroseconds = 2;
 constexpr uint64_t TimeoutMicroseconds = 10'000'000;
 

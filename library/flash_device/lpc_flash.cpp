@@ -1,27 +1,17 @@
 #include "library/flash_device/parallel_flash.h"
 
+#include "include/parallel_flash_commands.h"
 #include "library/chipset/timer.h"
 #include "platform/hardware/io.h"
 
 namespace qyx {
 namespace {
 
-enum Command : uint8_t {
-  EraseSector = 0x30,
-  EraseBlock = 0x50,
-  Unlock2 = 0x55,
-  PrepareErase = 0x80,
-  ReadId = 0x90,
-  ProgramByte = 0xA0,
-  Unlock1 = 0xAA,
-  ReadArray = 0xF0,
-};
+using namespace jedec_flash;
 
 constexpr size_t SectorSize = 4 * KiB;
 constexpr size_t BlockSize = 64 * KiB;
 
-// Changes with every read while the part is busy.
-constexpr uint8_t ToggleBit = Bit(6);
 constexpr uint32_t PollAttempts = 50'000;
 constexpr uint64_t PollIntervalMicroseconds = 2;
 
