@@ -1,12 +1,11 @@
 #include "board/devices/legacy_devices.h"
 
 #include "board/devices/byte_ports.h"
+#include "include/pc_ports.h"
 #include "include/power_registers.h"
 
 namespace qyx::board {
 namespace {
-
-constexpr uint16_t MasterInterruptMaskPort = 0x21;
 
 constexpr uint16_t ClockIndexPort = 0x74;
 constexpr uint16_t ClockDataPort = 0x75;
@@ -14,33 +13,28 @@ constexpr uint8_t NmiMask = 1 << 7;
 constexpr uint8_t ClockRegisterA = 0x0A;
 constexpr uint8_t UpdateInProgress = 1 << 7;
 
-constexpr uint8_t ChannelMask = 0xC0;
-constexpr uint8_t Channel2 = 0x80;
-constexpr uint32_t PitTicksPerMillisecond = 1193;
-constexpr uint8_t Gate = 1 << 0;
 constexpr uint8_t WritableControlBits = 0x0F;
-constexpr uint8_t Output = 1 << 5;
 
 }  // namespace
 
 uint8_t SpeakerTimer::Read(uint16_t port) {
   // Only the latched status can be read back, not the count.
-  if (port != SpeakerControl)
+  if (port != SpeakerControlPort)
     return mode;
-  if ((speakerControl & Gate) != 0 && microsecondsLeft_ != 0)
+  if ((speakerControl & Channel2Gate) != 0 && microsecondsLeft_ != 0)
     --microsecondsLeft_;
-  return speakerControl | (microsecondsLeft_ == 0 ? Output : 0);
+  return speakerControl | (microsecondsLeft_ == 0 ? Channel2Output : 0);
 }
 
 void SpeakerTimer::Write(uint16_t port, uint8_t value) {
-  if (port == SpeakerControl) {
+  if (port == SpeakerControlPort) {
     speakerControl = value & WritableControlBits;
-  } else if (port == Counter) {
+  } else if (port == CounterPort) {
     count = highByteNext_ ? static_cast<uint16_t>(count | value << 8) : value;
     highByteNext_ = !highByteNext_;
     microsecondsLeft_ = count * 1000 / PitTicksPerMillisecond;
-  } else if ((value & ChannelMask) == Channel2) {
-    mode = value & ~ChannelMask;
+  } else if ((value & PitChannelMask) == PitSelectChannel2) {
+    mode = value & ~PitChannelMask;
     highByteNext_ = false;
   }
 }
@@ -53,7 +47,7 @@ bool LegacyDevices::Access(BusAccess& access) {
     access.value = pmTimerTicks & PmTimerMask;
     return true;
   }
-  if (access.address == MasterInterruptMaskPort) {
+  if (access.address == MasterInterruptMask.Address()) {
     if (access.IsWrite())
       masterInterruptMask = static_cast<uint8_t>(access.value);
     access.value = masterInterruptMask;

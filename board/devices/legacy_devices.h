@@ -5,6 +5,7 @@
 #include "board/devices/bus.h"
 #include "board/devices/cmos.h"
 #include "board/devices/power_management.h"
+#include "include/pc_ports.h"
 
 namespace qyx::board {
 
@@ -13,19 +14,19 @@ namespace qyx::board {
 class SpeakerTimer {
  public:
   static constexpr bool Claims(uint16_t port) {
-    return port == Counter || port == Control || port == SpeakerControl;
+    return port == CounterPort || port == ControlPort || port == SpeakerControlPort;
   }
   uint8_t Read(uint16_t port);
   void Write(uint16_t port, uint8_t value);
 
-  uint8_t mode = 0x36;  // Bits 0-5 of the control word.
+  uint8_t mode = PitSquareWaveMode;  // Bits 0-5 of the control word.
   uint16_t count = 0;
   uint8_t speakerControl = 0;
 
  private:
-  static constexpr uint16_t Counter = 0x42;
-  static constexpr uint16_t Control = 0x43;
-  static constexpr uint16_t SpeakerControl = 0x61;
+  static constexpr uint16_t CounterPort = PitChannel2.Address();
+  static constexpr uint16_t ControlPort = PitControl.Address();
+  static constexpr uint16_t SpeakerControlPort = SpeakerControl.Address();
 
   bool highByteNext_ = false;
   uint32_t microsecondsLeft_ = 0;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "include/pc_ports.h"
 #include "include/pcd_tokens.h"
 #include "library/chipset/cmos.h"
 #include "library/chipset/timer.h"
@@ -28,9 +29,6 @@ constexpr DrainStep DrainSteps[] = {
     {MainEcChannel, 0x49, 0x4A},
     {SecondEcChannel, 0x4B, 0x4C},
 };
-
-constexpr Port8 MasterInterruptMask{0x21};
-constexpr uint8_t KeyboardIrq = Bit(1);
 
 struct EcLibrary {
   bool accessEnabled = GetPcd(EcAccessPcd).ValueOr(false);

@@ -1,4 +1,5 @@
 // The SMI of the embedded controller, which leaves its wishes in one byte of its RAM.
+#include "include/pc_ports.h"
 #include "include/platform_power.h"
 #include "library/chipset/cmos.h"
 #include "library/chipset/timer.h"
@@ -21,12 +22,11 @@ constexpr std::pair<GpioPad, uint8_t> FlagPads[] = {
 };
 
 void Beep() {
-  constexpr Port8 SpeakerControl{0x61};
-  constexpr uint8_t SpeakerOn = Bit(0) | Bit(1);
+  constexpr uint8_t Sounding = Channel2Gate | SpeakerOn;
   constexpr uint64_t Microseconds = 200'000;
-  SpeakerControl.Or(SpeakerOn);
+  SpeakerControl.Or(Sounding);
   PmTimerStall(Microseconds);
-  SpeakerControl.Clear(SpeakerOn);
+  SpeakerControl.Clear(Sounding);
   PmTimerStall(Microseconds);
 }
 
