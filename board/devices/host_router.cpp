@@ -7,45 +7,16 @@ namespace qyx::board {
 namespace {
 
 constexpr uint32_t Usb4HostInterfaceClass = 0x0C034000;
-constexpr uint16_t PowerStatus = 0xC8;
-constexpr uint32_t FirmwareReady = Bit(31);
-constexpr uint16_t PowerControl = 0xFC;
-constexpr uint32_t ForcePower = Bit(1);
-
-enum NhiRegister : uint32_t {
-  TransmitBaseLow = 0x00000,
-  TransmitBaseHigh = 0x00004,
-  TransmitIndex = 0x00008,
-  TransmitSize = 0x0000C,
-  ReceiveBaseLow = 0x08000,
-  ReceiveBaseHigh = 0x08004,
-  ReceiveIndex = 0x08008,
-  ReceiveSize = 0x0800C,
-  TransmitOptions = 0x19800,
-  ReceiveOptions = 0x29800,
-  FirmwareStatus = 0x39944,
-};
-constexpr uint32_t RingEnable = Bit(31);
-constexpr uint32_t RawMode = Bit(30);
-constexpr BitField SlotCount{0, 16};
 
 struct Descriptor {
   uint64_t buffer;
   uint32_t status;
   uint32_t unused;
 };
-constexpr BitField FrameLength{0, 12};
-constexpr BitField FrameKind{12, 4};
-constexpr uint32_t Done = Bit(21);
-constexpr uint32_t Posted = Bit(22);
-
-enum Kind : uint8_t { Read = 1, Write = 2, PlugEvent = 5, IcmRequest = 11, IcmResponse = 12 };
-constexpr uint32_t DriverReadyCommand = 3;
 
 // A request starts with two dwords of route, and then its address.
 constexpr size_t HeaderDwords = 3;
-constexpr BitField Offset{0, 13};
-constexpr BitField DwordCount{13, 6};
+// Port 1 in the adapter space, and the rest of the dword clear.
 constexpr BitField Destination{19, 13};
 constexpr uint32_t AdapterSpaceOfPort1 = 1 << 6 | 1;
 
@@ -65,7 +36,7 @@ Descriptor& DescriptorAt(const auto& ring, uint16_t slot) {
 }
 
 uint16_t NextSlot(const auto& ring, uint16_t slot) {
-  return static_cast<uint16_t>((slot + 1) % SlotCount.Get(ring.size));
+  return static_cast<uint16_t>((slot + 1) % nhi::SlotCount.Get(ring.size));
 }
 
 }  // namespace
@@ -74,19 +45,19 @@ void HostRouter::Reset() {
   config_.Set(pci::Command, uint16_t{0});
   config_.Set(pci::RevisionId, Usb4HostInterfaceClass);
   config_.Set(pci::Bar0, static_cast<uint32_t>(Bar.base));
-  config_.Set(PowerControl, 0u);
-  config_.Set(PowerStatus, 0u);
+  config_.Set(nhi::PowerControl, 0u);
+  config_.Set(nhi::PowerStatus, 0u);
   transmit_ = receive_ = {};
   updatePad = 0;
   adapter.Reset();
 }
 
 bool HostRouter::IsPowerForced() const {
-  return (config_.Get<uint32_t>(PowerControl) & ForcePower) != 0;
+  return (config_.Get<uint32_t>(nhi::PowerControl) & nhi::ForcePower) != 0;
 }
 
 bool HostRouter::IsAnyRingEnabled() const {
-  return ((transmit_.options | receive_.options) & RingEnable) != 0;
+  return ((transmit_.options | receive_.options) & nhi::RingEnable) != 0;
 }
 
 bool HostRouter::Access(BusAccess& access) {
@@ -100,7 +71,7 @@ bool HostRouter::Access(BusAccess& access) {
     return AccessConfig(access);
 
   const bool decodes = (config_.Get<uint16_t>(pci::Command) & pci::CommandMemorySpace) != 0;
-  const bool ready = config_.Get<uint32_t>(PowerStatus) == FirmwareReady;
+  const bool ready = config_.Get<uint32_t>(nhi::PowerStatus) == nhi::FirmwareReady;
   if (!decodes || !ready || access.width != sizeof(uint32_t)) {
     ++violations;
     access.value = UINT32_MAX;
@@ -115,7 +86,7 @@ bool HostRouter::Access(BusAccess& access) {
 bool HostRouter::AccessConfig(BusAccess& access) {
   if (!config_.Access(access))
     return false;
-  config_.Set(PowerStatus, IsPowerForced() && !faults.neverReady ? FirmwareReady : 0);
+  config_.Set(nhi::PowerStatus, IsPowerForced() && !faults.neverReady ? nhi::FirmwareReady : 0);
   if (!IsPowerForced()) {
     // What the options say is kept, for tests to see whether the rings were stopped.
     transmit_ = {.options = transmit_.options};
@@ -129,21 +100,21 @@ bool HostRouter::AccessConfig(BusAccess& access) {
 
 uint32_t* HostRouter::PlainRegister(uint64_t offset) {
   switch (offset) {
-    case TransmitBaseLow:
+    case nhi::TransmitRing.baseLow:
       return &transmit_.baseLow;
-    case TransmitBaseHigh:
+    case nhi::TransmitRing.baseHigh:
       return &transmit_.baseHigh;
-    case TransmitSize:
+    case nhi::TransmitRing.size:
       return &transmit_.size;
-    case TransmitOptions:
+    case nhi::TransmitRing.options:
       return &transmit_.options;
-    case ReceiveBaseLow:
+    case nhi::ReceiveRing.baseLow:
       return &receive_.baseLow;
-    case ReceiveBaseHigh:
+    case nhi::ReceiveRing.baseHigh:
       return &receive_.baseHigh;
-    case ReceiveSize:
+    case nhi::ReceiveRing.size:
       return &receive_.size;
-    case ReceiveOptions:
+    case nhi::ReceiveRing.options:
       return &receive_.options;
     default:
       ++violations;
@@ -152,10 +123,10 @@ uint32_t* HostRouter::PlainRegister(uint64_t offset) {
 }
 
 uint32_t HostRouter::ReadRegister(uint64_t offset) {
-  if (offset == FirmwareStatus)
-    return icmEnabled ? 1 : 0;
-  if (offset == TransmitIndex || offset == ReceiveIndex) {
-    const Ring& ring = offset == TransmitIndex ? transmit_ : receive_;
+  if (offset == nhi::FirmwareStatus)
+    return icmEnabled ? nhi::IcmEnabled : 0;
+  if (offset == nhi::TransmitRing.index || offset == nhi::ReceiveRing.index) {
+    const Ring& ring = offset == nhi::TransmitRing.index ? transmit_ : receive_;
     return ring.producer << 16 | ring.consumer;
   }
   const uint32_t* plain = PlainRegister(offset);
@@ -163,10 +134,10 @@ uint32_t HostRouter::ReadRegister(uint64_t offset) {
 }
 
 void HostRouter::WriteRegister(uint64_t offset, uint32_t value) {
-  if (offset == TransmitIndex) {
+  if (offset == nhi::TransmitRing.index) {
     transmit_.producer = static_cast<uint16_t>(value >> 16);
     Transmit();
-  } else if (offset == ReceiveIndex) {
+  } else if (offset == nhi::ReceiveRing.index) {
     receive_.consumer = static_cast<uint16_t>(value);
   } else if (uint32_t* plain = PlainRegister(offset)) {
     *plain = value;
@@ -176,8 +147,8 @@ void HostRouter::WriteRegister(uint64_t offset, uint32_t value) {
 
 bool HostRouter::IsRunning(const Ring& ring) const {
   const bool isMaster = (config_.Get<uint16_t>(pci::Command) & pci::CommandBusMaster) != 0;
-  return isMaster && ring.options == (RingEnable | RawMode) &&
-         ring.producer < SlotCount.Get(ring.size);
+  return isMaster && ring.options == (nhi::RingEnable | nhi::RawMode) &&
+         ring.producer < nhi::SlotCount.Get(ring.size);
 }
 
 void HostRouter::Transmit() {
@@ -195,13 +166,13 @@ void HostRouter::Transmit() {
 std::optional<HostRouter::Frame> HostRouter::TakeFrame() {
   Descriptor& descriptor = DescriptorAt(transmit_, transmit_.consumer);
   transmit_.consumer = NextSlot(transmit_, transmit_.consumer);
-  const uint32_t status = std::exchange(descriptor.status, Done);
-  const size_t count = FrameLength.Get(status) / sizeof(uint32_t);
-  if ((status & Posted) == 0 || count < 2 || count > MostFrameDwords)
+  const uint32_t status = std::exchange(descriptor.status, nhi::Done);
+  const size_t count = nhi::FrameLength.Get(status) / sizeof(uint32_t);
+  if ((status & nhi::Posted) == 0 || count < 2 || count > MostFrameDwords)
     return std::nullopt;
 
   const auto* wire = PointerTo<const uint32_t>(descriptor.buffer);
-  Frame frame{static_cast<uint8_t>(FrameKind.Get(status)), count - 1};
+  Frame frame{static_cast<nhi::Pdf>(nhi::FrameKind.Get(status)), count - 1};
   if (std::byteswap(wire[frame.count]) != Crc32C(wire, frame.count * sizeof(uint32_t)))
     return std::nullopt;
   for (size_t index = 0; index < frame.count; ++index)
@@ -211,30 +182,30 @@ std::optional<HostRouter::Frame> HostRouter::TakeFrame() {
 
 std::optional<HostRouter::Frame> HostRouter::Answer(Frame request) {
   auto& dwords = request.dwords;
-  if (request.kind == IcmRequest && icmEnabled && request.count == 1 &&
-      dwords[0] == DriverReadyCommand) {
+  if (request.kind == nhi::Pdf::IcmRequest && icmEnabled && request.count == 1 &&
+      dwords[0] == nhi::IcmDriverReadyCommand) {
     driverReady_ = true;
-    return Frame{IcmResponse, 2, {DriverReadyCommand}};
+    return Frame{nhi::Pdf::IcmResponse, 2, {nhi::IcmDriverReadyCommand}};
   }
   const uint32_t address = dwords[HeaderDwords - 1];
   if (driverReady_ != icmEnabled || dwords[0] != 0 || dwords[1] != 0 ||
       Destination.Get(address) != AdapterSpaceOfPort1)
     return std::nullopt;
 
-  const auto offset = static_cast<uint16_t>(Offset.Get(address));
-  const size_t count = DwordCount.Get(address);
-  if (request.kind == Write && request.count == HeaderDwords + count &&
+  const auto offset = static_cast<uint16_t>(nhi::Offset.Get(address));
+  const size_t count = nhi::Length.Get(address);
+  if (request.kind == nhi::Pdf::Write && request.count == HeaderDwords + count &&
       adapter.Write(offset, std::span{dwords}.subspan(HeaderDwords, count)))
-    return Frame{Write, HeaderDwords, {0, 0, address}};
-  if (request.kind == Read && request.count == HeaderDwords && count == 1) {
+    return Frame{nhi::Pdf::Write, HeaderDwords, {0, 0, address}};
+  if (request.kind == nhi::Pdf::Read && request.count == HeaderDwords && count == 1) {
     if (const std::optional<uint32_t> value = adapter.Read(offset))
-      return Frame{Read, HeaderDwords + 1, {0, 0, address, *value}};
+      return Frame{nhi::Pdf::Read, HeaderDwords + 1, {0, 0, address, *value}};
   }
   return std::nullopt;
 }
 
 void HostRouter::DeliverWaitingFrames() {
-  while (waitingEvents_ != 0 && Deliver({PlugEvent, HeaderDwords}, 0))
+  while (waitingEvents_ != 0 && Deliver({nhi::Pdf::PlugEvent, HeaderDwords}, 0))
     --waitingEvents_;
   if (waitingEvents_ == 0 && waitingAnswer_ && Deliver(*waitingAnswer_, faults.nextAnswerLength)) {
     waitingAnswer_.reset();
@@ -247,7 +218,7 @@ bool HostRouter::Deliver(const Frame& frame, uint16_t claimedLength) {
   if (!IsRunning(receive_) || receive_.producer == receive_.consumer)
     return false;
   Descriptor& descriptor = DescriptorAt(receive_, receive_.producer);
-  if (descriptor.status != Posted)
+  if (descriptor.status != nhi::Posted)
     return false;
 
   auto* wire = PointerTo<uint32_t>(descriptor.buffer);
@@ -256,7 +227,8 @@ bool HostRouter::Deliver(const Frame& frame, uint16_t claimedLength) {
   wire[frame.count] = std::byteswap(Crc32C(wire, frame.count * sizeof(uint32_t)));
 
   const size_t length = claimedLength != 0 ? claimedLength : (frame.count + 1) * sizeof(uint32_t);
-  descriptor.status = FrameKind.With(FrameLength.With(Done, length), frame.kind);
+  descriptor.status =
+      nhi::FrameKind.With(nhi::FrameLength.With(nhi::Done, length), std::to_underlying(frame.kind));
   receive_.producer = NextSlot(receive_, receive_.producer);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "board/devices/lane_adapter.h"
 #include "board/devices/pci_config.h"
+#include "include/host_interface.h"
 
 namespace qyx::board {
 
@@ -49,7 +50,7 @@ class HostRouter {
   };
   // Without its CRC, and in the processor's byte order.
   struct Frame {
-    uint8_t kind = 0;
+    nhi::Pdf kind{};
     size_t count = 0;
     std::array<uint32_t, MostFrameDwords> dwords{};
   };

@@ -5,13 +5,6 @@
 namespace qyx::retimer {
 namespace {
 
-// The fields of the address dword. The sequence number is always 0.
-constexpr BitField Offset{0, 13};
-constexpr BitField Length{13, 6};
-constexpr BitField Port{19, 6};
-constexpr BitField Space{25, 2};
-
-constexpr uint32_t IcmDriverReadyCommand = 3;
 constexpr uint32_t CastagnoliPolynomial = 0x1EDC6F41;
 
 consteval uint32_t ReflectBits(uint32_t value) { return __builtin_bitreverse32(value); }
@@ -57,7 +50,7 @@ ControlPacket ControlPacket::WriteRequest(ConfigAddress address, std::span<const
 
 ControlPacket ControlPacket::IcmDriverReady() {
   ControlPacket packet;
-  packet.Append(IcmDriverReadyCommand);
+  packet.Append(nhi::IcmDriverReadyCommand);
   packet.AppendCrc();
   return packet;
 }
@@ -71,10 +64,11 @@ void ControlPacket::AppendHeader(ConfigAddress address, size_t length) {
   // An empty route leads to the host router itself.
   Append(0);
   Append(0);
-  uint32_t dword = Offset.With(0u, address.offset);
-  dword = Length.With(dword, length);
-  dword = Port.With(dword, address.port);
-  Append(Space.With(dword, std::to_underlying(address.space)));
+  // The sequence number is always 0.
+  uint32_t dword = nhi::Offset.With(0u, address.offset);
+  dword = nhi::Length.With(dword, length);
+  dword = nhi::Port.With(dword, address.port);
+  Append(nhi::Space.With(dword, std::to_underlying(address.space)));
 }
 
 }  // namespace qyx::retimer

@@ -3,14 +3,13 @@
 
 #include <array>
 
+#include "include/host_interface.h"
 #include "platform/runtime/bytes.h"
 
 namespace qyx::retimer {
 
-// The kind of a frame, which its descriptor carries.
-enum class Pdf : uint8_t { Read = 1, Write = 2, IcmRequest = 11, IcmResponse = 12 };
-
-enum class ConfigSpace : uint8_t { Path, Adapter, Router, Counters };
+using nhi::ConfigSpace;
+using nhi::Pdf;
 
 struct ConfigAddress {
   ConfigSpace space;

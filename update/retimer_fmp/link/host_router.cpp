@@ -8,18 +8,8 @@
 namespace qyx::retimer {
 namespace {
 
-// In the NHI's PCI configuration space.
-constexpr uint32_t PowerControl = 0xFC;
-constexpr uint32_t ForcePower = Bit(1);
-constexpr uint32_t PowerStatus = 0xC8;
-constexpr uint32_t FirmwareReady = Bit(31);
-
 constexpr size_t PowerPollMicroseconds = 1000;
 constexpr size_t MostPowerPolls = 10'000;
-
-// In BAR 0.
-constexpr uint32_t FirmwareStatus = 0x39944;
-constexpr uint32_t IcmEnabled = Bit(0);
 
 // A response repeats the header of its request, and ends with a CRC.
 using WriteResponse = std::array<uint32_t, ControlPacket::HeaderDwords + 1>;
@@ -62,14 +52,14 @@ EFI_STATUS EnableDecodingAndDma(EFI_PCI_IO_PROTOCOL& nhi) {
 enum class Power : uint8_t { Off, On };
 
 EFI_STATUS ForceTbtPower(EFI_PCI_IO_PROTOCOL& nhi, Power power) {
-  uint32_t control = TRY(ReadConfig(nhi, PowerControl));
-  control = power == Power::On ? control | ForcePower : control & ~ForcePower;
-  TRY(nhi.Pci.Write(&nhi, EfiPciIoWidthUint32, PowerControl, 1, &control));
+  uint32_t control = TRY(ReadConfig(nhi, nhi::PowerControl));
+  control = power == Power::On ? control | nhi::ForcePower : control & ~nhi::ForcePower;
+  TRY(nhi.Pci.Write(&nhi, EfiPciIoWidthUint32, nhi::PowerControl, 1, &control));
   if (power == Power::Off)
     return EFI_SUCCESS;
 
   for (size_t poll = 0; poll < MostPowerPolls; ++poll) {
-    if ((TRY(ReadConfig(nhi, PowerStatus)) & FirmwareReady) != 0)
+    if ((TRY(ReadConfig(nhi, nhi::PowerStatus)) & nhi::FirmwareReady) != 0)
       return EFI_SUCCESS;
     Stall(PowerPollMicroseconds);
   }
@@ -92,7 +82,7 @@ EFI_STATUS HostRouterTransport::Connect() {
   TRY(ForceTbtPower(*nhi_, Power::On));
   TRY(rings_.emplace(*nhi_).SetupNhiRings());
 
-  if ((TRY(rings_->NhiMmioRead(FirmwareStatus)) & IcmEnabled) == 0)
+  if ((TRY(rings_->NhiMmioRead(nhi::FirmwareStatus)) & nhi::IcmEnabled) == 0)
     return EFI_SUCCESS;
   TRY(rings_->SendFrame(Pdf::IcmRequest, ControlPacket::IcmDriverReady().Frame()));
   return rings_->ReceiveFrame(Pdf::IcmResponse);

@@ -13,33 +13,11 @@ constexpr size_t PollMicroseconds = 2000;
 constexpr size_t MostPolls = 5000;
 constexpr size_t MostSkippedFrames = 1000;
 
-// The registers of ring 0, in BAR 0.
-struct RingRegisters {
-  uint32_t baseLow;
-  uint32_t baseHigh;
-  uint32_t index;
-  uint32_t size;
-  uint32_t options;
-};
-constexpr RingRegisters Transmit{0x00000, 0x00004, 0x00008, 0x0000C, 0x19800};
-constexpr RingRegisters Receive{0x08000, 0x08004, 0x08008, 0x0800C, 0x29800};
-
-constexpr BitField Consumer{0, 16};
-constexpr BitField Producer{16, 16};
-constexpr BitField ReceiveFrameSize{16, 12};
-constexpr uint32_t RingEnable = Bit(31);
-constexpr uint32_t RawMode = Bit(30);
-
 struct Descriptor {
   uint64_t buffer;
   volatile uint32_t status;
   uint32_t unused;
 };
-
-constexpr BitField FrameLength{0, 12};
-constexpr BitField FrameKind{12, 4};
-constexpr uint32_t Done = Bit(21);
-constexpr uint32_t Posted = Bit(22);
 
 }  // namespace
 
@@ -54,11 +32,11 @@ EFI_STATUS NhiRings::SetupNhiRings() {
   TRY(MapPage());
   for (size_t slot = 0; slot < TransmitSlots; ++slot) {
     page_->transmit[slot].buffer = DeviceAddressOf(page_->transmitFrames[slot]);
-    page_->transmit[slot].status = Posted;
+    page_->transmit[slot].status = nhi::Posted;
   }
   for (size_t slot = 0; slot < ReceiveSlots; ++slot) {
     page_->receive[slot].buffer = DeviceAddressOf(page_->receiveFrames[slot]);
-    page_->receive[slot].status = Posted;
+    page_->receive[slot].status = nhi::Posted;
   }
   started_ = true;
   return StartRings();
@@ -79,29 +57,29 @@ EFI_STATUS NhiRings::MapPage() {
 }
 
 EFI_STATUS NhiRings::StartRings() const {
-  const auto setBase = [this](const RingRegisters& ring, const Descriptor* descriptors) {
+  const auto setBase = [this](const nhi::RingRegisters& ring, const Descriptor* descriptors) {
     const uint64_t address = DeviceAddressOf(descriptors);
     TRY(NhiMmioWrite(ring.baseLow, static_cast<uint32_t>(address)));
     return NhiMmioWrite(ring.baseHigh, static_cast<uint32_t>(address >> 32));
   };
-  TRY(setBase(Transmit, page_->transmit));
-  TRY(NhiMmioWrite(Transmit.size, TransmitSlots));
-  TRY(NhiMmioWrite(Transmit.options, RingEnable | RawMode));
+  TRY(setBase(nhi::TransmitRing, page_->transmit));
+  TRY(NhiMmioWrite(nhi::TransmitRing.size, TransmitSlots));
+  TRY(NhiMmioWrite(nhi::TransmitRing.options, nhi::RingEnable | nhi::RawMode));
 
-  TRY(setBase(Receive, page_->receive));
-  TRY(NhiMmioWrite(Receive.size, ReceiveFrameSize.With(ReceiveSlots, FrameSize)));
-  TRY(NhiMmioWrite(Receive.index, ReceiveSlots - 1));
-  return NhiMmioWrite(Receive.options, RingEnable | RawMode);
+  TRY(setBase(nhi::ReceiveRing, page_->receive));
+  TRY(NhiMmioWrite(nhi::ReceiveRing.size, nhi::ReceiveFrameSize.With(ReceiveSlots, FrameSize)));
+  TRY(NhiMmioWrite(nhi::ReceiveRing.index, ReceiveSlots - 1));
+  return NhiMmioWrite(nhi::ReceiveRing.options, nhi::RingEnable | nhi::RawMode);
 }
 
 EFI_STATUS NhiRings::StopRing(uint32_t options) const {
-  return NhiMmioWrite(options, NhiMmioRead(options).ValueOr(0) & ~RingEnable);
+  return NhiMmioWrite(options, NhiMmioRead(options).ValueOr(0) & ~nhi::RingEnable);
 }
 
 void NhiRings::TeardownNhiRings() {
   if (started_) {
-    (void)StopRing(Receive.options);
-    (void)StopRing(Transmit.options);
+    (void)StopRing(nhi::ReceiveRing.options);
+    (void)StopRing(nhi::TransmitRing.options);
   }
   if (mapping_)
     (void)nhi_.Unmap(&nhi_, *mapping_);
@@ -110,29 +88,29 @@ void NhiRings::TeardownNhiRings() {
 }
 
 EFI_STATUS NhiRings::SendFrame(Pdf kind, ByteSpan frame) {
-  const uint32_t indexes = TRY(NhiMmioRead(Transmit.index));
-  const uint32_t slot = Producer.Get(indexes);
+  const uint32_t indexes = TRY(NhiMmioRead(nhi::TransmitRing.index));
+  const uint32_t slot = nhi::Producer.Get(indexes);
   const uint32_t next = (slot + 1) % TransmitSlots;
-  if (slot >= TransmitSlots || next == Consumer.Get(indexes))
+  if (slot >= TransmitSlots || next == nhi::Consumer.Get(indexes))
     return EFI_DEVICE_ERROR;
 
   TRY(WriteBytesAt(page_->transmitFrames[slot], 0, frame));
-  page_->transmit[slot].status =
-      FrameKind.With(FrameLength.With(Posted, frame.size()), std::to_underlying(kind));
-  return NhiMmioWrite(Transmit.index, Producer.With(0u, next));
+  page_->transmit[slot].status = nhi::FrameKind.With(
+      nhi::FrameLength.With(nhi::Posted, frame.size()), std::to_underlying(kind));
+  return NhiMmioWrite(nhi::TransmitRing.index, nhi::Producer.With(0u, next));
 }
 
 EFI_STATUS NhiRings::ReceiveFrame(Pdf kind, MutableByteSpan destination) {
-  size_t slot = Consumer.Get(TRY(NhiMmioRead(Receive.index)));
+  size_t slot = nhi::Consumer.Get(TRY(NhiMmioRead(nhi::ReceiveRing.index)));
   for (size_t skipped = 0; skipped <= MostSkippedFrames; ++skipped) {
     slot = (slot + 1) % ReceiveSlots;
     const uint32_t status = TRY(WaitUntilDone(slot));
-    if (FrameKind.Get(status) != std::to_underlying(kind)) {
+    if (nhi::FrameKind.Get(status) != std::to_underlying(kind)) {
       TRY(Repost(slot));
       continue;
     }
 
-    const size_t length = FrameLength.Get(status);
+    const size_t length = nhi::FrameLength.Get(status);
     const bool fits = length <= FrameSize && (destination.empty() || length == destination.size());
     if (fits)
       std::copy_n(page_->receiveFrames[slot], destination.size(), destination.begin());
@@ -146,7 +124,7 @@ EFI_STATUS NhiRings::ReceiveFrame(Pdf kind, MutableByteSpan destination) {
 // Gives the status of the descriptor.
 Result<uint32_t> NhiRings::WaitUntilDone(size_t slot) const {
   for (size_t polls = 0;; ++polls) {
-    if (const uint32_t status = page_->receive[slot].status; (status & Done) != 0)
+    if (const uint32_t status = page_->receive[slot].status; (status & nhi::Done) != 0)
       return status;
     if (polls == MostPolls)
       return EFI_TIMEOUT;
@@ -155,8 +133,8 @@ Result<uint32_t> NhiRings::WaitUntilDone(size_t slot) const {
 }
 
 EFI_STATUS NhiRings::Repost(size_t slot) {
-  page_->receive[slot].status = Posted;
-  return NhiMmioWrite(Receive.index, static_cast<uint32_t>(slot));
+  page_->receive[slot].status = nhi::Posted;
+  return NhiMmioWrite(nhi::ReceiveRing.index, static_cast<uint32_t>(slot));
 }
 
 uint64_t NhiRings::DeviceAddressOf(const void* inPage) const {
