@@ -350,7 +350,7 @@ TEST(SetupMemory, GivesBackTheConsolesWhicheverAllocationFails) {
 // are either all as they were or all as chosen.
 TEST(SetupMemory, ASaveStoresAllOrNothingWhicheverAllocationFails) {
   User user;
-  const EFI_HII_HANDLE page = PublishPage(user.driver, PageGuids[0], u"Main");
+  EFI_HII_HANDLE page = PublishPage(user.driver, PageGuids[0], u"Main");
   size_t poll = 0;
   const auto send = [&](const DisplayEvent& event) {
     (void)user.Service().SendEvent(&user.Service(), &event);
