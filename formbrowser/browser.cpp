@@ -16,7 +16,6 @@ BrowserPrivateData& Browser() { return ImageState<BrowserPrivateData>(); }
 
 EFI_STATUS BrowserPrivateData::Start() {
   TRY(WaypointLibConstructor());
-  imageHandle = ImageHandle();
   hiiDatabase = FindProtocol<EFI_HII_DATABASE_PROTOCOL>();
   configRouting = FindProtocol<EFI_HII_CONFIG_ROUTING_PROTOCOL>();
   devicePathFromText = FindProtocol<EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL>();

@@ -24,7 +24,6 @@ struct BrowserPrivateData {
   EFI_STATUS Start();
 
   BrowserSettings settings;
-  EFI_HANDLE imageHandle = nullptr;
   EFI_HII_HANDLE hiiHandle = nullptr;  // of the browser's own strings
 
   // What the browser installs, all on `handle`.

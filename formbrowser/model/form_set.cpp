@@ -139,12 +139,6 @@ Result<StatementRecord*> InsertStatement(FormRecord& form, Owned<StatementRecord
   return inserted;
 }
 
-void DestroyStatement(FormRecord& form, StatementRecord& statement) {
-  form.formSet->questionIndex.stale = true;
-  form.formSet->links.RemoveIf([&](const auto& link) { return link->statement == &statement; });
-  form.statements.Remove(PositionOf(form.statements, &statement));
-}
-
 EFI_STATUS CreateValueBuffer(FormSetRecord& formSet, StatementRecord& question) {
   // A text that fills its storage is still terminated.
   const size_t size = question.storageWidth + (question.HoldsText() ? sizeof(char16_t) : 0);

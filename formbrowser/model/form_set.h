@@ -162,7 +162,7 @@ struct FormRecord {
   EFI_GUID refreshGuid{};
 
   Expressions expressions;  // rules, conditions, and value, read and write expressions
-  // In IFR order. Change the list only with InsertStatement and DestroyStatement.
+  // In IFR order. Change the list only with InsertStatement.
   Vector<Owned<StatementRecord>> statements;
   Vector<ConfigRequestRecord> configRequests;
   ExpressionList suppressExpressions;
@@ -248,7 +248,6 @@ Result<Owned<StatementRecord>> AllocStatement(FormSetRecord& formSet);
 // Puts it directly after `after`, or last.
 Result<StatementRecord*> InsertStatement(FormRecord& form, Owned<StatementRecord> statement,
                                          const StatementRecord* after = nullptr);
-void DestroyStatement(FormRecord& form, StatementRecord& statement);
 
 // Gives a string, password or ordered list its zeroed buffer for `storageWidth` bytes, and the
 // first two their temporary string. Sets the type of its value.
