@@ -5,6 +5,7 @@
 #include "formbrowser/browsing/event_pump.h"
 #include "formbrowser/browsing/form_history.h"
 #include "formbrowser/browsing/form_loop.h"
+#include "formbrowser/browsing/page_hot_keys.h"
 #include "formbrowser/browsing/page_list.h"
 #include "formbrowser/browsing/refresh.h"
 #include "formbrowser/browsing/waypoints.h"

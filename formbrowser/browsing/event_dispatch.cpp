@@ -7,7 +7,7 @@
 #include "formbrowser/browsing/hot_key_actions.h"
 #include "formbrowser/browsing/navigation.h"
 #include "formbrowser/browsing/new_value.h"
-#include "formbrowser/browsing/page_list.h"
+#include "formbrowser/browsing/page_hot_keys.h"
 #include "formbrowser/browsing/registry.h"
 #include "formbrowser/dialogs/messages.h"
 #include "formbrowser/dialogs/question_popup.h"

@@ -3,11 +3,7 @@
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/page_order.h"
 #include "formbrowser/browsing/registry.h"
-#include "formbrowser/imports/layout_hot_keys.h"
 #include "formbrowser/model/hii_packages.h"
-#include "formbrowser/model/lookup.h"
-#include "formbrowser/service/display_records.h"
-#include "include/form_set_classes.h"
 
 namespace qyx::browser {
 namespace {
@@ -34,28 +30,6 @@ void GetFormSetTitleAndImage(EFI_HII_HANDLE handle, PageRecord& page) {
     page.title = GetToken(formSet->title, handle).ValueOr({}).Release();
     page.image = LoadPoolImage(handle, ImageOf(*formSet));
   }
-}
-
-// The first level of the layout that has any.
-HotKeyList GetPageHotKeys(const FormRecord& form, const StatementRecord* statement) {
-  const FormSetRecord& formSet = *form.formSet;
-  std::optional<StatementKey> key;
-  if (statement != nullptr)
-    key = StatementKey::Of(*statement, GetStatementIndex(form, *statement));
-
-  HotKeyList hotKeys = GetHotKeyEntries(formSet.guid, form.formId, key);
-  const auto fallBackTo = [&](const EFI_GUID& guid) {
-    if (hotKeys.Entries().empty())
-      hotKeys = GetHotKeyEntries(guid, form.formId);
-  };
-  if (FindSetupUtilityFormSet() != nullptr)
-    fallBackTo(SetupUtilityClassGuid);
-  for (const EFI_GUID& classGuid : formSet.ClassGuids()) {
-    if (classGuid != EFI_GUID{})
-      fallBackTo(classGuid);
-  }
-  fallBackTo({});
-  return hotKeys;
 }
 
 }  // namespace
@@ -89,17 +63,6 @@ void FreePageList() {
   for (PageRecord& page : Browser().pages)
     FreeTitleAndImage(page);
   Browser().pages = {};
-}
-
-bool UpdatePageHotKeys(FormRecord& form, const StatementRecord* highlight) {
-  BrowserPrivateData& browser = Browser();
-  HotKeyList hotKeys = GetPageHotKeys(form, highlight);
-  if (AreSameHotKeys(hotKeys.Entries(), {browser.hotKeys, browser.hotKeyCount}))
-    return false;
-  FreeHotKeys(browser.hotKeys, browser.hotKeyCount);
-  browser.hotKeyCount = static_cast<uint32_t>(hotKeys.Entries().size());
-  browser.hotKeys = form.page.hotKeys = hotKeys.Release();
-  return true;
 }
 
 }  // namespace qyx::browser

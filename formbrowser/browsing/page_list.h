@@ -1,4 +1,4 @@
-// The pages of the setup menu, and the hot keys of the page on display.
+// The pages of the setup menu.
 #pragma once
 
 #include "formbrowser/browsing/selection.h"
@@ -10,9 +10,5 @@ EFI_STATUS BuildPageList(std::span<const EFI_HII_HANDLE> handles);
 // Reads the titles and pictures again: the language may have changed.
 void RefreshPageList(const Selection& selection);
 void FreePageList();
-
-// Gives the form's page the hot keys that hold while `highlight` (which may be null) is
-// highlighted. Whether they differ from those before.
-bool UpdatePageHotKeys(FormRecord& form, const StatementRecord* highlight);
 
 }  // namespace qyx::browser
