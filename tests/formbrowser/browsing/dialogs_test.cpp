@@ -11,12 +11,6 @@ using namespace ifr;
 
 class QuestionDialogTest : public testing::Test, protected User {
  protected:
-  void Show(const Ifr& statements) {
-    driver.block.resize(12);
-    driver.Publish(FormSetOf(driver, TestGuid(1)).With(Form(1).With(statements)));
-    Enter(driver);
-  }
-
   Ifr Options(std::initializer_list<uint8_t> values) {
     Ifr options;
     for (const uint8_t value : values)
@@ -32,9 +26,9 @@ class QuestionDialogTest : public testing::Test, protected User {
 
 TEST_F(QuestionDialogTest, EachKindOfQuestionHasItsDialog) {
   driver.block = {0, 2, 1, 3, 'a', 0};
-  Show(Numeric(Byte(1), {.maximum = 25}) + OrderedList(Byte(2), 3).With(Options({1, 2, 3})) +
-       StringField(Byte(5, driver.Id(u"Name")), 2, 2) + Date(Byte(9)) +
-       Time({.id = 20}, QF_TIME_STORAGE_TIME));
+  EnterForm(Numeric(Byte(1), {.maximum = 25}) + OrderedList(Byte(2), 3).With(Options({1, 2, 3})) +
+            StringField(Byte(5, driver.Id(u"Name")), 2, 2) + Date(Byte(9)) +
+            Time({.id = 20}, QF_TIME_STORAGE_TIME));
   Open(1);
   EXPECT_EQ(Dialog().flags, 0x30004u);
   EXPECT_THAT(Dialog().inputs, ElementsAre(u"   "));
@@ -70,7 +64,7 @@ TEST_F(QuestionDialogTest, EachKindOfQuestionHasItsDialog) {
 
 TEST_F(QuestionDialogTest, ValuesThatFitNoOptionAreReportedOnceAndPutRight) {
   driver.block = {9, 2, 0, 0, 1, 7};
-  Show(
+  EnterForm(
       OneOf(Byte(1, driver.Id(u"Mode"))).With(SuppressIf(True()).With(Options({1})), Options({2})) +
       OrderedList(Byte(2), 3).With(Options({1, 2, 3})) +
       OrderedList(Byte(5), 2).With(Options({4, 1})));
@@ -85,8 +79,8 @@ TEST_F(QuestionDialogTest, FaultsThatCannotBePutRightDoNotKeepTheFormFromShowing
   driver.onCall = [](const FormDriver::Call& call, EFI_IFR_TYPE_VALUE&) {
     return call.action == EFI_BROWSER_ACTION_CHANGING ? EFI_ACCESS_DENIED : EFI_UNSUPPORTED;
   };
-  Show(OneOf(Byte(1, 0, EFI_IFR_FLAG_CALLBACK)).With(Options({1})) +
-       Numeric(Byte(28, driver.Id(u"Far"))));
+  EnterForm(OneOf(Byte(1, 0, EFI_IFR_FLAG_CALLBACK)).With(Options({1})) +
+            Numeric(Byte(28, driver.Id(u"Far"))));
   Dismiss();
   EXPECT_THAT(Dismiss(), ElementsAre(u"Question variable offset exceeds the varstore size!",
                                      u"(Far: question variable offset=0x1B, varstore size=0xC)"));
@@ -174,7 +168,7 @@ TEST(Passwords, TheLayoutAndTheWaypointsHaveTheirSay) {
 
 TEST_F(QuestionDialogTest, APasswordWithoutACallbackGoesStraightToItsStorage) {
   driver.block = {'a', 0};
-  Show(Password(Byte(1), 1, 3));
+  EnterForm(Password(Byte(1), 1, 3));
   Open(1);
   Type({u"a"});
   Type({u"bc", u"bc"});

@@ -8,12 +8,6 @@ using namespace ifr;
 
 class OnDisplayTest : public testing::Test, protected User {
  protected:
-  void Show(const Ifr& question) {
-    driver.block.resize(8);
-    driver.Publish(FormSetOf(driver, TestGuid(1)).With(Form(1).With(question)));
-    Enter(driver);
-  }
-
   // With the record that ends the array.
   std::vector<BrowserConsoleDevice> ConsolesOf(int32_t engineNumber) {
     uint32_t count = 0;
@@ -25,8 +19,8 @@ class OnDisplayTest : public testing::Test, protected User {
 };
 
 TEST_F(OnDisplayTest, AWarningLetsAChangePassAndAnInconsistencyDoesNot) {
-  Show(Numeric(Byte(1)).With(WarningIf(This() > Uint8(5), driver.Id(u"Hot")),
-                             InconsistentIf(This() > Uint8(9), driver.Id(u"Too hot"))));
+  EnterForm(Numeric(Byte(1)).With(WarningIf(This() > Uint8(5), driver.Id(u"Hot")),
+                                  InconsistentIf(This() > Uint8(9), driver.Id(u"Too hot"))));
   Change(1, 6);
   EXPECT_THAT(Dismiss(), ElementsAre(u"Hot"));
   EXPECT_EQ(Value(1), 6u);
@@ -38,7 +32,7 @@ TEST_F(OnDisplayTest, AWarningLetsAChangePassAndAnInconsistencyDoesNot) {
 }
 
 TEST_F(OnDisplayTest, EnginesLearnTheirNumbersAndConsoles) {
-  Show(Numeric(Byte(1)));
+  EnterForm(Numeric(Byte(1)));
   uint32_t count = 0;
   uint32_t* numbers = nullptr;
   ASSERT_OK(Service().GetEngineIds(&Service(), &count, &numbers));

@@ -25,6 +25,12 @@ void User::Enter(std::vector<EFI_HII_HANDLE> handles) {
   Start([this, handles = std::move(handles)] { return SendForm(handles); });
 }
 
+void User::EnterForm(const ifr::Ifr& statements) {
+  driver.block.resize(12);
+  driver.Publish(FormSetOf(driver, TestGuid(1)).With(ifr::Form(1).With(statements)));
+  Enter(driver);
+}
+
 void User::Settle() {
   if (!firmware_.IsRunning())
     Hang("the browser has returned already");

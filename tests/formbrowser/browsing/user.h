@@ -26,6 +26,8 @@ class User : public BrowseBed {
   void Start(std::function<EFI_STATUS()> call);
   void Enter(std::vector<EFI_HII_HANDLE> handles);
   void Enter(FormDriver& owner) { Enter({owner.hiiHandle}); }
+  // Enters form 1 of the driver's form set, made of `statements` over a block of 12 bytes.
+  void EnterForm(const ifr::Ifr& statements);
   void Settle();
   void Wait(Duration duration);
 
