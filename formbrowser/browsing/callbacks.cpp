@@ -2,7 +2,7 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/navigation.h"
-#include "formbrowser/browsing/registry.h"
+#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/browsing/user_input.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/values/question_driver.h"

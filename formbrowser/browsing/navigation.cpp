@@ -5,6 +5,7 @@
 #include "formbrowser/browsing/form_history.h"
 #include "formbrowser/browsing/hii_search.h"
 #include "formbrowser/browsing/registry.h"
+#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/dialogs/messages.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/hii_packages.h"

@@ -1,7 +1,7 @@
 #include "formbrowser/browsing/page_hot_keys.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/registry.h"
+#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/imports/layout_hot_keys.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/service/display_records.h"

@@ -2,7 +2,7 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/page_order.h"
-#include "formbrowser/browsing/registry.h"
+#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/model/hii_packages.h"
 
 namespace qyx::browser {

@@ -1,7 +1,6 @@
 #include "formbrowser/browsing/registry.h"
 
 #include "formbrowser/browsing/browser_context.h"
-#include "formbrowser/browsing/changes.h"
 #include "formbrowser/browsing/form_loop.h"
 #include "formbrowser/imports/layout_override.h"
 #include "formbrowser/model/hii_packages.h"
@@ -15,8 +14,6 @@
 
 namespace qyx::browser {
 namespace {
-
-constexpr EFI_FORM_ID MapFormId = 0xFFFF;
 
 // Gives the form set its GUID and its IFR.
 EFI_STATUS GetIfrBinaryData(FormSetRecord& formSet, const EFI_GUID& wanted) {
@@ -71,20 +68,6 @@ Result<FormSetRecord*> RegisterWithValues(OwnedFormSet parsed) {
 
 EFI_STATUS LoadWithoutLayout(EFI_HII_HANDLE handle) {
   return RegisterWithValues(TRY(InitializeFormSet(handle, {}))).Status();
-}
-
-bool HasStorageToRoute(const FormSetRecord& formSet) {
-  return std::ranges::any_of(formSet.storages, [](const FormSetStorage& reference) {
-    return reference.storage->type != StorageType::EfiVariable && reference.elementCount != 0;
-  });
-}
-
-FormSetRecord* FindPreferringCurrent(auto matches) {
-  BrowserPrivateData& browser = Browser();
-  if (browser.currentFormSet != nullptr && matches(browser.currentFormSet))
-    return browser.currentFormSet;
-  auto* found = std::ranges::find_if(browser.loadedFormSets, matches);
-  return found != browser.loadedFormSets.end() ? *found : nullptr;
 }
 
 }  // namespace
@@ -211,37 +194,6 @@ bool IsStorageUsedByOthers(const BrowserStorage& storage, const FormSetRecord& f
   };
   return std::ranges::any_of(Browser().loadedFormSets, usesStorage) ||
          BrowserContext::IsUsedByOuterRun(storage);
-}
-
-FormSetRecord* FindSetupUtilityFormSet() {
-  return FindPreferringCurrent([](FormSetRecord* formSet) { return formSet->IsSetupUtility(); });
-}
-
-FormSetRecord* FindSetupUtilityFormSetWithStorage() {
-  return FindPreferringCurrent([](FormSetRecord* formSet) {
-    return formSet->IsSetupUtility() && HasStorageToRoute(*formSet);
-  });
-}
-
-// Form sets that name the same storage have one record of it, so the edits are there already.
-void PropagateStorageCopies(FormSetRecord& source) {
-  const auto isInSource = [&](const FormSetStorage& reference) {
-    return reference.elementCount != 0 && FindStorageReference(source, *reference.storage);
-  };
-  for (const FormSetWatch& watch : WatchLoadedFormSets().ValueOr({})) {
-    FormSetRecord* other = watch.Get();
-    if (other == nullptr || other == &source || other->IsSetupUtility() ||
-        !ValidateFormSet(*other) || std::ranges::none_of(other->storages, isInSource))
-      continue;
-    (void)LoadFormSetValues(*other);
-    UpdateValueChangedFlags(other, nullptr, BrowserScope::FormSet);
-  }
-}
-
-FormRecord* FindMapForm(const FormSetRecord& formSet) {
-  if (FormRecord* form = IdToForm(formSet, MapFormId))
-    return form;
-  return formSet.forms.empty() ? nullptr : formSet.forms.back().get();
 }
 
 }  // namespace qyx::browser

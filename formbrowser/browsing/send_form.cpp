@@ -7,6 +7,7 @@
 #include "formbrowser/browsing/form_loop.h"
 #include "formbrowser/browsing/page_list.h"
 #include "formbrowser/browsing/registry.h"
+#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/browsing/waypoints.h"
 #include "formbrowser/dialogs/dialog_loop.h"
 #include "formbrowser/service/display_records.h"

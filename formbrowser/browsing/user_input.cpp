@@ -7,7 +7,7 @@
 #include "formbrowser/browsing/form_history.h"
 #include "formbrowser/browsing/navigation.h"
 #include "formbrowser/browsing/new_value.h"
-#include "formbrowser/browsing/registry.h"
+#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/dialogs/messages.h"
 #include "formbrowser/dialogs/password_flow.h"
 #include "formbrowser/values/defaults.h"

@@ -1,7 +1,7 @@
 #include "formbrowser/service/setup_menu.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/registry.h"
+#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/dialogs/browser_strings.h"
 
 namespace qyx::browser {

@@ -3,6 +3,7 @@
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/callbacks.h"
 #include "formbrowser/browsing/registry.h"
+#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/imports/import.h"
 #include "formbrowser/model/lookup.h"

@@ -5,6 +5,7 @@
 #include "formbrowser/browsing/config_calls.h"
 #include "formbrowser/browsing/registry.h"
 #include "formbrowser/browsing/selection.h"
+#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_driver.h"
