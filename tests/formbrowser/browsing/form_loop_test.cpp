@@ -18,21 +18,14 @@ constexpr EFI_BROWSER_ACTION Retrieve = EFI_BROWSER_ACTION_RETRIEVE;
 constexpr EFI_BROWSER_ACTION FormOpen = EFI_BROWSER_ACTION_FORM_OPEN;
 constexpr EFI_BROWSER_ACTION FormClose = EFI_BROWSER_ACTION_FORM_CLOSE;
 
-void Show(User& user, const Ifr& forms) {
-  user.driver.block.resize(8);
-  user.driver.Publish(FormSetOf(user.driver, TestGuid(1)).With(forms));
-  user.Enter(user.driver);
-}
-
 class FormLoopTest : public testing::Test, protected User {
  protected:
-  void Show(const Ifr& forms) { test::Show(*this, forms); }
   std::vector<Call> TakeCalls() { return std::exchange(driver.calls, {}); }
 };
 
 TEST_F(FormLoopTest, CallbacksComeInOrder) {
-  Show(Form(1).With(Numeric(Byte(1, 0, CallsBack)), Numeric(Byte(2)),
-                    DisableIf(True()).With(Numeric(Byte(3, 0, CallsBack)))));
+  EnterForm(Numeric(Byte(1, 0, CallsBack)), Numeric(Byte(2)),
+            DisableIf(True()).With(Numeric(Byte(3, 0, CallsBack))));
   EXPECT_THAT(TakeCalls(), ElementsAre(Call{FormOpen, 1}, Call{FormOpen, 0}, Call{Retrieve, 1}));
   Change(1, 5);
   EXPECT_THAT(TakeCalls(), ElementsAre(Call{Changing, 1}, Call{Changed, 1}, Call{FormClose, 0}));
@@ -41,8 +34,8 @@ TEST_F(FormLoopTest, CallbacksComeInOrder) {
 }
 
 TEST_F(FormLoopTest, AChangingCallbackDecidesWhichValueStays) {
-  Show(Form(1).With(Numeric(Byte(1, 0, CallsBack))
-                        .With(InconsistentIf(This() == Uint8(13), driver.Id(u"Unlucky")))));
+  EnterForm(Numeric(Byte(1, 0, CallsBack))
+                .With(InconsistentIf(This() == Uint8(13), driver.Id(u"Unlucky"))));
   const auto change = [&](uint8_t entered, EFI_STATUS answer, uint8_t driversValue) {
     driver.onCall = [=](const Call& call, EFI_IFR_TYPE_VALUE& value) {
       if (call.action != Changing)
@@ -85,7 +78,8 @@ TEST(ActionRequests, HaveTheirEffects) {
     SCOPED_TRACE(expected.request);
     User user;
     user.driver.onCall = [](const Call&, EFI_IFR_TYPE_VALUE&) { return EFI_SUCCESS; };
-    Show(user, Form(1).With(Goto({.id = 9}, 2)) + Form(2).With(Numeric(Byte(1, 0, CallsBack))));
+    user.EnterForms(Form(1).With(Goto({.id = 9}, 2)) +
+                    Form(2).With(Numeric(Byte(1, 0, CallsBack))));
     user.Open(9);
     user.driver.actionRequest = expected.request;
     user.Change(1, 5);
@@ -103,7 +97,7 @@ TEST(ActionRequests, HaveTheirEffects) {
 
 TEST_F(FormLoopTest, ARequestedSubmitThatFailsDoesNotLeave) {
   driver.onCall = [](const Call&, EFI_IFR_TYPE_VALUE&) { return EFI_SUCCESS; };
-  Show(Form(1).With(Numeric(Byte(1, 0, CallsBack))));
+  EnterForm(Numeric(Byte(1, 0, CallsBack)));
   driver.actionRequest = EFI_BROWSER_ACTION_REQUEST_SUBMIT;
   driver.routeStatus = EFI_DEVICE_ERROR;
   Change(1, 5);
@@ -112,8 +106,8 @@ TEST_F(FormLoopTest, ARequestedSubmitThatFailsDoesNotLeave) {
 }
 
 TEST_F(FormLoopTest, IntervalsAndEventsReloadTheirQuestions) {
-  Show(Form(1).With(RefreshId(TestGuid(6)), Numeric(Byte(1)).With(Refresh(3)),
-                    Numeric(Byte(2)).With(RefreshId(TestGuid(5))), Numeric(Byte(3))));
+  EnterForm(RefreshId(TestGuid(6)), Numeric(Byte(1)).With(Refresh(3)),
+            Numeric(Byte(2)).With(RefreshId(TestGuid(5))), Numeric(Byte(3)));
   const auto values = [&] { return std::vector{Value(1), Value(2), Value(3)}; };
   std::ranges::fill(driver.block, 4);
   Wait(2900ms);
@@ -129,8 +123,8 @@ TEST_F(FormLoopTest, IntervalsAndEventsReloadTheirQuestions) {
 }
 
 TEST_F(FormLoopTest, AClockTicksOnceASecondAndSparesTheValueOfAnOpenDialog) {
-  Show(Form(1).With(Time({.id = 9}, QF_TIME_STORAGE_TIME),
-                    OneOf(Byte(1)).With(Option(0, 0), Option(driver.Id(u"On"), 1))));
+  EnterForm(Time({.id = 9}, QF_TIME_STORAGE_TIME),
+            OneOf(Byte(1)).With(Option(0, 0), Option(driver.Id(u"On"), 1)));
   engine.events.clear();
   for (int step = 0; step < 25; ++step)
     Wait(100ms);
@@ -151,7 +145,7 @@ TEST_F(FormLoopTest, FormsThatADriverReplacesAreLoadedAgain) {
       driver.Publish(FormSetOf(driver, TestGuid(1)).With(first, second));
     return EFI_SUCCESS;
   };
-  Show(first);
+  EnterForms(first);
   Change(1, 5);
   Open(9);
   EXPECT_THAT(Prompts(), ElementsAre(u"Made just now"));
@@ -166,10 +160,10 @@ TEST_F(FormLoopTest, FormsThatADriverReplacesAreLoadedAgain) {
 }
 
 TEST_F(FormLoopTest, GotosThatLeadNowhereStay) {
-  Show(Form(1).With(Goto({.id = 1}, 2), Goto({.id = 2}, 77), Goto({.id = 3}, 1, 0, TestGuid(77)),
-                    Goto({.id = 4}, 0, 2), Goto({.id = 5}, 3)) +
-       SuppressIf(True()).With(Form(2)) +
-       Form(3).With(Modal(), Goto({.id = 6}, 1, 0, TestGuid(1))));
+  EnterForms(
+      Form(1).With(Goto({.id = 1}, 2), Goto({.id = 2}, 77), Goto({.id = 3}, 1, 0, TestGuid(77)),
+                   Goto({.id = 4}, 0, 2), Goto({.id = 5}, 3)) +
+      SuppressIf(True()).With(Form(2)) + Form(3).With(Modal(), Goto({.id = 6}, 1, 0, TestGuid(1))));
   Open(1);
   EXPECT_THAT(Dismiss(), ElementsAre(u"Form is suppressed. Nothing is displayed."));
   Open(2);
@@ -187,7 +181,7 @@ TEST_F(FormLoopTest, LeavingAChangedFormSetAsksFirst) {
   FormDriver& other = AddDriver();
   other.block = {0};
   other.Publish(FormSetOf(other, TestGuid(2)).With(Form(7).With(Numeric(Byte(1)))));
-  Show(Form(1).With(Numeric(Byte(1)), Goto({.id = 9}, 7, 0, TestGuid(2))));
+  EnterForm(Numeric(Byte(1)), Goto({.id = 9}, 7, 0, TestGuid(2)));
   const uint32_t home = Page().pageId;
   Change(1, 5);
   Open(9);
@@ -215,7 +209,7 @@ TEST_F(FormLoopTest, ADevicePathTellsTwoDevicesOfOneKindApart) {
     device.block = {value};
     device.Publish(FormSetOf(device, TestGuid(2)).With(Form(1).With(Numeric(Byte(1)))));
   }
-  Show(Form(1).With(Goto({.id = 9}, 1, 0, TestGuid(2), driver.Id(u"The last device"))));
+  EnterForm(Goto({.id = 9}, 1, 0, TestGuid(2), driver.Id(u"The last device")));
   Open(9);
   EXPECT_TRUE(Dismiss().at(0).starts_with(u"Convert string to device path fail."));
 
@@ -232,9 +226,9 @@ TEST_F(FormLoopTest, ADevicePathTellsTwoDevicesOfOneKindApart) {
 TEST_F(FormLoopTest, ButtonsLoadDefaultsAndRouteTheirStrings) {
   const String header = Must(MakeConfigHeader(TestGuid(1), u"Data", driver.driverHandle));
   const EFI_STRING_ID string = driver.Id(std::u16string{header} + u"&OFFSET=7&WIDTH=1&VALUE=2a");
-  Show(Form(1).With(Numeric(Byte(1)).With(Default(4, EFI_HII_DEFAULT_CLASS_SAFE)),
-                    ResetButton(0, 0, EFI_HII_DEFAULT_CLASS_SAFE), Action({.id = 8}, string),
-                    Action({.id = 9}, driver.Id(u"GUID= and no more"))));
+  EnterForm(Numeric(Byte(1)).With(Default(4, EFI_HII_DEFAULT_CLASS_SAFE)),
+            ResetButton(0, 0, EFI_HII_DEFAULT_CLASS_SAFE), Action({.id = 8}, string),
+            Action({.id = 9}, driver.Id(u"GUID= and no more")));
   auto select = MakeEvent<QuestionEvent>(DISPLAY_EVENT_SELECT_QUESTION);
   select.pageId = Page().pageId;
   select.opCode = browser::Browser().currentSelection->form->statements[1]->opCode;
@@ -258,9 +252,9 @@ TEST_F(FormLoopTest, TheFrontPageCannotBeLeft) {
 
 TEST_F(FormLoopTest, EventsThatMakeNoSenseChangeNothing) {
   driver.block = {1, 1, 1, 2, 0, 0, 0, 0};
-  Show(Form(1).With(Numeric(Byte(1), {.maximum = 9}), OneOf(Byte(2)).With(Option(0, 1)),
-                    OrderedList(Byte(3), 2).With(Option(0, 1), Option(0, 2)),
-                    StringField(Byte(5), 0, 2), GrayOutIf(True()).With(CheckBox({.id = 6}))));
+  EnterForm(Numeric(Byte(1), {.maximum = 9}), OneOf(Byte(2)).With(Option(0, 1)),
+            OrderedList(Byte(3), 2).With(Option(0, 1), Option(0, 2)), StringField(Byte(5), 0, 2),
+            GrayOutIf(True()).With(CheckBox({.id = 6})));
   engine.events.clear();
 
   for (const uint32_t size : {0u, 11u, 63u, 0x10000u, UINT32_MAX})
@@ -289,7 +283,7 @@ TEST_F(FormLoopTest, EventsThatMakeNoSenseChangeNothing) {
 }
 
 TEST_F(FormLoopTest, TimersFireOnceAndEqualOnesAreOne) {
-  Show(Form(1));
+  EnterForms(Form(1));
   const auto start = [&](uint32_t id, int32_t target, uint64_t milliseconds) {
     auto event = MakeEvent<TimerEvent>(DISPLAY_EVENT_TIMER, target);
     event.timerId = id;
@@ -325,7 +319,7 @@ TEST(Waypoints, SeeInputAndIdleTime) {
         const char16_t key = data.key.Key.UnicodeChar++;
         return key == u'a' ? SkipDefault : key == u'b' ? TakeData : NotHandled;
       }};
-  Show(user, Form(1));
+  user.EnterForms(Form(1));
   user.keyboard.Type(u"abx");
   user.Settle();
   EXPECT_EQ(user.engine.typed, u"cx");

@@ -25,9 +25,9 @@ void User::Enter(std::vector<EFI_HII_HANDLE> handles) {
   Start([this, handles = std::move(handles)] { return SendForm(handles); });
 }
 
-void User::EnterForm(const ifr::Ifr& statements) {
+void User::EnterForms(const ifr::Ifr& forms) {
   driver.block.resize(12);
-  driver.Publish(FormSetOf(driver, TestGuid(1)).With(ifr::Form(1).With(statements)));
+  driver.Publish(FormSetOf(driver, TestGuid(1)).With(forms));
   Enter(driver);
 }
 

@@ -26,8 +26,13 @@ class User : public BrowseBed {
   void Start(std::function<EFI_STATUS()> call);
   void Enter(std::vector<EFI_HII_HANDLE> handles);
   void Enter(FormDriver& owner) { Enter({owner.hiiHandle}); }
-  // Enters form 1 of the driver's form set, made of `statements` over a block of 12 bytes.
-  void EnterForm(const ifr::Ifr& statements);
+  // Enters the driver's form set, made of `forms` over a block of 12 bytes.
+  void EnterForms(const ifr::Ifr& forms);
+  // The same with one form, whose id is 1.
+  template <std::derived_from<ifr::Ifr>... Statements>
+  void EnterForm(const Statements&... statements) {
+    EnterForms(ifr::Form(1).With(statements...));
+  }
   void Settle();
   void Wait(Duration duration);
 
