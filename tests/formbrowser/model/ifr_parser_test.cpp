@@ -251,5 +251,19 @@ TEST_F(IfrParserTest, AParseThatRunsOutOfMemoryLeavesNothingBehind) {
   EXPECT_GT(nth, 30u);
 }
 
+// A vector moves its watches as it grows, and each must still hear of the end of its form set.
+TEST_F(IfrParserTest, EveryWatchOfAFormSetTurnsNullWhenItIsDestroyed) {
+  OwnedFormSet formSet = Must(Parse(FormSetOf(Form(1))));
+  Vector<FormSetWatch> watches;
+  for (int count = 0; count < 9; ++count)
+    ASSERT_OK(watches.Append(FormSetWatch{formSet.get()}));
+  const FormSetWatch copied{watches[0]};
+  ASSERT_TRUE(copied && watches[0] && watches[8]);
+
+  formSet.reset();
+  EXPECT_FALSE(copied);
+  EXPECT_TRUE(std::ranges::none_of(watches, &FormSetWatch::operator bool));
+}
+
 }  // namespace
 }  // namespace qyx::browser
