@@ -27,8 +27,6 @@ ListOf<ToolHandlerEntry> EntriesOf(const LIST_ENTRY& chain) {
   return {chain, &ToolHandlerEntry::link};
 }
 
-}  // namespace
-
 bool IsCommandEnabled(const CommandGroups& groups, ToolCommand command) {
   const uint8_t number = std::to_underlying(command);
   for (const GroupRange& range : GroupRanges) {
@@ -38,9 +36,9 @@ bool IsCommandEnabled(const CommandGroups& groups, ToolCommand command) {
   return true;
 }
 
-CommandChains::ToolCommandRecord::ToolCommandRecord(ToolCommand command) : command(command) {
-  InitializeList(chain);
-}
+}  // namespace
+
+CommandChains::ToolCommandRecord::ToolCommandRecord() { InitializeList(chain); }
 
 CommandChains::ToolCommandRecord::~ToolCommandRecord() { Remove(0, UINT8_MAX); }
 
@@ -75,7 +73,7 @@ EFI_STATUS CommandChains::RegisterCommand(ToolCommand command, ToolHandler handl
       .signature = ToolHandlerEntry::ExpectedSignature, .handler = handler, .priority = priority}));
   auto& record = records_[std::to_underlying(command)];
   if (record == nullptr)
-    record = TRY(Make<ToolCommandRecord>(command));
+    record = TRY(Make<ToolCommandRecord>());
   TRY(record->Insert(std::move(entry)));
   ++generation_;
   return EFI_SUCCESS;

@@ -10,8 +10,6 @@
 
 namespace qyx::tool_interface {
 
-bool IsCommandEnabled(const CommandGroups& groups, ToolCommand command);
-
 class CommandChains {
   struct ToolCommandRecord;
 
@@ -43,13 +41,12 @@ class CommandChains {
 
  private:
   struct ToolCommandRecord : Pinned {
-    explicit ToolCommandRecord(ToolCommand command);
+    ToolCommandRecord();
     ~ToolCommandRecord();
 
     EFI_STATUS Insert(Owned<ToolHandlerEntry> entry);
     void Remove(uint8_t low, uint8_t high);
 
-    ToolCommand command;
     LIST_ENTRY chain;
   };
 

@@ -25,7 +25,6 @@ class ToolBuffer : Pinned {
 
   // The bytes themselves, for output and for data that are only passed on.
   Result<MutableByteSpan> Map(AddressRange range) const;
-  Result<Bytes> Copy(AddressRange range) const { return Bytes::From(TRY(Map(range))); }
   EFI_STATUS ReadBytes(uint64_t address, MutableByteSpan bytes) const;
   EFI_STATUS WriteBytes(uint64_t address, ByteSpan bytes) const;
 
