@@ -57,16 +57,10 @@ EFI_STATUS ToolInterface::StartLibraries() const {
 }
 
 EFI_STATUS ToolInterface::StartCommands() {
-  static constexpr ToolHandlerRow Table[] = {
-      {ToolCommand::GetBuffers, "S83Kn_GetCmdBuf0000",
-       Handler<&ToolInterface::ReportCommandBuffer>},
-      {ToolCommand::GetBuffers, "S83Kn_GetImageBuf00", Handler<&ToolInterface::ReportImageBuffer>},
-  };
-  TRY(RegisterCommandTable(context_.chains, Table));
   for (const auto start :
        {StartVariableCommands, StartVersionCommand, StartPlatformInfoCommand, StartRomMapCommands,
         StartFlashCommands, StartFinishCommand, StartTopSwapCommand, StartEcCommands,
-        StartKeyCopyCommands, StartExtDataCommands, StartSecureFlashCommand})
+        StartKeyCopyCommands, StartExtDataCommands, StartSecureFlashCommand, StartBufferCommand})
     TRY(start(context_));
   TRY(StartOnce<Authentication>(context_));
   authentication_ = &ImageState<Authentication>();
@@ -126,24 +120,6 @@ size_t ToolInterface::Run(ToolCommand command, CommandChains::Chain chain, uint8
     }
   }
   return 0;
-}
-
-EFI_STATUS ToolInterface::ReportCommandBuffer() {
-  if (!context_.commandBuffer.Exists() || !context_.settings.commandBuffer.reported)
-    return EFI_UNSUPPORTED;
-  context_.caller.Set(Ecx, context_.commandBuffer.Range().base);
-  context_.caller.Set(Edx, context_.commandBuffer.Range().size);
-  return EFI_SUCCESS;
-}
-
-EFI_STATUS ToolInterface::ReportImageBuffer() {
-  if (!context_.imageBuffer.Exists())
-    return EFI_SUCCESS;
-  if (!context_.settings.imageBuffer.reported)
-    return EFI_UNSUPPORTED;
-  context_.caller.Set(Esi, context_.imageBuffer.Range().base);
-  context_.caller.Set(Edi, context_.imageBuffer.Range().size);
-  return EFI_SUCCESS;
 }
 
 EFI_STATUS ToolInterface::Register(ToolCommand command, ToolHandler handler, uint8_t priority) {

@@ -24,10 +24,6 @@ class ToolInterface : public ToolSmiProtocol {
   size_t Run(ToolCommand command, CommandChains::Chain chain, uint8_t low, uint8_t high);
   void OnExitBootServices() { refusesCalls_ = true; }
 
-  // Command 0x83.
-  EFI_STATUS ReportCommandBuffer();
-  EFI_STATUS ReportImageBuffer();
-
   // The members of the protocol.
   EFI_STATUS Register(ToolCommand command, ToolHandler handler, uint8_t priority);
   EFI_STATUS Unregister(ToolCommand command, uint8_t low, uint8_t high);

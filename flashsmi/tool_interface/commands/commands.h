@@ -16,6 +16,7 @@ EFI_STATUS StartEcCommands(ToolSmiContext& context);           // 0x20, 0x21
 EFI_STATUS StartExtDataCommands(ToolSmiContext& context);      // 0x41, 0x42, 0x47
 EFI_STATUS StartSecureFlashCommand(ToolSmiContext& context);   // 0x48
 EFI_STATUS StartKeyCopyCommands(ToolSmiContext& context);      // 0x49, 0x4B
+EFI_STATUS StartBufferCommand(ToolSmiContext& context);        // 0x83
 
 // The part of command 0x16 that runs before every command, because the tool overwrites the update
 // marker long before it finishes.

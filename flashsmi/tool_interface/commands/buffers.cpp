@@ -1,0 +1,45 @@
+// Command 0x83: where the command buffer and the image buffer lie.
+#include "flashsmi/tool_interface/commands/commands.h"
+
+namespace qyx::tool_interface {
+namespace {
+
+class BufferCommand : public CommandTopic {
+ public:
+  using CommandTopic::CommandTopic;
+
+  EFI_STATUS Start() {
+    using enum ToolCommand;
+    static constexpr ToolHandlerRow Table[] = {
+        {GetBuffers, "S83Kn_GetCmdBuf0000", Handler<&BufferCommand::ReportCommandBuffer>},
+        {GetBuffers, "S83Kn_GetImageBuf00", Handler<&BufferCommand::ReportImageBuffer>},
+    };
+    return RegisterCommandTable(context_.chains, Table);
+  }
+
+ private:
+  EFI_STATUS ReportCommandBuffer() {
+    if (!buffer_.Exists() || !context_.settings.commandBuffer.reported)
+      return EFI_UNSUPPORTED;
+    caller_.Set(Ecx, buffer_.Range().base);
+    caller_.Set(Edx, buffer_.Range().size);
+    return EFI_SUCCESS;
+  }
+
+  EFI_STATUS ReportImageBuffer() {
+    const ToolBuffer& image = context_.imageBuffer;
+    if (!image.Exists())
+      return EFI_SUCCESS;
+    if (!context_.settings.imageBuffer.reported)
+      return EFI_UNSUPPORTED;
+    caller_.Set(Esi, image.Range().base);
+    caller_.Set(Edi, image.Range().size);
+    return EFI_SUCCESS;
+  }
+};
+
+}  // namespace
+
+EFI_STATUS StartBufferCommand(ToolSmiContext& context) { return StartOnce<BufferCommand>(context); }
+
+}  // namespace qyx::tool_interface
