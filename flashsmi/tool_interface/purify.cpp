@@ -1,10 +1,7 @@
 #include "flashsmi/tool_interface/purify.h"
 
 #include "flashsmi/tool_interface/tool_status.h"
-#include "library/flash_map/flash_map.h"
-#include "library/spi_flash/cache.h"
 #include "library/variable/variable.h"
-#include "library/variable_store/variable_store.h"
 
 namespace qyx::tool_interface {
 namespace {
@@ -12,7 +9,6 @@ namespace {
 // The operating system's own variables.
 constexpr EFI_GUID NeverPurifiedVendor = "77fa9abd-0359-4d32-bd60-28f4e78f784b"_guid;
 constexpr size_t FirstNameLength = 40;
-constexpr uint8_t NotDeletedBit = Bit(1);
 
 struct VariableName {
   EFI_GUID vendor{};
@@ -131,66 +127,10 @@ EFI_STATUS Purify(const PurifySettings& settings, OemServices& oem) {
   return list.DeletesNothing() ? EFI_SUCCESS : DeleteVariables(list);
 }
 
-Result<Bytes> ReadFirstStore(AddressRange region) {
-  const Bytes header = TRY(ReadFlashRange({region.base, VarStoreHeaderSize()}));
-  return ReadFlashRange(
-      {region.base, std::min<uint64_t>(TRY(VarStoreGetSize(header)), region.size)});
-}
-
-// Tells whether there was one.
-bool MarkOtherSizesDeleted(Bytes& image, const VariableKey& key, size_t expectedSize) {
-  bool marked = false;
-  for (const VariableRecord& stored : VariablesOfImage(image)) {
-    if ((stored.IsAdded() || stored.IsInDeletion()) && stored.key == key &&
-        stored.data.size() != expectedSize) {
-      image[stored.offset + offsetof(VariableHeader, state)] &= ~NotDeletedBit;
-      marked = true;
-    }
-  }
-  return marked;
-}
-
-EFI_STATUS DropResized(Flash& flash, uint64_t skuId) {
-  const AddressRange factory = VarLibFactoryCopyRegion();
-  if (factory.size == 0)
-    return EFI_SUCCESS;
-  const AddressRange store = TRY(FdmGetRegion(VariableStoreRegion));
-  // The tool has just rewritten both.
-  SpiFlushCacheRange(store.base, store.size);
-  SpiFlushCacheRange(factory.base, factory.size);
-
-  Bytes image = TRY(ReadFlashRange(store));
-  const Bytes commonDefaults = TRY(ReadFirstStore(factory));
-  Result<Bytes> skuStore = VarStoreFindById(skuId);
-  if (skuStore.Status() == EFI_OUT_OF_RESOURCES)
-    return EFI_OUT_OF_RESOURCES;
-  const Bytes skuDefaults = std::move(skuStore).ValueOr({});
-
-  bool changed = false;
-  for (const VariableRecord& common : VariablesOfStore(commonDefaults)) {
-    if (!common.IsAdded())
-      continue;
-    const VariableRecord expected =
-        VariablesOfStore(skuDefaults).FindAdded(common.key).value_or(common);
-    changed |= MarkOtherSizesDeleted(image, common.key, expected.data.size());
-  }
-  // Only bits were cleared, so nothing needs erasing.
-  return changed ? flash.Write(flash.ToolAddress(store.base), image) : EFI_SUCCESS;
-}
-
-// The flash commands would otherwise report it as an error of the flash.
-EFI_STATUS NameLackOfMemory(EFI_STATUS status) {
-  return status == EFI_OUT_OF_RESOURCES ? Refusal(ToolStatus::OutOfResources) : status;
-}
-
 }  // namespace
 
 EFI_STATUS PurifyVariables(const PurifySettings& settings, OemServices& oem) {
   return NameLackOfMemory(Purify(settings, oem));
-}
-
-EFI_STATUS DropResizedVariables(Flash& flash, uint64_t skuId) {
-  return NameLackOfMemory(DropResized(flash, skuId));
 }
 
 }  // namespace qyx::tool_interface

@@ -2,15 +2,11 @@
 // one's that it does not expect.
 #pragma once
 
-#include "flashsmi/tool_interface/flash.h"
 #include "flashsmi/tool_interface/oem_services.h"
 
 namespace qyx::tool_interface {
 
 // Deletes the variables that are not to be preserved.
 EFI_STATUS PurifyVariables(const PurifySettings& settings, OemServices& oem);
-
-// Marks as deleted, right in the flash, the variables whose factory default has another size.
-EFI_STATUS DropResizedVariables(Flash& flash, uint64_t skuId);
 
 }  // namespace qyx::tool_interface

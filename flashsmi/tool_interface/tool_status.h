@@ -25,6 +25,11 @@ constexpr size_t HandlerResultOf(EFI_STATUS status) {
   return IsRefusal(status) ? static_cast<uint16_t>(status) : std::to_underlying(status);
 }
 
+// For the commands that would otherwise report a lack of memory as an error of the flash.
+constexpr EFI_STATUS NameLackOfMemory(EFI_STATUS status) {
+  return status == EFI_OUT_OF_RESOURCES ? Refusal(ToolStatus::OutOfResources) : status;
+}
+
 // Any result but 0 is a failure, even without the error bit.
 ToolStatus MapToolStatus(ToolCommand command, EFI_STATUS result);
 

@@ -3,6 +3,7 @@
 #include "flashsmi/tool_interface/chipset_services.h"
 #include "flashsmi/tool_interface/commands/commands.h"
 #include "flashsmi/tool_interface/purify.h"
+#include "flashsmi/tool_interface/resized_variables.h"
 #include "include/ec_update.h"
 #include "include/lock_box.h"
 #include "include/secure_flash.h"
