@@ -1,6 +1,8 @@
 #include "flashsmi/flash_chipset/flash_chipset.h"
 
-#include "flashsmi/flash_chipset/pch_controls.h"
+#include "flashsmi/flash_chipset/legacy_region.h"
+#include "flashsmi/flash_chipset/resets.h"
+#include "flashsmi/flash_chipset/sata_port.h"
 #include "include/pcd_tokens.h"
 #include "include/tool_smi.h"
 #include "library/chipset/chipset.h"

@@ -1,0 +1,62 @@
+#include "flashsmi/flash_chipset/resets.h"
+
+#include "library/chipset/chipset.h"
+#include "library/chipset/cmos.h"
+#include "platform/hardware/cpu.h"
+
+namespace qyx::flash_chipset {
+namespace {
+
+constexpr Port8 ResetControl{0xCF9};
+constexpr uint8_t SystemReset = Bit(1);
+constexpr uint8_t StartReset = Bit(2);
+constexpr uint8_t PowerCycle = Bit(3);
+
+constexpr Mmio32 ExtendedTestMode3{GetPwrmBase() + 0x1048};
+constexpr uint32_t ResetIsGlobal = Bit(20);
+
+constexpr uint8_t RtcWakeCmosIndex = 0x34;
+constexpr uint16_t RtcEvent = Bit(10);
+constexpr uint32_t SleepSmiEnable = Bit(4);
+constexpr BitField SleepType{10, 3};
+constexpr uint32_t SoftOff = 7;
+constexpr uint32_t SleepEnable = Bit(13);
+
+}  // namespace
+
+void Reboot(ResetScope scope) {
+  WriteBackAndInvalidateCaches();
+  if (scope == ResetScope::WithMe)
+    ExtendedTestMode3.Or(ResetIsGlobal);
+  ResetControl.Write(SystemReset | StartReset);
+}
+
+EFI_STATUS EFIAPI ResetByType(ChipsetResetType type) {
+  if (type != ChipsetResetType::Hard && type != ChipsetResetType::Soft)
+    return EFI_INVALID_PARAMETER;
+  const uint8_t kind = type == ChipsetResetType::Hard ? SystemReset : 0;
+  ResetControl.Write(kind);
+  ResetControl.Write(kind | StartReset);
+  Halt();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI FullReset() {
+  ResetControl.Write(PowerCycle | SystemReset | StartReset);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI ShutdownSystem() {
+  if (CmosRead8(ExtendedCmos, RtcWakeCmosIndex) != 0) {
+    Pm1Status.Write(RtcEvent);
+    Pm1Enable.Or(RtcEvent);
+  }
+  // Or else the chipset would raise an SMI in place of going to sleep.
+  SmiEnable.Clear(SleepSmiEnable);
+  const uint32_t control = SleepType.With(Pm1Control.Read() & ~SleepEnable, SoftOff);
+  Pm1Control.Write(control);
+  Pm1Control.Write(control | SleepEnable);
+  return EFI_SUCCESS;
+}
+
+}  // namespace qyx::flash_chipset
