@@ -1,6 +1,8 @@
 #include "flashsmi/flash_chipset/heci.h"
 
 #include "flashsmi/flash_chipset/ish.h"
+#include "flashsmi/flash_chipset/me_failures.h"
+#include "flashsmi/flash_chipset/me_send_filter.h"
 #include "flashsmi/flash_chipset/me_status.h"
 #include "flashsmi/flash_chipset/timeout.h"
 #include "platform/hardware/pci.h"

@@ -1,8 +1,7 @@
-// What the management engine's status registers tell, and which messages it takes in that
-// condition.
+// What the management engine's firmware status registers tell of its condition.
 #pragma once
 
-#include "flashsmi/flash_chipset/me_packet.h"
+#include "platform/runtime/result.h"
 
 namespace qyx::flash_chipset {
 
@@ -24,20 +23,5 @@ enum class MeOperatingMode : uint8_t {
 Result<MeState> GetMeState();
 MeOperatingMode GetMeOperatingMode();
 bool IsMeInManufacturingMode();
-
-// For the main interface; the others take everything.
-bool IsMeSendAllowed(ByteSpan message, MeRoute route);
-
-// The operations that a status code tells apart.
-enum class MeOperation : uint32_t {
-  SendAndReceive = 0x03008100,
-  Receive = 0x03008200,
-  Send = 0x03008300,
-  GetState = 0x03008600,
-  Reset = 0x03008700,
-};
-
-// Reports a failure as an error status code, and passes any status through.
-EFI_STATUS ReportMeFailure(MeOperation operation, EFI_STATUS status);
 
 }  // namespace qyx::flash_chipset

@@ -1,5 +1,5 @@
 // The chipset's services: BIOS Guard behind the extension commands, the management engine, resets.
-#include "flashsmi/flash_chipset/me_status.h"
+#include "flashsmi/flash_chipset/me_send_filter.h"
 #include "platform/uefi/status_code.h"
 #include "tests/flashsmi/tool_fixture.h"
 
