@@ -151,15 +151,8 @@ TEST_F(BadInput, InFlashCommands) {
 }
 
 // Command 0x21 reads its record only for a part that the OEM cannot name by a small code.
-struct LargeEcPart : tool_interface::OemServices {
-  EFI_STATUS GetEcPart(uint32_t& code) override {
-    code = 6;
-    return EFI_MEDIA_CHANGED;
-  }
-};
-
 TEST_F(BadInput, InTheEcPartRecord) {
-  LargeEcPart hooks;
+  EcOem hooks;
   oem = &hooks;
   Arm();
   TryPointer("EC part", sizeof(EcPartRecord),

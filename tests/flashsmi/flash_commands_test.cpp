@@ -7,7 +7,6 @@ namespace qyx::test {
 namespace {
 
 using FlashCommands = ToolTest;
-using tool_interface::EcActivity;
 
 constexpr uint64_t Sector = layout::RomMapType12.base;
 
@@ -199,22 +198,6 @@ TEST_F(TopSwap, ExtendedNumbering) {
        {0x13, false, 4},
        {0, false, 4}});
 }
-
-struct EcOem : tool_interface::OemServices {
-  void SetEcActivity(EcActivity activity) override { activities.push_back(activity); }
-  EFI_STATUS WriteEc(ByteSpan) override { return answer; }
-  EFI_STATUS GetEcPart(uint32_t& code) override {
-    code = 9;
-    return EFI_MEDIA_CHANGED;
-  }
-  EFI_STATUS AdjustWholeBiosRomMap(Vector<WholeBiosRomRow>& map) override {
-    map.back().type = 1;
-    return EFI_MEDIA_CHANGED;
-  }
-
-  EFI_STATUS answer = EFI_DEVICE_ERROR;
-  std::vector<EcActivity> activities;
-};
 
 TEST_F(FlashCommands, HandTheEmbeddedControllerToTheOem) {
   EcOem hooks;
