@@ -3,28 +3,16 @@
 namespace qyx::board {
 namespace {
 
-enum Offset : uint64_t { WriteWindow = 0, HostControl = 4, ReadWindow = 8, MeControl = 12 };
-constexpr AddressRange Registers{ManagementEngine::Bar, 16};
+using namespace heci;
 
-constexpr uint32_t InterruptGenerate = Bit(2);
-constexpr uint32_t Ready = Bit(3);
-constexpr uint32_t Reset = Bit(4);
-
-constexpr BitField MeAddress{0, 8};
-constexpr BitField Length{16, 9};
-constexpr uint32_t Complete = Bit(31);
-
-constexpr uint32_t FixedClient = 7;
-constexpr uint32_t UnlockQuery = 0x0CFF;
-constexpr uint32_t UnlockRequest = 0x10FF;
+constexpr AddressRange Registers{ManagementEngine::Bar, RegisterBytes};
 constexpr uint32_t IsResponse = Bit(15);
-constexpr BitField OperationMode{16, 4};
-constexpr uint32_t DisabledMode = 3;
 
 // The pointers start just before they wrap.
 uint32_t Control(uint8_t depth, size_t filled, uint32_t flags) {
-  constexpr uint8_t ReadPointer = 0xFE;
-  return depth << 24 | static_cast<uint8_t>(ReadPointer + filled) << 16 | ReadPointer << 8 | flags;
+  constexpr uint8_t Start = 0xFE;
+  return Depth.With(WritePointer.With(ReadPointer.With(flags, Start), uint8_t(Start + filled)),
+                    depth);
 }
 
 }  // namespace
@@ -32,7 +20,7 @@ uint32_t Control(uint8_t depth, size_t filled, uint32_t flags) {
 ManagementEngine::ManagementEngine() {
   constexpr uint64_t Is64Bit = 4;
   config.Set(pci::Bar0, Bar | Is64Bit);
-  config.Set(Status1, NormalStatus);
+  config.Set(FirmwareStatus1, NormalStatus);
 }
 
 bool ManagementEngine::Access(BusAccess& access) {
@@ -72,7 +60,8 @@ void ManagementEngine::Write(uint64_t offset, uint32_t value) {
 
 void ManagementEngine::TakePacket() {
   const uint32_t header = written_[0];
-  const size_t length = std::min<size_t>(Length.Get(header), (writtenCount_ - 1) * 4);
+  const size_t length =
+      std::min<size_t>(MePacketHeader::Length.Get(header), (writtenCount_ - 1) * 4);
   packetHeaders.Add(header);
   writtenCount_ = 0;
   // Half, so that the echo has room for its headers.
@@ -80,7 +69,7 @@ void ManagementEngine::TakePacket() {
     memcpy(reinterpret_cast<uint8_t*>(message_.data()) + messageLength_, &written_[1], length);
     messageLength_ += length;
   }
-  if ((header & Complete) != 0) {
+  if ((header & MePacketHeader::Complete) != 0) {
     OnMessage(header);
     messageLength_ = 0;
   }
@@ -88,14 +77,15 @@ void ManagementEngine::TakePacket() {
 
 void ManagementEngine::OnMessage(uint32_t header) {
   messages.Add(message_[0]);
-  if (MeAddress.Get(header) != FixedClient) {
+  if (MePacketHeader::MeAddress.Get(header) != FixedClient) {
     Reply(header, messageLength_);
   } else if (message_[0] == UnlockQuery) {
     message_[0] |= IsResponse;
     message_[1] = unlockObjection;
     Reply(header, 2 * sizeof(uint32_t));
   } else if (message_[0] == UnlockRequest && obeysUnlockRequest) {
-    config.Set(Status1, OperationMode.With(config.Get<uint32_t>(Status1), DisabledMode));
+    config.Set(FirmwareStatus1,
+               OperationMode.With(config.Get<uint32_t>(FirmwareStatus1), DisabledOperation));
   }
 }
 
@@ -106,8 +96,8 @@ void ManagementEngine::Reply(uint32_t header, size_t length) {
     return;
   for (size_t sent = 0; sent < length;) {
     const size_t size = std::min<size_t>({length - sent, size_t{depth} * 4 - 4, 256});
-    reply_[replyCount_++] =
-        Length.With(header & ~Complete, size) | (sent + size == length ? Complete : 0);
+    reply_[replyCount_++] = MePacketHeader::Length.With(header & ~MePacketHeader::Complete, size) |
+                            (sent + size == length ? MePacketHeader::Complete : 0);
     memcpy(&reply_[replyCount_], &message_[sent / 4], size);
     replyCount_ += DivideRoundingUp(size, 4);
     sent += size;

@@ -3,6 +3,7 @@
 
 #include "board/devices/history.h"
 #include "board/devices/pci_config.h"
+#include "include/me_host_interface.h"
 
 namespace qyx::board {
 
@@ -10,15 +11,13 @@ namespace qyx::board {
 class ManagementEngine {
  public:
   static constexpr uint64_t Bar = 0xFE0D0000;
-  static constexpr uint16_t Status1 = 0x40;
-  static constexpr uint16_t Status4 = 0x64;
   static constexpr uint32_t NormalStatus = 0x15;  // Running, and still in manufacturing mode.
 
   ManagementEngine();
 
   bool Access(BusAccess& access);
 
-  PciConfig config{{0, 22, 0}, PciConfig::Intel, 0xA0E0};
+  PciConfig config{{0, heci::PciDevice, 0}, PciConfig::Intel, 0xA0E0};
   uint8_t depth = 32;  // Of both buffers, in DWORDs.
   bool ready = true;
   bool survivesReset = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/devices/pci_config.h"
+#include "include/sensor_hub_mailbox.h"
 
 namespace qyx::board {
 
@@ -15,7 +16,7 @@ class SensorHub {
 
   bool Access(BusAccess& access);
 
-  PciConfig config{{0, 18, 0}, PciConfig::Intel, 0xA0FC};
+  PciConfig config{ish::Function, PciConfig::Intel, ish::PchLpDeviceId};
   bool answers = true;
   uint32_t resetCount = 0;
 

@@ -5,24 +5,16 @@
 #include "flashsmi/flash_chipset/me_send_filter.h"
 #include "flashsmi/flash_chipset/me_status.h"
 #include "flashsmi/flash_chipset/timeout.h"
+#include "include/me_host_interface.h"
 #include "platform/hardware/pci.h"
 
 namespace qyx::flash_chipset {
 namespace {
 
-constexpr uint8_t HeciPciDevice = 22;
+using namespace heci;
+
 constexpr BitField BarType{1, 2};
 constexpr uint32_t BarIs64Bit = 2;
-constexpr size_t RegisterBytes = 16;
-
-// In both control registers.
-constexpr uint32_t InterruptStatus = Bit(1);
-constexpr uint32_t InterruptGenerate = Bit(2);
-constexpr uint32_t Ready = Bit(3);
-constexpr uint32_t Reset = Bit(4);
-constexpr BitField ReadPointer{8, 8};
-constexpr BitField WritePointer{16, 8};
-constexpr BitField Depth{24, 8};
 
 constexpr uint32_t ReadyMicroseconds = 15'000'000;
 constexpr uint32_t PacketMicroseconds = 5'000'000;
@@ -39,10 +31,10 @@ bool HasOverflowed(uint32_t control) { return FilledSlots(control) > Depth.Get(c
 class Registers {
  public:
   explicit Registers(uint64_t bar)
-      : writeWindow_(bar),
-        hostControl_(bar + 0x04),
-        readWindow_(bar + 0x08),
-        meControl_(bar + 0x0C) {}
+      : writeWindow_(bar + WriteWindow),
+        hostControl_(bar + HostControl),
+        readWindow_(bar + ReadWindow),
+        meControl_(bar + MeControl) {}
 
   bool HeciWaitMeReady(uint32_t microseconds = 0) const {
     Timeout{microseconds}.WaitFor([&] { return (meControl_.Read() & (Ready | Reset)) != 0; });
@@ -165,7 +157,7 @@ EFI_STATUS Heci::HeciReset(uint32_t device) const {
 }
 
 Result<uint64_t> Heci::HeciGetBar(uint32_t device) const {
-  const PciFunction function{0, HeciPciDevice, static_cast<uint8_t>(device)};
+  const PciFunction function{0, PciDevice, static_cast<uint8_t>(device)};
   if (device >= IshDevice || function.Config16(pci::DeviceId).Read() == UINT16_MAX)
     return EFI_DEVICE_ERROR;
   const uint32_t low = function.Config32(pci::Bar0).Read();

@@ -1,54 +1,21 @@
 #include "flashsmi/flash_chipset/ish.h"
 
+#include "include/sensor_hub_mailbox.h"
 #include "library/chipset/timer.h"
 #include "platform/hardware/pci.h"
 
 namespace qyx::flash_chipset {
 namespace {
 
-constexpr PciFunction IshFunction{0, 18, 0};
-constexpr uint16_t PchHDeviceId = 0x43FC;
-constexpr uint16_t PchLpDeviceId = 0xA0FC;
-constexpr uint32_t RegisterBytes = 4 * KiB;
+using namespace ish;
+
 constexpr uint64_t UnassignedBar = 0xFFFFF000;
-
-// Offsets from the BAR.
-constexpr uint32_t FirmwareStatus = 0x34;
-constexpr uint32_t HostCommunication = 0x38;
-constexpr uint32_t OutboundDoorbell = 0x48;
-constexpr uint32_t InboundDoorbell = 0x54;
-constexpr uint32_t InboundHeader = 0x60;
-constexpr uint32_t InboundPayload = 0x64;
-constexpr uint32_t OutboundHeader = 0xE0;
-constexpr uint32_t OutboundPayload = 0xE4;
-constexpr uint32_t RemapControl = 0x368;
-constexpr uint32_t ClockFrequency = 0x36C;
-
-constexpr uint32_t FirmwareReady = 0xF000;
-constexpr uint32_t HostReady = Bit(7);
-constexpr uint32_t HostClockValid = Bit(1);
-constexpr uint32_t RemapEnable = Bit(0);
-constexpr uint32_t ClockHertz = 24'000'000;
-
-// In both doorbells.
-constexpr uint32_t Busy = Bit(31);
-constexpr BitField DoorbellLength{0, 10};
-constexpr BitField MessageClass{10, 4};
-constexpr BitField ManagementCommand{16, 4};
-constexpr uint32_t ClientClass = 1;
-constexpr uint32_t ManagementClass = 3;
-constexpr uint32_t ReceivedCommand = 2;
-constexpr uint32_t ResetCommand = 3;
+constexpr uint64_t InboundPayload = InboundHeader + sizeof(uint32_t);
+constexpr uint64_t OutboundPayload = OutboundHeader + sizeof(uint32_t);
 constexpr uint32_t ResetId = 1;
 
-constexpr size_t LargestPayload = 124;
 constexpr int Polls = 1000;
 constexpr uint64_t PollMicroseconds = 1000;
-
-constexpr uint32_t Doorbell(uint32_t messageClass, size_t length, uint32_t command = 0) {
-  return ManagementCommand.With(MessageClass.With(DoorbellLength.With(Busy, length), messageClass),
-                                command);
-}
 
 EFI_STATUS Poll(auto condition) {
   for (int poll = 0; !condition(); ++poll) {
@@ -62,14 +29,14 @@ EFI_STATUS Poll(auto condition) {
 class Mailbox {
  public:
   static Result<Mailbox> IshInit(const SmramMap& smram) {
-    if (const uint16_t id = IshFunction.Config16(pci::DeviceId).Read();
+    if (const uint16_t id = Function.Config16(pci::DeviceId).Read();
         id != PchHDeviceId && id != PchLpDeviceId)
       return EFI_DEVICE_ERROR;
-    const uint64_t bar = AlignDown(IshFunction.Config32(pci::Bar0).Read(), RegisterBytes);
+    const uint64_t bar = AlignDown(Function.Config32(pci::Bar0).Read(), RegisterBytes);
     // The operating system can move the registers anywhere.
     if (bar == 0 || bar == UnassignedBar || !smram.IsOutside({bar, RegisterBytes}))
       return EFI_NOT_READY;
-    IshFunction.Config16(pci::Command).Or(pci::CommandMemorySpace);
+    Function.Config16(pci::Command).Or(pci::CommandMemorySpace);
     return Mailbox{bar};
   }
 

@@ -1,6 +1,7 @@
 // How messages are cut up for the management engine and for the sensor hub.
 #pragma once
 
+#include "include/me_host_interface.h"
 #include "platform/runtime/bytes.h"
 
 namespace qyx::flash_chipset {
@@ -11,13 +12,7 @@ struct MeRoute {
   uint8_t meAddress;
 };
 
-// The first DWORD of each packet.
-struct PacketHeader {
-  static constexpr BitField MeAddress{0, 8};
-  static constexpr BitField HostAddress{8, 8};
-  static constexpr BitField Length{16, 9};
-  static constexpr uint32_t Complete = Bit(31);
-
+struct PacketHeader : MePacketHeader {
   static constexpr uint32_t For(MeRoute route, size_t length) {
     return Length.With(HostAddress.With(MeAddress.With(0u, route.meAddress), route.hostAddress),
                        length);

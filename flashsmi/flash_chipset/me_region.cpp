@@ -1,6 +1,7 @@
 #include "flashsmi/flash_chipset/me_region.h"
 
 #include "flashsmi/flash_chipset/me_status.h"
+#include "include/me_host_interface.h"
 #include "library/chipset/timer.h"
 #include "platform/runtime/protocol.h"
 
@@ -10,9 +11,7 @@ namespace {
 constexpr uint8_t MeRegionNumber = 2;
 constexpr uint8_t LargestSizeCode = 10;
 
-constexpr MeRoute FixedClient{.hostAddress = 0, .meAddress = 7};
-constexpr uint32_t UnlockQueryMessage = 0x0CFF;
-constexpr uint32_t UnlockRequestMessage = 0x10FF;
+constexpr MeRoute FixedClient{.hostAddress = 0, .meAddress = heci::FixedClient};
 constexpr int UnlockPolls = 5;
 constexpr uint64_t UnlockPollMicroseconds = 1'000'000;
 
@@ -59,9 +58,9 @@ EFI_STATUS MeRegion::Unlock() {
 }
 
 Result<uint32_t> MeRegion::MeUnlockQuery() const {
-  std::array<uint32_t, 2> message{UnlockQueryMessage};
+  std::array<uint32_t, 2> message{heci::UnlockQuery};
   size_t replyLength = 0;
-  TRY(heci_.MeSendAndReceive(MainHeciDevice, MutableBytesOf(message), sizeof UnlockQueryMessage,
+  TRY(heci_.MeSendAndReceive(MainHeciDevice, MutableBytesOf(message), sizeof heci::UnlockQuery,
                              replyLength, FixedClient));
   return message[1];
 }
@@ -69,7 +68,7 @@ Result<uint32_t> MeRegion::MeUnlockQuery() const {
 EFI_STATUS MeRegion::MeUnlockRequest() {
   if (TRY(GetMeState()) != MeState::Normal || !IsMeInManufacturingMode())
     return EFI_UNSUPPORTED;
-  TRY(heci_.HeciSend(MainHeciDevice, BytesOf(UnlockRequestMessage), FixedClient));
+  TRY(heci_.HeciSend(MainHeciDevice, BytesOf(heci::UnlockRequest), FixedClient));
   for (int poll = 0; poll < UnlockPolls; ++poll) {
     if (GetMeState().ValueOr(MeState::Failed) == MeState::Disabled) {
       isUnlocked_ = true;

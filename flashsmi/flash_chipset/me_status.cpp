@@ -1,25 +1,31 @@
 #include "flashsmi/flash_chipset/me_status.h"
 
 #include "flashsmi/flash_chipset/me_failures.h"
+#include "include/me_host_interface.h"
 #include "platform/hardware/pci.h"
 #include "platform/runtime/bits.h"
 
 namespace qyx::flash_chipset {
 namespace {
 
-constexpr PciFunction MeFunction{0, 22, 0};
+constexpr PciFunction MeFunction{0, heci::PciDevice, 0};
 
-constexpr Mmio32 FirmwareStatus1 = MeFunction.Config32(0x40);
+constexpr Mmio32 FirmwareStatus1 = MeFunction.Config32(heci::FirmwareStatus1);
 constexpr BitField WorkingState{0, 4};
 constexpr uint32_t RecoveryState = 2;
 constexpr uint32_t ManufacturingMode = Bit(4);
 constexpr uint32_t BadPartitionTable = Bit(5);
 constexpr BitField ErrorCode{12, 4};
 constexpr uint32_t ImageFailureCode = 3;
-constexpr BitField OperationMode{16, 4};
-enum class Operation : uint32_t { Normal = 0, Debug = 2, Disabled = 3, Jumper = 4, Message = 5 };
+enum class Operation : uint32_t {
+  Normal = 0,
+  Debug = 2,
+  Disabled = heci::DisabledOperation,
+  Jumper = 4,
+  Message = 5
+};
 
-constexpr Mmio32 FirmwareStatus4 = MeFunction.Config32(0x64);
+constexpr Mmio32 FirmwareStatus4 = MeFunction.Config32(heci::FirmwareStatus4);
 constexpr uint32_t EnhancedDebugMode = Bit(9);
 
 }  // namespace
@@ -27,7 +33,7 @@ constexpr uint32_t EnhancedDebugMode = Bit(9);
 Result<MeState> GetMeState() {
   if (MeFunction.Config16(pci::DeviceId).Read() == UINT16_MAX)
     return ReportMeFailure(MeOperation::GetState, EFI_NOT_FOUND);
-  switch (Operation{OperationMode.Get(FirmwareStatus1.Read())}) {
+  switch (Operation{heci::OperationMode.Get(FirmwareStatus1.Read())}) {
     case Operation::Normal:
       return MeState::Normal;
     case Operation::Debug:
@@ -45,7 +51,7 @@ MeOperatingMode GetMeOperatingMode() {
   if ((FirmwareStatus4.Read() & EnhancedDebugMode) != 0)
     return MeOperatingMode::EnhancedDebug;
   const uint32_t status = FirmwareStatus1.Read();
-  switch (Operation{OperationMode.Get(status)}) {
+  switch (Operation{heci::OperationMode.Get(status)}) {
     case Operation::Debug:
       return MeOperatingMode::Debug;
     case Operation::Disabled:

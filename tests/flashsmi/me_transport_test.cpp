@@ -73,7 +73,7 @@ TEST_F(Transport, ResetsAndReportsAnEngineThatFails) {
       {[](ManagementEngine& me) { me.takesPackets = false; }, EFI_TIMEOUT, {0x03008312}, 1},
       {[](ManagementEngine& me) { me.replies = false; }, EFI_NO_RESPONSE, {0x03008210}, 0},
       {[](ManagementEngine& me) { me.depth = 1; }, EFI_DEVICE_ERROR, {0x03008307}, 1},
-      {[](ManagementEngine& me) { me.config.Set(me.Status1, 0x20000u); },
+      {[](ManagementEngine& me) { me.config.Set(heci::FirmwareStatus1, 0x20000u); },
        EFI_UNSUPPORTED,
        {0x03008303},
        0},
@@ -104,7 +104,7 @@ TEST_F(Transport, SendsOnlyWhatTheEnginesModeTakes) {
       {0x30000, 0x04F0, {0, 7}, false}, {0x50000, 0x04F0, {0, 7}, true},
       {0x00020, 0x10FF, {0, 7}, false}};
   for (const auto& [status, message, route, allowed] : cases) {
-    me.config.Set(ManagementEngine::Status1, status);
+    me.config.Set(heci::FirmwareStatus1, status);
     EXPECT_EQ(IsMeSendAllowed(BytesOf(message), route), allowed) << status << " " << message;
   }
 }
