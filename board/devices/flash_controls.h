@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/devices/pci_config.h"
+#include "include/flash_chipset_registers.h"
 
 namespace qyx::board {
 
@@ -36,9 +37,6 @@ struct Hpet {
 };
 
 struct FlashControls {
-  static constexpr uint16_t SataSubClass = 0x0A;
-  static constexpr uint16_t SataPortEnables = 0x94;
-
   FlashControls();
 
   bool Access(BusAccess& access);

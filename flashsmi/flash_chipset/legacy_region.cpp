@@ -2,18 +2,15 @@
 
 #include <array>
 
+#include "include/flash_chipset_registers.h"
 #include "platform/hardware/io.h"
-#include "platform/runtime/bits.h"
 
 namespace qyx::flash_chipset {
 namespace {
 
-constexpr Port32 PciConfigAddress{0xCF8};
-constexpr uint16_t PciConfigDataPort = 0xCFC;
-constexpr uint32_t PciConfigEnable = Bit(31);
+constexpr Port32 PciConfigAddress{PciConfigAddressPort};
 
-// The host bridge's seven registers: the first for the last segment, then two for each other one.
-constexpr uint8_t FirstPamRegister = 0x80;
+// Of the host bridge's seven registers, the first is for the last segment, then two for each other.
 constexpr AddressRange LegacyRegion{0xC0000, 0x40000};
 constexpr uint32_t SegmentSize = 64 * KiB;
 constexpr size_t LastSegment = 3;
