@@ -1,5 +1,6 @@
 #include "flashsmi/flash_chipset/resets.h"
 
+#include "include/power_registers.h"
 #include "library/chipset/chipset.h"
 #include "library/chipset/cmos.h"
 #include "platform/hardware/cpu.h"
@@ -7,7 +8,6 @@
 namespace qyx::flash_chipset {
 namespace {
 
-constexpr Port8 ResetControl{0xCF9};
 constexpr uint8_t SystemReset = Bit(1);
 constexpr uint8_t StartReset = Bit(2);
 constexpr uint8_t PowerCycle = Bit(3);
@@ -18,9 +18,6 @@ constexpr uint32_t ResetIsGlobal = Bit(20);
 constexpr uint8_t RtcWakeCmosIndex = 0x34;
 constexpr uint16_t RtcEvent = Bit(10);
 constexpr uint32_t SleepSmiEnable = Bit(4);
-constexpr BitField SleepType{10, 3};
-constexpr uint32_t SoftOff = 7;
-constexpr uint32_t SleepEnable = Bit(13);
 
 }  // namespace
 
@@ -53,7 +50,7 @@ EFI_STATUS EFIAPI ShutdownSystem() {
   }
   // Or else the chipset would raise an SMI in place of going to sleep.
   SmiEnable.Clear(SleepSmiEnable);
-  const uint32_t control = SleepType.With(Pm1Control.Read() & ~SleepEnable, SoftOff);
+  const uint32_t control = SleepType.With(Pm1Control.Read() & ~SleepEnable, SoftOffSleepType);
   Pm1Control.Write(control);
   Pm1Control.Write(control | SleepEnable);
   return EFI_SUCCESS;
