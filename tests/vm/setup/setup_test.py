@@ -94,14 +94,18 @@ class Setup(unittest.TestCase):
         # The row is white for a moment before it gets the focus back, and still has its old value.
         self.board.wait_for_pixel((500, 230), FOCUSED_ROW)
         self.press("left")
-        return self.board.wait_for_pixel((500, 230), WHITE)
+        return self.board.wait_for_pixel((500, 230), WHITE, "setup-boot-order")
 
     def look_and_discard(self, boot_page: Image.Image):
         self.board.wait_for_pixel(MENU["Information"], BLUE)
         self.press("down", "down", "down")
+        # The menu shows its new entry at once, and the page only when the browser has sent it: a
+        # still screen may yet hold the old page.
+        self.board.wait_for_pixel(MENU["Boot"], BLUE)
         page = (444, 75, 1850, 340)
-        boot_page_again = self.board.wait_for_pixel(MENU["Boot"], BLUE)
-        self.assertEqual(boot_page_again.crop(page), boot_page.crop(page))
+        self.board.wait_for_screen(
+            lambda screen: screen.crop(page) == boot_page.crop(page), "the saved boot page"
+        )
         self.press("up", "up")
         self.board.wait_for_pixel(WAKE_TRACK, BLUE, tolerance=4)
 
