@@ -39,6 +39,15 @@ struct PoolDeleter {
 template <typename T>
 using Owned = std::unique_ptr<T, PoolDeleter>;
 
+// Whether moving an object and destroying the source leaves the same bytes at the new place as
+// copying them would. A vector moves such items to a larger block as bytes, in code that all item
+// types share. Plain types are; so are our owners, which say so beside their classes.
+template <typename T>
+inline constexpr bool IsRelocatable = std::is_trivially_copyable_v<T>;
+
+template <typename T>
+inline constexpr bool IsRelocatable<Owned<T>> = true;
+
 // Our `new`. Without arguments a plain record starts as zeros.
 template <typename T, typename... Arguments>
 Result<Owned<T>> Make(Arguments&&... arguments) {

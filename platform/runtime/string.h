@@ -110,6 +110,9 @@ class BasicString {
   Vector<Char> characters_;  // Empty, or the text and its terminator.
 };
 
+template <typename Char>
+inline constexpr bool IsRelocatable<BasicString<Char>> = true;
+
 using String = BasicString<char16_t>;
 using AsciiString = BasicString<char>;
 

@@ -10,6 +10,23 @@
 #include "platform/runtime/memory.h"
 
 namespace qyx {
+namespace detail {
+
+// What a vector holds, whatever its items. Items that can be copied as bytes share the functions
+// below, so that each type of them does not add its own copy to an image.
+struct VectorFields {
+  void* items = nullptr;
+  size_t size = 0;
+  size_t capacity = 0;
+};
+
+EFI_STATUS ReserveBytes(VectorFields& fields, size_t capacity, size_t itemSize);
+EFI_STATUS AppendBytes(VectorFields& fields, const void* items, size_t count, size_t itemSize);
+// New items are zeros.
+EFI_STATUS ResizeBytes(VectorFields& fields, size_t size, size_t itemSize);
+void RemoveBytes(VectorFields& fields, size_t index, size_t count, size_t itemSize);
+
+}  // namespace detail
 
 // The lower-case members are those that the standard algorithms and std::span look for.
 // An operation that fails leaves the vector as it was.
@@ -28,8 +45,8 @@ class Vector {
     // Both tests make the images smaller: nothing is left of this for a vector that was moved from.
     if constexpr (!std::is_trivially_destructible_v<T>)
       Clear();
-    if (items_ != nullptr)
-      FreePool(items_);
+    if (fields_.items != nullptr)
+      FreePool(fields_.items);
   }
 
   static Result<Vector> From(std::span<const T> items) {
@@ -48,39 +65,35 @@ class Vector {
   // Takes over a pool block that a protocol member handed out.
   static Vector Adopt(T* items, size_t size) {
     Vector vector;
-    vector.items_ = items;
-    vector.size_ = vector.capacity_ = size;
+    vector.fields_ = {items, size, size};
     return vector;
   }
 
   // Hands the pool block to a protocol's caller. Null if nothing was ever allocated.
-  [[nodiscard]] T* Release() {
-    size_ = capacity_ = 0;
-    return std::exchange(items_, nullptr);
-  }
+  [[nodiscard]] T* Release() { return static_cast<T*>(std::exchange(fields_, {}).items); }
 
   Result<Vector> Clone() const { return From(*this); }
 
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T* data() { return items_; }
-  const T* data() const { return items_; }
-  T* begin() { return items_; }
-  const T* begin() const { return items_; }
-  T* end() { return items_ + size_; }
-  const T* end() const { return items_ + size_; }
+  size_t size() const { return fields_.size; }
+  bool empty() const { return fields_.size == 0; }
+  T* data() { return static_cast<T*>(fields_.items); }
+  const T* data() const { return static_cast<const T*>(fields_.items); }
+  T* begin() { return data(); }
+  const T* begin() const { return data(); }
+  T* end() { return data() + size(); }
+  const T* end() const { return data() + size(); }
   T& front() { return (*this)[0]; }
   const T& front() const { return (*this)[0]; }
-  T& back() { return (*this)[size_ - 1]; }
-  const T& back() const { return (*this)[size_ - 1]; }
+  T& back() { return (*this)[size() - 1]; }
+  const T& back() const { return (*this)[size() - 1]; }
 
   T& operator[](size_t index) {
-    VERIFY(index < size_);
-    return items_[index];
+    VERIFY(index < size());
+    return data()[index];
   }
   const T& operator[](size_t index) const {
-    VERIFY(index < size_);
-    return items_[index];
+    VERIFY(index < size());
+    return data()[index];
   }
 
   bool operator==(const Vector& other) const {
@@ -91,7 +104,9 @@ class Vector {
 
   EFI_STATUS Reserve(size_t capacity) {
     static_assert(alignof(T) <= PoolAlignment);
-    if (capacity <= capacity_)
+    if constexpr (IsRelocatable<T>)
+      return detail::ReserveBytes(fields_, capacity, sizeof(T));
+    if (capacity <= fields_.capacity)
       return EFI_SUCCESS;
     if (capacity > SIZE_MAX / 2 / sizeof(T))
       return EFI_OUT_OF_RESOURCES;
@@ -100,41 +115,47 @@ class Vector {
       return EFI_OUT_OF_RESOURCES;
     std::uninitialized_move(begin(), end(), items);
     std::destroy(begin(), end());
-    FreePool(std::exchange(items_, items));
-    capacity_ = capacity;
+    FreePool(std::exchange(fields_.items, items));
+    fields_.capacity = capacity;
     return EFI_SUCCESS;
   }
 
   EFI_STATUS Resize(size_t size) {
-    if (size <= size_) {
+    if constexpr (IsPlain && std::is_trivially_default_constructible_v<T>)
+      return detail::ResizeBytes(fields_, size, sizeof(T));
+    if (size <= this->size()) {
       Truncate(size);
       return EFI_SUCCESS;
     }
     TRY(MakeRoom(size));
-    std::uninitialized_value_construct(end(), items_ + size);
-    size_ = size;
+    std::uninitialized_value_construct(end(), data() + size);
+    fields_.size = size;
     return EFI_SUCCESS;
   }
 
   // By value, so that an item of this vector itself can be appended: making room moves them all.
   EFI_STATUS Append(T item) {  // NOLINT(performance-unnecessary-value-param)
-    if (size_ == capacity_)
-      TRY(MakeRoom(std::max<size_t>(size_ + 1, 4)));
-    new (items_ + size_) T(std::move(item));
-    ++size_;
+    if constexpr (IsPlain)
+      return detail::AppendBytes(fields_, std::addressof(item), 1, sizeof(T));
+    if (fields_.size == fields_.capacity)
+      TRY(MakeRoom(std::max<size_t>(fields_.size + 1, 4)));
+    new (end()) T(std::move(item));
+    ++fields_.size;
     return EFI_SUCCESS;
   }
 
   // `items` must not lie in this vector.
   EFI_STATUS AppendAll(std::span<const T> items) {
-    TRY(MakeRoom(size_ + items.size()));
+    if constexpr (IsPlain)
+      return detail::AppendBytes(fields_, items.data(), items.size(), sizeof(T));
+    TRY(MakeRoom(size() + items.size()));
     std::uninitialized_copy(items.begin(), items.end(), end());
-    size_ += items.size();
+    fields_.size += items.size();
     return EFI_SUCCESS;
   }
 
   EFI_STATUS Insert(size_t index, T item) {
-    VERIFY(index <= size_);
+    VERIFY(index <= size());
     TRY(Append(std::move(item)));
     std::rotate(begin() + index, end() - 1, end());
     return EFI_SUCCESS;
@@ -146,21 +167,23 @@ class Vector {
     Remove(index);
     return item;
   }
-  T TakeLast() { return Take(size_ - 1); }
+  T TakeLast() { return Take(size() - 1); }
 
   void Remove(size_t index, size_t count = 1) {
-    VERIFY(index <= size_ && count <= size_ - index);
+    VERIFY(index <= size() && count <= size() - index);
+    if constexpr (IsPlain)
+      return detail::RemoveBytes(fields_, index, count, sizeof(T));
     if (count == 0)
       return;
     std::move(begin() + index + count, end(), begin() + index);
-    Truncate(size_ - count);
+    Truncate(size() - count);
   }
 
   void RemoveIf(auto&& predicate) { Truncate(std::remove_if(begin(), end(), predicate) - begin()); }
 
   void Truncate(size_t size) {
-    while (size_ > size)
-      std::destroy_at(items_ + --size_);
+    while (fields_.size > size)
+      std::destroy_at(data() + --fields_.size);
   }
 
   // Keeps the block.
@@ -170,24 +193,27 @@ class Vector {
   void Wipe()
     requires std::is_trivially_copyable_v<T>
   {
-    qyx::Wipe(items_, capacity_ * sizeof(T));
-    size_ = 0;
+    qyx::Wipe(fields_.items, fields_.capacity * sizeof(T));
+    fields_.size = 0;
   }
 
  private:
+  static constexpr bool IsPlain = std::is_trivially_copyable_v<T>;
+
   EFI_STATUS MakeRoom(size_t size) {
-    return size <= capacity_ ? EFI_SUCCESS : Reserve(std::max(size, 2 * capacity_));
+    return size <= fields_.capacity ? EFI_SUCCESS : Reserve(std::max(size, 2 * fields_.capacity));
   }
 
   void Swap(Vector& other) {
-    std::swap(items_, other.items_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
+    std::swap(fields_.items, other.fields_.items);
+    std::swap(fields_.size, other.fields_.size);
+    std::swap(fields_.capacity, other.fields_.capacity);
   }
 
-  T* items_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
+  detail::VectorFields fields_;
 };
+
+template <typename T>
+inline constexpr bool IsRelocatable<Vector<T>> = true;
 
 }  // namespace qyx

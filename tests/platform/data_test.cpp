@@ -1,6 +1,8 @@
 // Containers, byte records, ranges and device paths.
 #include <gmock/gmock.h>
 
+#include <array>
+
 #include "platform/runtime/bytes.h"
 #include "platform/runtime/device_path.h"
 #include "platform/runtime/list.h"
@@ -35,6 +37,30 @@ TEST_F(DataTest, VectorZeroesNewItemsAndGuardsItsBounds) {
   EXPECT_THAT(numbers, ElementsAre(0, 0));
   EXPECT_EQ(numbers.Resize(SIZE_MAX / 8 + 2), EFI_OUT_OF_RESOURCES);
   EXPECT_THROW(numbers[2], test::Hung);
+}
+
+// Plain items, strings and owners move to a larger block as bytes.
+TEST_F(DataTest, VectorKeepsItsItemsWhenGrowingFails) {
+  const test::LeakCheck leaks;
+  Vector<uint16_t> numbers;
+  Vector<String> names;
+  for (uint16_t i = 0; i < 9; ++i) {
+    ASSERT_OK(numbers.Append(i));
+    ASSERT_OK(names.Append(Must(String::From(u"name"))));
+  }
+  const std::array<uint16_t, 8> more{20, 21, 22, 23, 24, 25, 26, 27};
+  test::Bed().memory.FailAllocation(1, 2);
+  EXPECT_EQ(numbers.AppendAll(more), EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(names.Reserve(100), EFI_OUT_OF_RESOURCES);
+  EXPECT_THAT(numbers, ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8));
+
+  ASSERT_OK(numbers.AppendAll(more));
+  numbers.Remove(2, 14);
+  ASSERT_OK(numbers.Resize(4));
+  EXPECT_THAT(numbers, ElementsAre(0, 1, 27, 0));
+  ASSERT_OK(names.Reserve(100));
+  EXPECT_EQ(names.size(), 9u);
+  EXPECT_EQ(names[8], u"name");
 }
 
 TEST_F(DataTest, OwnedFreesThroughASecondBase) {

@@ -1,0 +1,53 @@
+#include "platform/runtime/vector.h"
+
+#include <cstring>
+
+namespace qyx::detail {
+
+EFI_STATUS ReserveBytes(VectorFields& fields, size_t capacity, size_t itemSize) {
+  if (capacity <= fields.capacity)
+    return EFI_SUCCESS;
+  if (capacity > SIZE_MAX / 2 / itemSize)
+    return EFI_OUT_OF_RESOURCES;
+  void* items = AllocatePool(capacity * itemSize);
+  if (items == nullptr)
+    return EFI_OUT_OF_RESOURCES;
+  if (fields.size != 0)
+    memcpy(items, fields.items, fields.size * itemSize);
+  FreePool(std::exchange(fields.items, items));
+  fields.capacity = capacity;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS AppendBytes(VectorFields& fields, const void* items, size_t count, size_t itemSize) {
+  if (count == 0)
+    return EFI_SUCCESS;
+  if (count > fields.capacity - fields.size) {
+    // A vector that grows one item at a time starts with four.
+    const size_t needed = count == 1 ? std::max<size_t>(fields.size + 1, 4) : fields.size + count;
+    TRY(ReserveBytes(fields, std::max(needed, 2 * fields.capacity), itemSize));
+  }
+  memcpy(static_cast<char*>(fields.items) + fields.size * itemSize, items, count * itemSize);
+  fields.size += count;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ResizeBytes(VectorFields& fields, size_t size, size_t itemSize) {
+  if (size > fields.capacity)
+    TRY(ReserveBytes(fields, std::max(size, 2 * fields.capacity), itemSize));
+  if (size > fields.size)
+    memset(static_cast<char*>(fields.items) + fields.size * itemSize, 0,
+           (size - fields.size) * itemSize);
+  fields.size = size;
+  return EFI_SUCCESS;
+}
+
+void RemoveBytes(VectorFields& fields, size_t index, size_t count, size_t itemSize) {
+  auto* items = static_cast<char*>(fields.items);
+  const size_t after = fields.size - index - count;
+  if (count != 0 && after != 0)
+    memmove(items + index * itemSize, items + (index + count) * itemSize, after * itemSize);
+  fields.size -= count;
+}
+
+}  // namespace qyx::detail
