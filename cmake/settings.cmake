@@ -36,7 +36,10 @@ if(QYX_FIRMWARE)
     -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-c++-static-destructors
     -fno-stack-protector -fno-unwind-tables -fno-asynchronous-unwind-tables -fno-auto-import
     -fno-aligned-allocation -fnew-alignment=8 -mno-red-zone -mno-stack-arg-probe -mno-sse -mno-mmx
-    -mno-ms-bitfields -ffunction-sections -fdata-sections)
+    -mno-ms-bitfields -ffunction-sections -fdata-sections
+    # The linker folds no identical functions: for MinGW targets the compiler gives each its own
+    # section name, and lld compares those too. So the compiler merges them, within each file.
+    "SHELL:-Xclang -fmerge-functions")
   add_link_options(
     /lldmingw /nodefaultlib /entry:ImageEntry /dll /noimplib /exclude-all-symbols /base:0
     /nxcompat /build-id:no /opt:ref /opt:icf /Brepro)
