@@ -32,14 +32,23 @@ void MoveAndRest(benchmark::State& state) {
   PointerBed scene;
   test::Require(Succeeded(scene.Start()), "the pointer starts");
   const Rect& cursor = scene.pointer->cursorOverlay.rectangle;
-  scene.display.transfers.clear();
+  // One pixel to the right: the old place and the new one.
+  const double dirty = (cursor.Width() + 1) * cursor.Height();
+  double beyond = 0;
+  double atRest = 0;
   for (auto _ : state) {
+    scene.display.transfers.clear();
     scene.MoveTo({cursor.left + 1, cursor.top});
+    beyond += scene.display.PixelsWritten() - dirty;
+    scene.display.transfers.clear();
     scene.Poll();
+    atRest += scene.display.PixelsWritten();
   }
-  test::Require(
-      scene.display.PixelsWritten() == size_t{Repetitions} * (cursor.Width() + 1) * cursor.Height(),
-      "a move sends only its dirty rectangle, and a poll at rest nothing");
+  test::ReportFigure("Moving the cursor, in pixels sent beyond its dirty rectangle",
+                     beyond / Repetitions, 0);
+  test::ReportFigure("A poll without movement, in pixels sent", atRest / Repetitions, 0);
+  test::Require(beyond == 0 && atRest == 0,
+                "a move sends only its dirty rectangle, and a poll at rest nothing");
 }
 BENCHMARK(MoveAndRest)->Iterations(Repetitions)->Unit(benchmark::kMicrosecond);
 

@@ -40,8 +40,13 @@ void ChangeOneLabel(benchmark::State& state) {
     label.SetAttribute(u"text", enabled ? u"Enabled" : u"Disabled");
     scene.Pump();
   });
-  Require(scene.TakeSentAreas() == std::vector(Repetitions, label.ScreenRect()),
-          "changing a label repaints only its rectangle");
+  const std::vector<Rect> sent = scene.TakeSentAreas();
+  const Rect own = label.ScreenRect();
+  double beyond = 0;
+  for (const Rect& area : sent)
+    beyond += area.Width() * area.Height() - own.Width() * own.Height();
+  ReportFigure("Changing one label, in pixels sent beyond its rectangle", beyond / Repetitions, 0);
+  Require(sent == std::vector(Repetitions, own), "changing a label repaints only its rectangle");
 }
 BENCHMARK(ChangeOneLabel)->Iterations(Repetitions)->Unit(benchmark::kMillisecond);
 

@@ -44,6 +44,7 @@ void MoveSelection(benchmark::State& state) {
 
   setup.display.transfers.clear();
   setup.Wait(std::chrono::seconds{3});
+  ReportFigure("A page at rest for 3 s, in pixels sent", setup.display.PixelsWritten(), 0);
   Require(setup.display.transfers.empty(), "a page at rest sends nothing");
 }
 BENCHMARK(MoveSelection)->Iterations(Repetitions)->Unit(benchmark::kMillisecond)->UseRealTime();
