@@ -12,13 +12,6 @@ using namespace ifr;
 namespace layout = forms::layout;
 using Call = FormDriver::Call;
 
-constexpr uint8_t CallsBack = EFI_IFR_FLAG_CALLBACK;
-constexpr EFI_BROWSER_ACTION Changing = EFI_BROWSER_ACTION_CHANGING;
-constexpr EFI_BROWSER_ACTION Changed = EFI_BROWSER_ACTION_CHANGED;
-constexpr EFI_BROWSER_ACTION Retrieve = EFI_BROWSER_ACTION_RETRIEVE;
-constexpr EFI_BROWSER_ACTION FormOpen = EFI_BROWSER_ACTION_FORM_OPEN;
-constexpr EFI_BROWSER_ACTION FormClose = EFI_BROWSER_ACTION_FORM_CLOSE;
-
 EFI_STATUS Agree(const Call&, EFI_IFR_TYPE_VALUE&) { return EFI_SUCCESS; }
 
 // On byte 0 of `setup.driver.block`, with the question id 1.

@@ -11,13 +11,6 @@ using namespace ifr;
 using namespace std::chrono_literals;
 using Call = FormDriver::Call;
 
-constexpr uint8_t CallsBack = EFI_IFR_FLAG_CALLBACK;
-constexpr EFI_BROWSER_ACTION Changing = EFI_BROWSER_ACTION_CHANGING;
-constexpr EFI_BROWSER_ACTION Changed = EFI_BROWSER_ACTION_CHANGED;
-constexpr EFI_BROWSER_ACTION Retrieve = EFI_BROWSER_ACTION_RETRIEVE;
-constexpr EFI_BROWSER_ACTION FormOpen = EFI_BROWSER_ACTION_FORM_OPEN;
-constexpr EFI_BROWSER_ACTION FormClose = EFI_BROWSER_ACTION_FORM_CLOSE;
-
 class FormLoopTest : public testing::Test, protected User {
  protected:
   std::vector<Call> TakeCalls() { return std::exchange(driver.calls, {}); }

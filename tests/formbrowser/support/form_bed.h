@@ -54,6 +54,14 @@ class FormDriver : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
   std::map<EFI_STRING_ID, std::u16string> strings_;
 };
 
+// What a question's flags and the calls to its owner are called in the tests.
+inline constexpr uint8_t CallsBack = EFI_IFR_FLAG_CALLBACK;
+inline constexpr EFI_BROWSER_ACTION Changing = EFI_BROWSER_ACTION_CHANGING;
+inline constexpr EFI_BROWSER_ACTION Changed = EFI_BROWSER_ACTION_CHANGED;
+inline constexpr EFI_BROWSER_ACTION Retrieve = EFI_BROWSER_ACTION_RETRIEVE;
+inline constexpr EFI_BROWSER_ACTION FormOpen = EFI_BROWSER_ACTION_FORM_OPEN;
+inline constexpr EFI_BROWSER_ACTION FormClose = EFI_BROWSER_ACTION_FORM_CLOSE;
+
 struct FormBed {
   explicit FormBed(const browser::BrowserSettings& settings = {});
 
