@@ -6,8 +6,8 @@
 #include "board/flash_tools/smm_services.h"
 #include "flashsmi/flash_chipset/flash_chipset.h"
 #include "flashsmi/tool_interface/tool_interface.h"
-#include "include/bios_guard.h"
 #include "tests/support/board/board.h"
+#include "tests/support/fake_bios_guard.h"
 #include "tests/support/flash_images.h"
 
 namespace qyx::test {
@@ -29,33 +29,6 @@ inline Blob PeImage(size_t size, uint32_t certificateSize = 0x100) {
   put(0x58 + 148, certificateSize);
   return image;
 }
-
-class FakeBiosGuard : public BiosGuardProtocol {
- public:
-  FakeBiosGuard() : BiosGuardProtocol{.Execute = Thunk<&FakeBiosGuard::Run>} {}
-
-  // Turns the feature on, with an update area of one megabyte.
-  void Enable(TestBed& bed) {
-    const auto memory = bed.memory.AllocateLow(2 * MiB);
-    const uint64_t base = AlignUp(AddressOf(memory), MiB);
-    area = MutableBytesAt(PointerTo(base), MiB);
-    bed.devices.flashControls.biosGuard.control = 0b11;
-    bed.tables.AddGuidHob(BiosGuardSetAsideField.hob, Blob{0, 4});
-    bed.tables.AddGuidHob(BiosGuardHob, Join(Blob(752), uint64_t{1}, Blob(8), uint8_t{1}));
-    bed.tables.AddGuidHob(BiosGuardTopField.hob, Join(Blob(12), uint32_t(base / MiB + 4 + 1)));
-    bed.smmProtocols.Install(Guid, static_cast<BiosGuardProtocol*>(this));
-  }
-
-  MutableByteSpan area;
-  EFI_STATUS result = EFI_SUCCESS;
-  int packagesRun = 0;
-
- private:
-  EFI_STATUS Run(BOOLEAN biosUpdate) {
-    packagesRun += biosUpdate;
-    return result;
-  }
-};
 
 class ToolBed {
  public:

@@ -1,10 +1,9 @@
 #include "library/spi_flash/spi_flash.h"
 
 #include "board/services/pch_spi.h"
-#include "include/bios_guard.h"
 #include "include/pcd_tokens.h"
-#include "platform/runtime/thunk.h"
 #include "tests/support/expect.h"
+#include "tests/support/fake_bios_guard.h"
 #include "tests/support/flash_images.h"
 
 namespace qyx::test {
@@ -12,25 +11,6 @@ namespace {
 
 constexpr uint64_t Bios = 0xFF400000;
 constexpr uint64_t FlashEnd = uint64_t{1} << 32;
-
-struct FakeBiosGuard : BiosGuardProtocol {
-  FakeBiosGuard()
-      : BiosGuardProtocol{.Write = Thunk<&FakeBiosGuard::OnWrite>,
-                          .Erase = Thunk<&FakeBiosGuard::OnErase>,
-                          .Execute = Thunk<&FakeBiosGuard::OnExecute>} {}
-
-  void OnWrite(uint32_t address, uint32_t length, const uint8_t*) {
-    calls << "write " << address << "+" << length << ", ";
-  }
-  void OnErase(uint32_t address) { calls << "erase " << address << ", "; }
-  EFI_STATUS OnExecute(BOOLEAN update) {
-    calls << (update ? "update; " : "execute; ");
-    return result;
-  }
-
-  std::ostringstream calls;
-  EFI_STATUS result = EFI_SUCCESS;
-};
 
 class SpiFlash : public BedTest {
  protected:
@@ -110,7 +90,6 @@ TEST_F(SpiFlash, RefusesWholeWhatReachesBeyondTheFlash) {
 
 TEST_F(SpiFlash, InSmmTheBiosRegionGoesThroughBiosGuard) {
   FakeBiosGuard guard;
-  guard.calls << std::hex;
   ASSERT_OK(bed.LoadSmm([&] { return Start(); }));
   bed.smmProtocols.Install<BiosGuardProtocol>(guard);
   bed.LockSmm();
@@ -120,7 +99,7 @@ TEST_F(SpiFlash, InSmmTheBiosRegionGoesThroughBiosGuard) {
     EXPECT_OK(SpiFlashErase(Bios, 0x1800));
     EXPECT_OK(SpiFlashWrite(Bios, Blob(0x10001), written, Bios));
     EXPECT_OK(SpiFlashErase(Bios - 0x1000, 0x1000));
-    EXPECT_EQ(guard.calls.str(),
+    EXPECT_EQ(guard.Calls(),
               "erase 400000, erase 401000, execute; "
               "write 400000+10000, execute; write 410000+1, execute; ");
     EXPECT_EQ(cells.eraseCount, 1U);
