@@ -2,15 +2,12 @@
 // count instructions.
 #include <cstring>
 
-#include "board/defaults/flash_layout.h"
-#include "tests/vm/flashsmi/probe.h"
-#include "tests/vm/support/check.h"
+#include "tests/vm/flashsmi/timed_calls.h"
 
 namespace qyx::test {
 namespace {
 
 constexpr uint64_t TicksPerInstruction = 64;
-constexpr size_t ReadSize = 64 * KiB;
 
 // The least of a few runs, which leaves out whatever only the first one does.
 uint64_t CountInstructions(auto action) {
@@ -25,28 +22,21 @@ uint64_t CountInstructions(auto action) {
 }
 
 uint64_t CountSmi(uint8_t value) {
-  return CountInstructions([value] {
-    SmiRegisters registers{.rax = value};
-    RaiseSoftwareSmi(SoftwareSmiPort, registers);
-  });
+  return CountInstructions([value] { RaiseProbeSmi(value); });
 }
 
 }  // namespace
 
 EFI_STATUS RunChecks() {
-  const uint64_t buffer = CallTool(ToolCommand::GetBuffers).rcx;
-  // Erased sectors would be cheaper to read than real ones.
-  const SmiRegisters transfer{
-      .rcx = ReadSize, .rsi = buffer, .rdi = board::flash_layout::RomMapType12.base};
-  Check(ToolCallSucceeded(CallTool(ToolCommand::WriteFlash, transfer).rax));
+  const SmiRegisters transfer = PrepareTimedRead();
+  const uint64_t buffer = transfer.rsi;
 
   const uint64_t empty = CountSmi(EmptySwSmi);
   const uint64_t registersOnly = CountSmi(RegistersOnlySwSmi);
   const uint64_t query = CountInstructions([] { CallTool(ToolCommand::GetBuffers); });
-  const uint64_t copy =
-      CountInstructions([&] { memcpy(PointerTo(buffer + ReadSize), PointerTo(buffer), ReadSize); });
-  const uint64_t read = CountInstructions(
-      [&] { Check(ToolCallSucceeded(CallTool(ToolCommand::ReadFlash, transfer).rax)); });
+  const uint64_t copy = CountInstructions(
+      [&] { memcpy(PointerTo(buffer + TimedReadSize), PointerTo(buffer), TimedReadSize); });
+  const uint64_t read = CountInstructions([&] { ReadFlash(transfer); });
 
   Log("Instructions: empty SMI %ld, with five register accesses %ld, 64 KB copy %ld", empty,
       registersOnly, copy);
