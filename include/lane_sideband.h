@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/runtime/bits.h"
+#include "platform/uefi/base.h"
 
 namespace qyx::sideband {
 
@@ -24,5 +25,24 @@ inline constexpr uint32_t Pending = Bit(31);
 // Of `Target`.
 inline constexpr uint32_t TargetRouter = 0;
 inline constexpr uint32_t TargetRetimer = 2;
+
+// What is written to the opcode register of a router's own sideband interface or of a retimer.
+enum class Opcode : uint32_t {
+  // For the router's own sideband interface.
+  OfflineMode = "LSEN"_signature,
+  EnumerateRetimers = "ENUM"_signature,
+  // For a retimer.
+  SetInboundTransmitter = "LSUP"_signature,
+  UnsetInboundTransmitter = "USUP"_signature,
+  SetNvmOffset = "BOPS"_signature,
+  WriteNvmBlock = "BLKW"_signature,
+  AuthenticateNvm = "AUTH"_signature,
+  ReadNvm = "AFRR"_signature,
+};
+
+// What replaces an opcode in its register once it has run. Until then the opcode itself stays.
+inline constexpr uint32_t AnswerDone = 0;
+inline constexpr uint32_t AnswerUnsupported = "!CMD"_signature;
+inline constexpr uint32_t AnswerError = "ERR "_signature;
 
 }  // namespace qyx::sideband

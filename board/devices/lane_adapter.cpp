@@ -74,14 +74,15 @@ bool LaneAdapter::TransferWithRetimer(uint8_t number, bool isWrite, size_t dword
   return value.has_value();
 }
 
-Signature LaneAdapter::Run(Signature opcode) {
-  if (opcode == "LSEN"_signature)
+Signature LaneAdapter::Run(Signature value) {
+  const sideband::Opcode opcode{value};
+  if (opcode == sideband::Opcode::OfflineMode)
     registers_.offline = registers_.metadata == 0;
-  else if (opcode == "ENUM"_signature && registers_.offline)
+  else if (opcode == sideband::Opcode::EnumerateRetimers && registers_.offline)
     retimer.Enumerate();
   else
-    return "!CMD"_signature;
-  return 0;
+    return sideband::AnswerUnsupported;
+  return sideband::AnswerDone;
 }
 
 }  // namespace qyx::board

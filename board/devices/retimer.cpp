@@ -7,9 +7,6 @@
 namespace qyx::board {
 namespace {
 
-constexpr Signature Done = 0;
-constexpr Signature Error = "ERR "_signature;
-
 constexpr size_t VersionOffset = 8;
 constexpr uint32_t OffsetMask = 0x00FFFFFC;
 
@@ -58,37 +55,39 @@ std::optional<uint32_t> Retimer::Read(uint8_t number) {
   }
 }
 
-Signature Retimer::Run(Signature opcode) {
-  if (opcode == fault.opcode) {
+Signature Retimer::Run(Signature value) {
+  if (value == fault.opcode) {
     if (fault.spared == 0)
       return fault.answer;
     --fault.spared;
   }
-  if (opcode == "LSUP"_signature || opcode == "USUP"_signature) {
-    link_.transmitterOn = opcode == "LSUP"_signature;
-    return Done;
+  const sideband::Opcode opcode{value};
+  if (opcode == sideband::Opcode::SetInboundTransmitter ||
+      opcode == sideband::Opcode::UnsetInboundTransmitter) {
+    link_.transmitterOn = opcode == sideband::Opcode::SetInboundTransmitter;
+    return sideband::AnswerDone;
   }
   if (link_.transmitterOn && RunNvmOpcode(opcode))
-    return Done;
+    return sideband::AnswerDone;
   ++violations;
-  return Error;
+  return sideband::AnswerError;
 }
 
-bool Retimer::RunNvmOpcode(Signature opcode) {
+bool Retimer::RunNvmOpcode(sideband::Opcode opcode) {
   const uint32_t offset = link_.metadata & OffsetMask;
   switch (opcode) {
-    case "BOPS"_signature:
+    case sideband::Opcode::SetNvmOffset:
       staged_.size = 0;
       return link_.offsetSet = offset == 0;
-    case "BLKW"_signature:
+    case sideband::Opcode::WriteNvmBlock:
       return link_.offsetSet && WriteBlock();
-    case "AUTH"_signature:
+    case sideband::Opcode::AuthenticateNvm:
       if (!std::exchange(link_.offsetSet, false) || staged_.size == 0)
         return false;
       active = staged_;
       link_.enumerated = false;  // It restarts.
       return true;
-    case "AFRR"_signature:
+    case sideband::Opcode::ReadNvm:
       if (!FitsIn(offset, sizeof(uint32_t), active.size))
         return false;
       memcpy(link_.data.data(), &active.bytes[offset], sizeof(uint32_t));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "include/lane_sideband.h"
 #include "platform/runtime/bits.h"
 #include "platform/uefi/base.h"
 
@@ -26,7 +27,7 @@ class Retimer {
   // The retimer does not run `opcode`, and gives `answer`. The opcode itself means "still busy".
   struct Fault {
     Signature opcode = 0;
-    Signature answer = "ERR "_signature;
+    Signature answer = sideband::AnswerError;
     size_t spared = 0;  // So many runs succeed first.
   };
 
@@ -62,7 +63,7 @@ class Retimer {
   };
 
   Signature Run(Signature opcode);
-  bool RunNvmOpcode(Signature opcode);
+  bool RunNvmOpcode(sideband::Opcode opcode);
   bool WriteBlock();
 
   Link link_;

@@ -1,6 +1,5 @@
 #include "update/retimer_fmp/link/retimer_access.h"
 
-#include "include/lane_sideband.h"
 #include "platform/runtime/event.h"
 
 namespace qyx::retimer {
@@ -9,11 +8,6 @@ namespace {
 // The metadata of `OfflineMode`.
 constexpr uint32_t EnterOfflineMode = 0;
 constexpr uint32_t LeaveOfflineMode = 1;
-
-// What replaces an opcode in its register.
-constexpr uint32_t AnswerDone = 0;
-constexpr uint32_t AnswerUnsupported = "!CMD"_signature;
-constexpr uint32_t AnswerError = "ERR "_signature;
 
 constexpr size_t PollMicroseconds = 100;
 constexpr size_t MostRouterPolls = 2000;
@@ -93,8 +87,8 @@ EFI_STATUS RetimerAccess::WaitRetimerOpcode(Opcode opcode) {
     const uint32_t answer = TRY(ReadRetimerSbRegister(SbRegister::Opcode));
     if (answer == std::to_underlying(opcode))
       continue;
-    if (answer != AnswerError)
-      return answer == AnswerUnsupported ? EFI_UNSUPPORTED : EFI_SUCCESS;
+    if (answer != sideband::AnswerError)
+      return answer == sideband::AnswerUnsupported ? EFI_UNSUPPORTED : EFI_SUCCESS;
 
     // The reason is fetched for the sake of a bus trace.
     for (size_t fetch = 0; fetch < MostOpcodeReads; ++fetch) {
@@ -132,7 +126,7 @@ EFI_STATUS RetimerAccess::RunRouterSbOperation(Opcode opcode, std::optional<uint
     TRY(Transfer(ControlFor(SbRegister::Opcode)));
     const uint32_t answer = TRY(router_.ReadRouterConfig(PortRegister(sideband::Data)));
     if (answer != std::to_underlying(opcode))
-      return answer == AnswerDone ? EFI_SUCCESS : EFI_PROTOCOL_ERROR;
+      return answer == sideband::AnswerDone ? EFI_SUCCESS : EFI_PROTOCOL_ERROR;
   }
   return EFI_TIMEOUT;
 }

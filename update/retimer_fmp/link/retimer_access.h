@@ -1,6 +1,7 @@
 // A retimer's registers and opcodes, over the USB4 sideband channel of a lane adapter.
 #pragma once
 
+#include "include/lane_sideband.h"
 #include "update/retimer_fmp/link/host_router.h"
 
 namespace qyx::retimer {
@@ -13,18 +14,7 @@ struct RetimerUpdateLocation {
 
 enum class SbRegister : uint8_t { Opcode = 8, Metadata = 9, Data = 18 };
 
-enum class Opcode : uint32_t {
-  // For the router's own sideband interface.
-  OfflineMode = "LSEN"_signature,
-  EnumerateRetimers = "ENUM"_signature,
-  // For a retimer.
-  SetInboundTransmitter = "LSUP"_signature,
-  UnsetInboundTransmitter = "USUP"_signature,
-  SetNvmOffset = "BOPS"_signature,
-  WriteNvmBlock = "BLKW"_signature,
-  AuthenticateNvm = "AUTH"_signature,
-  ReadNvm = "AFRR"_signature,
-};
+using sideband::Opcode;
 
 // Whether a write must be acknowledged. A retimer can obey a control opcode without answering it,
 // when its transmitter is not on yet or the opcode restarts it.
