@@ -1,5 +1,5 @@
 // The devices of every PC that the drivers reach, as they and the board's model know them: channel
-// 2 of the interval timer with the speaker's gate, and the master interrupt mask.
+// 2 of the interval timer with the speaker's gate, the master interrupt mask, and the CMOS banks.
 #pragma once
 
 #include "platform/hardware/io.h"
@@ -28,5 +28,14 @@ inline constexpr uint8_t Channel2Output = Bit(5);
 
 inline constexpr Port8 MasterInterruptMask{0x21};
 inline constexpr uint8_t KeyboardIrq = Bit(1);
+
+// Battery-backed bytes behind an index port and the data port after it.
+struct CmosBank {
+  Port8 index;
+  Port8 data;
+};
+
+inline constexpr CmosBank StandardCmos{Port8{0x70}, Port8{0x71}};
+inline constexpr CmosBank ExtendedCmos{Port8{0x72}, Port8{0x73}};
 
 }  // namespace qyx

@@ -4,17 +4,22 @@
 #include <array>
 #include <cstdint>
 
+#include "include/pc_ports.h"
+
 namespace qyx::board {
 
-template <uint16_t IndexPort, size_t Size>
+template <size_t Size>
 class Cmos {
  public:
-  static constexpr bool Claims(uint16_t port) { return port == IndexPort || port == IndexPort + 1; }
+  constexpr explicit Cmos(const CmosBank& bank)
+      : indexPort_(bank.index.Address()), dataPort_(bank.data.Address()) {}
 
-  uint8_t Read(uint16_t port) const { return port == IndexPort ? index : bytes[index % Size]; }
+  bool Claims(uint16_t port) const { return port == indexPort_ || port == dataPort_; }
+
+  uint8_t Read(uint16_t port) const { return port == indexPort_ ? index : bytes[index % Size]; }
 
   void Write(uint16_t port, uint8_t value) {
-    if (port == IndexPort)
+    if (port == indexPort_)
       index = value;
     else
       bytes[index % Size] = value;
@@ -22,6 +27,10 @@ class Cmos {
 
   std::array<uint8_t, Size> bytes{};
   uint8_t index = 0;  // In the standard bank, bit 7 is the NMI mask.
+
+ private:
+  uint64_t indexPort_;
+  uint64_t dataPort_;
 };
 
 }  // namespace qyx::board

@@ -43,7 +43,7 @@ struct Devices {
   LegacyDevices legacy;
   EmbeddedController ec;
   KeyboardController keyboard;
-  Cmos<0x72, 256> extendedCmos;
+  Cmos<256> extendedCmos{ExtendedCmos};
   PostPort post;
   HostRouter hostRouter;
   Pch pch;

@@ -47,7 +47,7 @@ struct LegacyDevices {
   FixedPowerRegisters power;
 
   // The clock stands still. Its registers are these bytes, also behind ports 0x74 and 0x75.
-  Cmos<0x70, 128> standardCmos;
+  Cmos<128> standardCmos{StandardCmos};
   // For this many more reads of register A an update is in progress, and the time is garbage.
   uint32_t clockUpdateReads = 0;
 
