@@ -1,5 +1,5 @@
-// The PCH's ACPI power-management ports and the reset port, as the drivers and the board's models
-// know them.
+// The PCH's ACPI power-management ports, the reset port and the power management controller's
+// registers, as the drivers and the board's models know them.
 #pragma once
 
 #include "platform/hardware/io.h"
@@ -30,6 +30,13 @@ inline constexpr uint32_t SleepEnable = Bit(13);
 inline constexpr uint32_t PmTimerMask = 0xFFFFFF;
 
 inline constexpr Port8 ResetControl{0xCF9};
+
+// A build setting: the memory-mapped registers of the power management controller.
+constexpr uint64_t GetPwrmBase() { return 0xFE000000; }
+
+inline constexpr Mmio32 ExtendedTestMode3{GetPwrmBase() + 0x1048};
+// Makes the next reset through `ResetControl` a global one, which resets the engine too.
+inline constexpr uint32_t ResetIsGlobal = Bit(20);
 
 // The processor's SMM capabilities.
 inline constexpr uint32_t SmmCapabilitiesMsr = 0x17D;

@@ -2,6 +2,7 @@
 
 #include "board/devices/plain_register.h"
 #include "include/bios_guard.h"
+#include "include/power_registers.h"
 
 namespace qyx::board {
 
@@ -39,9 +40,9 @@ FlashControls::FlashControls() {
 }
 
 bool FlashControls::Access(BusAccess& access) {
-  constexpr uint64_t ExtendedTestMode3Address = 0xFE001048;
   return biosGuard.Access(access) || pam.Access(access) || sata.Access(access) ||
-         AccessPlainRegister(access, BusSpace::Memory, ExtendedTestMode3Address, extendedTestMode3);
+         AccessPlainRegister(access, BusSpace::Memory, ExtendedTestMode3.Address(),
+                             extendedTestMode3);
 }
 
 }  // namespace qyx::board

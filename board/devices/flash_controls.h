@@ -44,7 +44,7 @@ struct FlashControls {
   BiosGuardRegisters biosGuard;
   PamRegisters pam;
   PciConfig sata{{0, 23, 0}, PciConfig::Intel, 0xA0D3};
-  uint32_t extendedTestMode3 = 0;  // In the PMC. Bit 20 makes the next reset a global one.
+  uint32_t extendedTestMode3 = 0;  // In the PMC: `ExtendedTestMode3`.
 };
 
 }  // namespace qyx::board

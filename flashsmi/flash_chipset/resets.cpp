@@ -1,7 +1,6 @@
 #include "flashsmi/flash_chipset/resets.h"
 
 #include "include/power_registers.h"
-#include "library/chipset/chipset.h"
 #include "library/chipset/cmos.h"
 #include "platform/hardware/cpu.h"
 
@@ -11,9 +10,6 @@ namespace {
 constexpr uint8_t SystemReset = Bit(1);
 constexpr uint8_t StartReset = Bit(2);
 constexpr uint8_t PowerCycle = Bit(3);
-
-constexpr Mmio32 ExtendedTestMode3{GetPwrmBase() + 0x1048};
-constexpr uint32_t ResetIsGlobal = Bit(20);
 
 constexpr uint8_t RtcWakeCmosIndex = 0x34;
 constexpr uint16_t RtcEvent = Bit(10);

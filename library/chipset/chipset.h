@@ -37,9 +37,6 @@ PchSeries PchSeriesFromLpcDeviceId(uint16_t deviceId);
 PchSeries GetPchSeries();
 inline bool IsPchH() { return GetPchSeries() == PchSeries::H; }
 
-// The memory-mapped registers of the power management controller.
-constexpr uint64_t GetPwrmBase() { return 0xFE000000; }
-
 // Sets or clears the bit of the PCH's private register that guards flash access.
 void SetFlashAccessPcrBit(bool set);
 
