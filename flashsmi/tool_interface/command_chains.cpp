@@ -97,7 +97,7 @@ std::optional<CommandChains::Link> CommandChains::First(Chain chain, int low, in
     if (entry.priority < low)
       break;
     if (entry.priority <= high)
-      return LinkTo(const_cast<LIST_ENTRY&>(chain->chain), entry);
+      return LinkTo(chain->chain, entry);
   }
   return std::nullopt;
 }

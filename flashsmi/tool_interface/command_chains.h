@@ -15,7 +15,7 @@ class CommandChains {
 
  public:
   // A command's handlers; null for a command that has none.
-  using Chain = const ToolCommandRecord*;
+  using Chain = ToolCommandRecord*;
 
   // A handler of a walk along a chain.
   struct Link {
