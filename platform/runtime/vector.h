@@ -204,11 +204,7 @@ class Vector {
     return size <= fields_.capacity ? EFI_SUCCESS : Reserve(std::max(size, 2 * fields_.capacity));
   }
 
-  void Swap(Vector& other) {
-    std::swap(fields_.items, other.fields_.items);
-    std::swap(fields_.size, other.fields_.size);
-    std::swap(fields_.capacity, other.fields_.capacity);
-  }
+  void Swap(Vector& other) { std::swap(fields_, other.fields_); }
 
   detail::VectorFields fields_;
 };
