@@ -63,16 +63,13 @@ def change_a_setting() -> None:
     assert board.screenshot().getpixel((960, 476)) == BLUE
     board.keyboard.press("space")
 
-    def wait_for(point: tuple[int, int], color: tuple[int, int, int]) -> None:
-        board.wait_for_screen(lambda screen: screen.getpixel(point) == color, f"{color} at {point}")
-
-    wait_for((20, 340), BLUE)
+    board.wait_for_pixel((20, 340), BLUE, still=False)
     # The pointer driver puts the cursor in the middle, and the mouse moves it.
     board.wait_for_screen(lambda screen: has_cursor(screen, 960, 540), "the cursor")
     board.mouse.move_by(10, 0)
     board.wait_for_screen(lambda screen: has_cursor(screen, 970, 540), "the cursor's move")
     board.keyboard.press("down", "right", "down", "down", "enter", "f10")
-    wait_for((621, 378), FRAME)
+    board.wait_for_pixel((621, 378), FRAME, still=False)
     board.keyboard.press("enter")
     board.wait_for_reset()
 
