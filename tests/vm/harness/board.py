@@ -244,6 +244,15 @@ class Board:
         picture = self.wait_for_screen(shows, f"{color} at {point}")
         return self.screenshot(name) if name else picture
 
+    def wait_for_cursor(self, x: int, y: int, what: str = "the cursor") -> Image.Image:
+        """Waits until the pointer's cursor has its tip at the point: the cursor is dark in the four
+        by eight pixels there."""
+
+        def shows(picture: Image.Image) -> bool:
+            return min(picture.crop((x, y, x + 4, y + 8)).convert("L").getdata()) < 0x60
+
+        return self.wait_for_screen(shows, what)
+
     def _report(self) -> None:
         print(f"--- log ---\n{self.log}\n--- serial port ---\n{self.serial_log}", file=sys.stderr)
         if self._process and self._process.poll() is None:

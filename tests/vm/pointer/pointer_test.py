@@ -22,10 +22,6 @@ CONFIRMATION, CONFIRMATION_YES = (621, 378), (1050, 650)
 SHIFT, A, B, C, CLOSE = (60, 270), (140, 200), (410, 270), (290, 270), (840, 330)
 
 
-def has_cursor(screen: Image.Image, x: int, y: int) -> bool:
-    return min(screen.crop((x, y, x + 4, y + 8)).convert("L").getdata()) < 0x60
-
-
 def marks_in(screen: Image.Image, field: tuple[int, int]) -> list[str]:
     """The glyphs in a text field, without the caret."""
     _, y = field
@@ -50,10 +46,10 @@ def type_password(field: tuple[int, int], corner: tuple[int, int]) -> None:
 
 
 def use_the_mouse() -> None:
-    board.wait_for_screen(lambda screen: has_cursor(screen, 960, 540), "the cursor")
+    board.wait_for_cursor(960, 540)
     assert next(m for m in board.qmp.execute("query-mice") if m["current"])["absolute"] is False
     board.mouse.move_by(10, 0)
-    screen = board.wait_for_screen(lambda screen: has_cursor(screen, 970, 540), "the move")
+    screen = board.wait_for_cursor(970, 540, "the move")
     assert screen.crop((950, 530, 970, 600)).getcolors() == [(20 * 70, WHITE)]
 
     board.mouse.move_by(CONFIGURATION[0] + 100 - 970, CONFIGURATION[1] - 540)

@@ -54,25 +54,18 @@ def expect(output: str, *parts: str) -> None:
         assert part in output, f"'{part}' is missing"
 
 
-def has_cursor(screen, x: int, y: int) -> bool:
-    return min(screen.crop((x, y, x + 4, y + 8)).convert("L").getdata()) < 0x60
-
-
 def change_a_setting() -> None:
     board.wait_for("The logo is up")
     assert board.screenshot().getpixel((960, 476)) == BLUE
     board.keyboard.press("space")
 
-    def wait_for(point: tuple[int, int], color: tuple[int, int, int]) -> None:
-        board.wait_for_screen(lambda screen: screen.getpixel(point) == color, f"{color} at {point}")
-
-    wait_for((20, 340), BLUE)
+    board.wait_for_pixel((20, 340), BLUE, still=False)
     # The pointer driver puts the cursor in the middle, and the mouse moves it.
-    board.wait_for_screen(lambda screen: has_cursor(screen, 960, 540), "the cursor")
+    board.wait_for_cursor(960, 540)
     board.mouse.move_by(10, 0)
-    board.wait_for_screen(lambda screen: has_cursor(screen, 970, 540), "the cursor's move")
+    board.wait_for_cursor(970, 540, "the cursor's move")
     board.keyboard.press("down", "right", "down", "down", "enter", "f10")
-    wait_for((621, 378), FRAME)
+    board.wait_for_pixel((621, 378), FRAME, still=False)
     board.keyboard.press("enter")
     board.wait_for_reset()
 
