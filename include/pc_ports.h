@@ -16,8 +16,8 @@ inline constexpr uint8_t PitChannelMask = 0xC0;
 inline constexpr uint8_t PitSelectChannel2 = 0x80;
 inline constexpr uint8_t PitModeMask = 0x3F;
 inline constexpr uint8_t PitOneShotMode = 0x30;  // Low then high byte, mode 0.
-inline constexpr uint8_t PitSquareWaveMode =
-    0x36;  // Low then high byte, mode 3: the speaker's tone.
+// Low then high byte, mode 3: the speaker's tone.
+inline constexpr uint8_t PitSquareWaveMode = 0x36;
 // Makes the next read of `PitChannel2` give channel 2's status.
 inline constexpr uint8_t PitLatchChannel2Status = 0xE8;
 

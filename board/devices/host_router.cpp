@@ -16,9 +16,11 @@ struct Descriptor {
 
 // A request starts with two dwords of route, and then its address.
 constexpr size_t HeaderDwords = 3;
-// Port 1 in the adapter space, and the rest of the dword clear.
-constexpr BitField Destination{19, 13};
-constexpr uint32_t AdapterSpaceOfPort1 = 1 << 6 | 1;
+// Besides its offset and length, the address holds port 1 in the adapter space, and the rest of
+// the dword is clear.
+constexpr uint32_t OffsetAndLength = static_cast<uint32_t>(nhi::Offset.Mask() | nhi::Length.Mask());
+constexpr uint32_t AdapterSpaceOfPort1 =
+    nhi::Space.With(nhi::Port.With(0u, 1), std::to_underlying(nhi::ConfigSpace::Adapter));
 
 // Bit by bit, so as to share nothing with the driver's.
 uint32_t Crc32C(const void* start, size_t size) {
@@ -189,7 +191,7 @@ std::optional<HostRouter::Frame> HostRouter::Answer(Frame request) {
   }
   const uint32_t address = dwords[HeaderDwords - 1];
   if (driverReady_ != icmEnabled || dwords[0] != 0 || dwords[1] != 0 ||
-      Destination.Get(address) != AdapterSpaceOfPort1)
+      (address & ~OffsetAndLength) != AdapterSpaceOfPort1)
     return std::nullopt;
 
   const auto offset = static_cast<uint16_t>(nhi::Offset.Get(address));
