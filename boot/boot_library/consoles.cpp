@@ -95,10 +95,11 @@ void PublishConsoles() {
 EFI_STATUS ConnectConsoles() {
   const bool outputFirst = Library().settings.connectConOutFirst;
   (void)Connect(outputFirst ? ConOut : ConIn);
-  TRY(Connect(outputFirst ? ConIn : ConOut));
+  // A console that failed still leaves the others to connect and to be published.
+  const EFI_STATUS second = Connect(outputFirst ? ConIn : ConOut);
   (void)Connect(ErrOut);
   PublishConsoles();
-  return EFI_SUCCESS;
+  return Failed(second) ? second : EFI_SUCCESS;
 }
 
 EFI_STATUS ConnectConsoleVariable(const char16_t* name) {

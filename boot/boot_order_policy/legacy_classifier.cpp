@@ -45,7 +45,8 @@ struct InquiryData {
   uint8_t rest[224];
 };
 
-// The boot manager may have trimmed the name and put a label in front.
+// The boot manager may have trimmed the name and put in front of it the label that
+// PrefixLegacyDescription gives a USB disk. Any other text around the name is another device's.
 bool IsNamedIn(EFI_DISK_INFO_PROTOCOL& disk, StringView description) {
   InquiryData data{};
   uint32_t size = sizeof data;
@@ -54,7 +55,10 @@ bool IsNamedIn(EFI_DISK_INFO_PROTOCOL& disk, StringView description) {
   std::array<char16_t, sizeof data.vendorAndProduct> text;
   std::ranges::copy(data.vendorAndProduct, text.begin());
   const StringView name = boot_library::TrimSpaces(ViewOf(text.data(), text.size()));
-  return !name.empty() && boot_library::TrimSpaces(description).ends_with(name);
+  StringView named = boot_library::TrimSpaces(description);
+  if (const StringView label = LabelOf(LegacyUsbHardDisk).ValueOr({}); named.starts_with(label))
+    named.remove_prefix(label.size());
+  return !name.empty() && named == name;
 }
 
 // When no disk has that name, the last one decides.

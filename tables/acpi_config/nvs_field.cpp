@@ -22,8 +22,11 @@ uint64_t ReadNumber(ByteSpan variable, size_t offset, size_t width) {
   return value;
 }
 
-uint64_t ReadTextCharacter(ByteSpan variable, size_t offset, const Element& element) {
-  if (element.index + 1 == element.row.place.count)
+enum class Terminator : uint8_t { Optional, Required };
+
+uint64_t ReadTextCharacter(ByteSpan variable, size_t offset, const Element& element,
+                           Terminator terminator) {
+  if (terminator == Terminator::Required && element.index + 1 == element.row.place.count)
     return 0;
   char16_t character = 0;
   for (size_t i = 0; i <= element.index; ++i) {
@@ -61,7 +64,9 @@ uint64_t ValueOf(const Element& element, const NvsInputs& inputs) {
     case Kind::PlatformByte:
       return setup.platform[start];
     case Kind::PlatformText:
-      return ReadTextCharacter(setup.platform, start, element);
+      return ReadTextCharacter(setup.platform, start, element, Terminator::Optional);
+    case Kind::PlatformTerminatedText:
+      return ReadTextCharacter(setup.platform, start, element, Terminator::Required);
     case Kind::PlatformCounted:
       return element.index < setup.platform[source.countOffset + element.setupShift]
                  ? ReadNumber(setup.platform, offset, width)

@@ -40,6 +40,7 @@ struct NvsSource {
     Platform,
     PlatformByte,
     PlatformText,
+    PlatformTerminatedText,
     PlatformCounted,
     Pch,
     PchGuidText,
@@ -78,8 +79,12 @@ constexpr NvsSource Me(uint32_t offset) { return From(NvsSource::Kind::Me, offse
 // One byte, however wide the field is.
 constexpr NvsSource PByte(uint32_t offset) { return From(NvsSource::Kind::PlatformByte, offset); }
 
-// UCS-2 text as ASCII, cut so that the field ends in a terminator.
+// UCS-2 text as ASCII, padded with zeros. A text as long as the field fills it.
 constexpr NvsSource PText(uint32_t offset) { return From(NvsSource::Kind::PlatformText, offset); }
+// The same, cut so that the field ends in a terminator.
+constexpr NvsSource PTerminatedText(uint32_t offset) {
+  return From(NvsSource::Kind::PlatformTerminatedText, offset);
+}
 
 // As P for as many elements as the byte at `countOffset` says; `fallback` for the rest.
 constexpr NvsSource PCounted(uint32_t offset, uint16_t countOffset, uint8_t fallback = 0) {

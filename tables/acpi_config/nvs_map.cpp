@@ -524,7 +524,7 @@ constexpr NvsSection FieldMap[] = {
 
   {Always, {
     {EachByte(0x57F, 0x587), PText(338)},
-    {EachByte(0x589, 0x598), PText(357)},
+    {EachByte(0x589, 0x598), PTerminatedText(357)},
     {EachWord(0x59B, 0x5B1), P(391)},
     {EachByte(0x5B3, 0x5BE), P(415)},
   }, {.records = 6, .nvsStride = 84, .setupStride = 113}},

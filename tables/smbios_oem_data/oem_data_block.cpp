@@ -69,11 +69,13 @@ AsciiView ProductOf(const OemDataBlock& block) {
   }
 }
 
+// Without a machine type the SKU names the firmware by two characters of its version, so a
+// version too short to have them leaves the SKU as it is.
 void SetSkuPcd(AsciiView product, AsciiView name, AsciiView version) {
   char sku[255];
   if (!product.empty()) {
     SetPcdText(SystemSku, FormatTo(sku, "ORLEND_MT_%a_BU_tolm_FM_%a", product, name));
-  } else if (!name.empty() && version.size() > 2) {
+  } else if (version.size() > 2) {
     SetPcdText(SystemSku,
                FormatTo(sku, "ORLEND_BI_TOLMARK%c%c_BU_tolm_FM_%a", version[0], version[2], name));
   }
@@ -88,11 +90,14 @@ void SetIdentityPcds(const OemDataBlock& block) {
   SetPcdFromField(SystemFamily, block.family);
 }
 
+// This variant takes the SKU's last part from the block, so an empty one leaves the SKU's default.
 void SetType1Pcds(const OemDataBlock& block, AsciiView version) {
   SetIdentityPcds(block);
-  SetSkuPcd(ProductOf(block), TextOf(block.version), version);
+  if (const AsciiView name = TextOf(block.version); !name.empty())
+    SetSkuPcd(ProductOf(block), name, version);
 }
 
+// The family PCD always has a text, the block's or the build's, so the SKU is always written.
 void SetType1PcdsAlt(const OemDataBlock& block, AsciiView version) {
   SetIdentityPcds(block);
   SetSkuPcd(ProductOf(block), GetPcdText(SystemFamily), version);
@@ -139,6 +144,8 @@ EFI_STATUS OemSvcReadOemDataBlock(OemDataBlock& block) {
 }
 
 EFI_STATUS OemSvcGetEcVersion(uint8_t& major, uint8_t& minor) {
+  // The controller answers three bytes. The release is taken from the last two, major then
+  // minor, and the first is left out.
   const auto version = TRY(EcReadVersion());
   major = version[1];
   minor = version[2];

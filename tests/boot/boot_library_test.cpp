@@ -176,6 +176,18 @@ TEST_F(BootLibraryTest, ConnectsAndPublishesTheConsolesAndForgetsTheMissingOnes)
   EXPECT_EQ(table.ConOut, &*screen);
   EXPECT_EQ(table.StdErr, nullptr);
   EXPECT_TRUE(FakeTables::HasValidCrc(table.Hdr));
+
+  // Without a ConOut the result is its failure, yet ErrOut is connected and all are published.
+  ASSERT_OK(DeleteVariable({u"ConOut", EFI_GLOBAL_VARIABLE}));
+  bed.variables.Set(u"ErrOut", EFI_GLOBAL_VARIABLE, Path(Pci(2), Acpi(0x0900)));
+  bed.tables.system.ConsoleInHandle = nullptr;
+  bed.tables.system.StandardErrorHandle = nullptr;
+  EXPECT_STATUS(ConnectConsoles(), EFI_UNSUPPORTED);
+  EXPECT_EQ(bed.hardware.WritesToPort(0x80),
+            (std::vector<uint64_t>{0x16, 0x17, 0x18, 0x16, 0x17, 0x18}));
+  EXPECT_EQ(table.ConsoleInHandle, keyboard.handle);
+  EXPECT_EQ(table.StdErr, &*screen);
+  EXPECT_TRUE(FakeTables::HasValidCrc(table.Hdr));
 }
 
 TEST_F(BootLibraryTest, TheSwitchesChangeTheOrderAndTheWaypoints) {

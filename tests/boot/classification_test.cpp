@@ -11,6 +11,7 @@ using namespace node;
 constexpr InternalDisk OemDisks[] = {
     {LegacySecondDisk, 0, 0x17, 0, 2},
     {LegacyInternalDisk, 0, 0x17, 0, 1},
+    {LegacyInternalDisk, 0, 0x18, 0, 6},  // No port from 6 on names an internal disk.
     {None, 0, 0, 0, 0},
     {LegacyInternalDisk, 0, 0x17, 0, 3},
 };
@@ -72,6 +73,7 @@ TEST_F(ClassificationTest, TheOemTableNamesTheInternalDisks) {
   EXPECT_EQ(CodeOf(SataDisk(1), WithOemDisks), UefiInternalDisk);
   EXPECT_EQ(CodeOf(SataDisk(2), WithOemDisks), UefiSecondDisk);
   EXPECT_EQ(CodeOf(SataDisk(3), WithOemDisks), UefiHardDisk) << "it lies behind the table's end";
+  EXPECT_EQ(CodeOf(SataDisk(6), WithOemDisks), UefiHardDisk);
 
   BBS_TABLE disk = SataEntry(BBS_HARDDISK);
   const BootTypeCode byIndex[] = {LegacyHardDisk,     LegacyHardDisk,     LegacySecondDisk,
@@ -85,6 +87,8 @@ TEST_F(ClassificationTest, TheOemTableNamesTheInternalDisks) {
   EXPECT_EQ(CodeOf(disk, 3, WithOemDisks), LegacyHardDisk);
   EXPECT_EQ(CodeOf(disk, 9, WithOemDisks), LegacySecondDisk);
   EXPECT_EQ(CodeOf(disk, 9), LegacyHardDisk);
+  disk.InitPerReserved = 0x6000'0000;
+  EXPECT_EQ(CodeOf(disk, 9, WithOemDisks), LegacyHardDisk);
 }
 
 TEST_F(ClassificationTest, TellsLegacyDevicesByTheirEntries) {
@@ -130,6 +134,9 @@ TEST_F(ClassificationTest, FindsALegacyUsbDiskByItsName) {
   EXPECT_EQ(CodeOf(entry, 1, {}, u"Maker   Stick           "), LegacyRemovableUsbDisk);
   EXPECT_EQ(CodeOf(entry, 1, {}, u"USB HDD     : Maker   Stick"), LegacyRemovableUsbDisk);
   EXPECT_EQ(CodeOf(entry, 1, {}, u"Another"), LegacyUsbHardDisk);
+  // A name that only ends another's, or a label of another kind, names another device.
+  EXPECT_EQ(CodeOf(entry, 1, {}, u"Big Maker   Stick"), LegacyUsbHardDisk);
+  EXPECT_EQ(CodeOf(entry, 1, {}, u"SATA HDD    : Maker   Stick"), LegacyUsbHardDisk);
 }
 
 TEST_F(ClassificationTest, LabelsLegacyDescriptions) {

@@ -74,6 +74,7 @@ TEST_F(AcpiTablesTest, DescribesAnI2cDevice) {
 TEST_F(AcpiTablesTest, EncodesEveryLengthAndNumberAsValidAml) {
   I2cDeviceRecord device = Device;
   device.hardwareId[7] = 0;
+  std::ranges::fill(device.compatibleId, '\0');  // No compatible ID, so no _CID either.
   device.uniqueId = 0x5B;
   device.status = 2;
   const Blob output = BlobOf(GpioResourceEntry{.use = GpioResourceEntry::Use::InputOutput});
@@ -83,8 +84,7 @@ TEST_F(AcpiTablesTest, EncodesEveryLengthAndNumberAsValidAml) {
         Disassemble(Must(BuildI2cDeviceSsdt(Record(device, std::vector(count, output)))));
     const std::regex gpio{"GpioIo\\("};
     EXPECT_EQ(std::distance(std::sregex_iterator{text.begin(), text.end(), gpio}, {}), count);
-    EXPECT_THAT(text, HasSubstr(R"(Name(_HID,"ORLN000"))"));
-    EXPECT_THAT(text, HasSubstr("Name(_UID,0x5B)"));
+    EXPECT_THAT(text, HasSubstr(R"(Name(_HID,"ORLN000")Name(_UID,0x5B))"));
     EXPECT_THAT(text, testing::EndsWith("Method(_STA,0,NotSerialized){Return(0x00)}}}}"));
   }
 }

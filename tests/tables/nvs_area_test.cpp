@@ -73,19 +73,26 @@ TEST_F(NvsAreaTest, TakesEachKindOfFieldFromItsSource) {
 TEST_F(NvsAreaTest, FillsTheLastOfEachRunOfRecords) {
   SetBytes(PlatformSetupVariable, {{110, 2}, {122, 7}, {123, 8}, {124, 9}, {134, 5}}, 5 * 39);
   SetData(PlatformSetupVariable, 357 + 5 * 113, std::u16string(16, u'n'));
-  SetData(PlatformSetupVariable, 338 + 5 * 113, std::u16string(u"ID\0junk", 7));
+  SetData(PlatformSetupVariable, 338 + 5 * 113, std::u16string(u"Nine char"));
+  SetData(PlatformSetupVariable, 338 + 4 * 113, std::u16string(u"ID\0junk", 7));
   SetBytes(PlatformSetupVariable, {{413, 0x21}, {414, 0x43}, {426, 3}}, 5 * 113);
-  SetData(PlatformSetupVariable, 1016 + 5 * 42, u"Lamp");
+  SetData(PlatformSetupVariable, 1016 + 5 * 42, std::u16string(u"Sixteen letters!"));
+  SetData(PlatformSetupVariable, 1016 + 4 * 42, u"Lamp");
   ASSERT_OK(Load());
 
-  auto text = [&](size_t offset) { return std::string{reinterpret_cast<char*>(&area[offset])}; };
+  // Only the second text of the 84-byte records keeps a byte for its terminator.
+  auto text = [&](size_t offset, size_t size) {
+    return std::string{reinterpret_cast<char*>(&area[offset]), size};
+  };
   EXPECT_EQ(Nvs<uint32_t>(0x561), 0x0807u);
   EXPECT_EQ(Nvs<uint32_t>(0x56D), 0x01010005u);
-  EXPECT_EQ(text(0x72D), std::string(15, 'n'));
-  EXPECT_EQ(text(0x723), "ID");
+  EXPECT_EQ(text(0x72D, 16), std::string(15, 'n') + '\0');
+  EXPECT_EQ(text(0x723, 9), "Nine char");
+  EXPECT_EQ(text(0x6CF, 9), std::string("ID\0\0\0\0\0\0\0", 9));
   EXPECT_EQ(Nvs<uint16_t>(0x755), 0x4321u);
   EXPECT_EQ(Nvs(0x762), 3u);
-  EXPECT_EQ(text(0x7FF), "Lamp");
+  EXPECT_EQ(text(0x7FF, 16), "Sixteen letters!");
+  EXPECT_EQ(text(0x7E4, 16), std::string("Lamp") + std::string(12, '\0'));
 }
 
 TEST(NvsFieldMapTest, NoTwoRowsThatApplyTogetherOverlap) {

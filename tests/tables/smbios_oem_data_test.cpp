@@ -81,17 +81,27 @@ TEST(SmbiosSkuTest, FollowsTheMachineTypeAndThePlatformType) {
     uint16_t platformType;
     const char* product;
     const char* sku;
+    bool withoutNames = false;  // Blocks 0 and 336, from which the SKU takes its last part.
   } cases[] = {
       {"20XY", 135, "20XY", "ORLEND_MT_20XY_BU_tolm_FM_ProductA"},
       {"20XYZ", 139, "20XYZ", "ORLEND_MT_20XYZ_BU_tolm_FM_FamB"},
       {"20XYA001WW", 137, "20XY", "ORLEND_MT_20XY_BU_tolm_FM_ProductA"},
       {"20XYAB", 139, "Not set", "ORLEND_BI_TOLMARKAC_BU_tolm_FM_FamB"},
+      {"20XY", 135, "20XY", "Not set", true},
+      {"20XYAB", 137, "Not set", "Not set", true},
+      {"20XYZ", 139, "20XYZ", "ORLEND_MT_20XYZ_BU_tolm_FM_", true},
+      {"20XYAB", 139, "Not set", "ORLEND_BI_TOLMARKAC_BU_tolm_FM_", true},
   };
-  for (const auto& [machineType, platformType, product, sku] : cases) {
+  for (const auto& [machineType, platformType, product, sku, withoutNames] : cases) {
+    SCOPED_TRACE(sku);
     test::TestBed bed;
     Laptop laptop{bed};
     laptop.PutInFlash(layout::OemData.base + offsetof(OemDataBlock, machineType),
                       std::string{machineType});
+    if (withoutNames) {
+      for (const size_t offset : {offsetof(OemDataBlock, version), offsetof(OemDataBlock, family)})
+        laptop.PutInFlash(layout::OemData.base + offset, Blob(64));
+    }
     ASSERT_OK(laptop.Boot({.platformType = platformType}));
     EXPECT_EQ(laptop.Record(1).StringAt(5), product);
     EXPECT_EQ(laptop.Record(1).StringAt(0x19), sku);

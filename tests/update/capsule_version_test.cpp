@@ -57,7 +57,7 @@ TEST(CsmeImage, NamesWhatIsWrong) {
       {Cut(one, 47), OutOfBounds},
       {Table(Ftpr, 58), BadFormat},
       {Table(Ftpr, 0), BadFormat},
-      {Cut(Table(Ftpr), 111), OutOfBounds},
+      {Cut(Table(Ftpr), 111), OutOfBounds},  // Room for a header and the entries, not the preamble.
       {Patched(Table(Ftpr), 48 + 32 + 12, 0xFFFFFFF0), BadFormat},
       {Table("ISHC"_signature), PartitionNotFound},
       {other, PartitionNotFound},

@@ -265,6 +265,15 @@ TEST(RetimerResults, GoRoundAndTellAnUntestedSignatureApart) {
   }
   EXPECT_EQ(bed.variables.Data(u"CapsuleMax", EFI_CAPSULE_REPORT_GUID),
             BlobOf(StringView{u"Capsule0001"}));
+
+  // A last result beyond the highest, from a build that kept more, starts again at the first.
+  bed.variables.Set(u"CapsuleLast", EFI_CAPSULE_REPORT_GUID, BlobOf(StringView{u"Capsule0007"}));
+  bed.variables.Remove(u"Capsule0000", EFI_CAPSULE_REPORT_GUID);
+  machine.Check(machine.capsule);
+  EXPECT_EQ(bed.variables.Data(u"CapsuleLast", EFI_CAPSULE_REPORT_GUID),
+            BlobOf(StringView{u"Capsule0000"}));
+  EXPECT_STATUS(machine.Result(u"Capsule0000").CapsuleStatus, EFI_INVALID_PARAMETER);
+  EXPECT_FALSE(VariableExists({u"Capsule0008", EFI_CAPSULE_REPORT_GUID}));
 }
 
 TEST(RetimerResults, CanBeLeftOutOfTheBuild) {
@@ -349,28 +358,37 @@ TEST_F(RetimerFmpTest, NeverReportsFalseSuccessWhenMemoryRunsOut) {
 }
 
 TEST(RetimerMemory, AStartWithoutMemoryOffersNothingOrAWholeImage) {
-  EXPECT_GE(SweepAllocationFailures([](TestBed& bed, const auto& arm) {
-              RetimerMachine machine;
-              arm();
-              const EFI_STATUS status =
-                  bed.LoadDxe([] { return StartOnce<RetimerFmp>(Settings{}); });
-              EXPECT_THAT(status, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES));
-              if (Failed(status)) {
-                EXPECT_FALSE(bed.protocols.Has(EFI_FIRMWARE_MANAGEMENT_PROTOCOL::Guid));
-                return;
-              }
-              WaypointData data;
-              (void)WaypointTrigger(BeforeBootWaypoint, data);
-              auto* fmp = bed.protocols.Find<EFI_FIRMWARE_MANAGEMENT_PROTOCOL>();
-              if (fmp == nullptr)
-                return;
-              auto info = ReadImageInfo(*fmp);
-              if (Succeeded(info.Status()))
-                EXPECT_EQ(Must(Must(std::move(info)).Descriptors().At(0)).ImageTypeId,
-                          RetimerImageTypeGuid);
-              EXPECT_EQ(machine.retimer.IsPowered(), false);
-            }),
-            1u);
+  size_t startAllocations = 0;
+  const size_t runs = SweepAllocationFailures([&](TestBed& bed, const auto& arm) {
+    RetimerMachine machine;
+    const size_t before = bed.memory.AllocationCount();
+    arm();
+    const EFI_STATUS status = bed.LoadDxe([] { return StartOnce<RetimerFmp>(Settings{}); });
+    EXPECT_THAT(status, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES));
+    WaypointData data;
+    if (Succeeded(status))
+      (void)WaypointTrigger(BeforeBootWaypoint, data);
+    auto* fmp = bed.protocols.Find<EFI_FIRMWARE_MANAGEMENT_PROTOCOL>();
+    EXPECT_FALSE(machine.retimer.IsPowered());
+
+    // Once the one failure has struck, nothing else fails, so what is offered must work.
+    const bool startMetFailure = bed.memory.InjectedFailures() != 0;
+    if (!startMetFailure) {
+      startAllocations = bed.memory.AllocationCount() - before;
+      ASSERT_OK(status);
+      ASSERT_NE(fmp, nullptr) << "the waypoint installs the instance";
+    } else if (Failed(status) || fmp == nullptr) {
+      EXPECT_FALSE(bed.protocols.Has(EFI_FIRMWARE_MANAGEMENT_PROTOCOL::Guid));
+      return;
+    }
+    auto info = ReadImageInfo(*fmp);
+    if (!startMetFailure && bed.memory.InjectedFailures() != 0)
+      return;  // The reading itself met the failure.
+    ASSERT_OK(info.Status());
+    EXPECT_EQ(Must(Must(std::move(info)).Descriptors().At(0)).ImageTypeId, RetimerImageTypeGuid);
+  });
+  EXPECT_GT(startAllocations, 0u);
+  EXPECT_GE(runs, startAllocations);
 }
 
 }  // namespace

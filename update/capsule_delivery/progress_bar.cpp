@@ -20,6 +20,7 @@ size_t HeightFor(size_t width, const DecodedImage& image) {
 }  // namespace
 
 EFI_STATUS ProgressBar::UpdateProgressBar(size_t percent) {
+  // More than complete would stretch the fill past the end of its frame.
   percent = std::min(percent, Complete);
   if (percent == lastPercent_)
     return EFI_SUCCESS;
@@ -50,6 +51,7 @@ EFI_STATUS ProgressBar::DrawProgressImage(Layer layer, size_t x, size_t y, size_
   const DecodedImage image = TRY(DecodeImage(ImageFormat::Tga, file));
   if (layer == Layer::Frame)
     height_ = HeightFor(width, image);
+  // A fill of nothing has nothing to draw, and a transfer of no pixels is no valid one.
   if (width == 0 || height_ == 0)
     return EFI_SUCCESS;
 

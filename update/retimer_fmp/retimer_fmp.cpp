@@ -240,19 +240,23 @@ EFI_STATUS RetimerFmp::UpdateAndRecord(const RetimerSections& sections, Progress
   const SecureFlashSetupMode secureFlash;
   const DevFwCapsuleUpdate announcement;
 
-  const Result<uint32_t> version =
+  const Outcome outcome =
       Failed(secureFlash.Status()) ? secureFlash.Status() : WriteRetimer(sections, progress);
+  const Result<uint32_t>& version = outcome.version;
   const EFI_STATUS status = version ? StoreVersion(*version) : version.Status();
   RecordUpdateAttempt(settings_, RetimerImageTypeGuid,
-                      {version.ValueOr(sections.version), StatusToLastAttemptStatus(status)},
+                      {version.ValueOr(sections.version),
+                       outcome.attempt.value_or(StatusToLastAttemptStatus(status))},
                       RefineSecurityViolation(status));
   SendEcCommand1D(0);
   return status;
 }
 
-// Gives the version that the retimer reports afterwards.
-Result<uint32_t> RetimerFmp::WriteRetimer(const RetimerSections& sections,
-                                          Progress progress) const {
+// A retimer that could not be opened or written is recorded as a plain failure: whatever the
+// link reports, the cause lies in the device and not in the capsule.
+RetimerFmp::Outcome RetimerFmp::WriteRetimer(const RetimerSections& sections,
+                                             Progress progress) const {
+  constexpr LAST_ATTEMPT_STATUS LinkFailure = LAST_ATTEMPT_STATUS_ERROR_UNSUCCESSFUL;
   RetimerPowerProtocol& powerService = *TRY(LocateProtocol<RetimerPowerProtocol>());
   RetimerUpdatePad.Write(1);
   Stall(SettleMicroseconds);
@@ -260,9 +264,14 @@ Result<uint32_t> RetimerFmp::WriteRetimer(const RetimerSections& sections,
   ReportProgress(progress, Powered);
 
   RetimerAccess retimer;
-  TRY(retimer.OpenRetimer({settings_.retimerNhiLocation, LaneAdapter, RetimerIndex}));
+  const EFI_STATUS opened =
+      retimer.OpenRetimer({settings_.retimerNhiLocation, LaneAdapter, RetimerIndex});
+  if (Failed(opened))
+    return {opened, LinkFailure};
   ReportProgress(progress, Opened);
-  TRY(WriteRetimerNvm(retimer, sections.nvm, progress, Opened, Written));
+  if (const EFI_STATUS written = WriteRetimerNvm(retimer, sections.nvm, progress, Opened, Written);
+      Failed(written))
+    return {written, LinkFailure};
 
   // The order to authenticate may go unacknowledged, so only the version shows that it arrived.
   const uint32_t version = DecimalVersion(TRY(ReadRetimerVersion(retimer)));

@@ -23,6 +23,17 @@ class RetimerFmp : public EFI_FIRMWARE_MANAGEMENT_PROTOCOL {
     EFI_STATUS status;
   };
 
+  // The version that the retimer reports after an update, or the failure. `attempt`, if there
+  // is one, is recorded in place of what the status maps to.
+  struct Outcome {
+    Outcome(uint32_t version) : version(version) {}
+    Outcome(EFI_STATUS failure, std::optional<LAST_ATTEMPT_STATUS> attempt = std::nullopt)
+        : version(failure), attempt(attempt) {}
+
+    Result<uint32_t> version;
+    std::optional<LAST_ATTEMPT_STATUS> attempt;
+  };
+
   void InstallRetimerFmp();
 
   EFI_STATUS RetimerFmpGetImageInfo(size_t* size, EFI_FIRMWARE_IMAGE_DESCRIPTOR* descriptor,
@@ -43,7 +54,7 @@ class RetimerFmp : public EFI_FIRMWARE_MANAGEMENT_PROTOCOL {
   EFI_STATUS RetimerFmpSetImage(uint8_t index, const void* image, size_t size,
                                 const void* vendorCode, Progress progress, char16_t** abortReason);
   EFI_STATUS UpdateAndRecord(const RetimerSections& sections, Progress progress) const;
-  Result<uint32_t> WriteRetimer(const RetimerSections& sections, Progress progress) const;
+  Outcome WriteRetimer(const RetimerSections& sections, Progress progress) const;
 
   Settings settings_;
   WaypointHook beforeBoot_;

@@ -175,6 +175,8 @@ CsmeResult<FptTable> ValidateFptTable(ByteSpan image) {
     return unexpected{NoPartitionTable};
   if (header->entryCount == 0 || header->entryCount > FptHeader::MostEntries)
     return unexpected{BadFormat};
+  // The entries start after the preamble as well as the header, so a bound of one header's
+  // size more than the entries would let the last entry run past the image.
   const Result<ByteSpan> entries =
       Slice(image, sizeof(FptHeader), header->entryCount * sizeof(FptEntry));
   if (!entries)
