@@ -22,10 +22,28 @@ Rect ScreenOf(const EFI_GRAPHICS_OUTPUT_PROTOCOL& gop) {
 
 size_t RowSize(const Rect& area) { return static_cast<size_t>(area.Width()) * sizeof(Pixel); }
 
+size_t BufferStride(const BltRequest& request) {
+  return request.delta != 0 ? request.delta : request.width * sizeof(Pixel);
+}
+
 // Where a row of the request starts in the caller's buffer.
 uint8_t* BufferRow(const BltRequest& request, size_t x, size_t y) {
-  const size_t stride = request.delta != 0 ? request.delta : request.width * sizeof(Pixel);
-  return reinterpret_cast<uint8_t*>(request.buffer) + y * stride + x * sizeof(Pixel);
+  return reinterpret_cast<uint8_t*>(request.buffer) + y * BufferStride(request) + x * sizeof(Pixel);
+}
+
+// Rows that lie end to end at both places go in one copy. A copy per row costs a call each, and the
+// host's copy of a few kilobytes can run several times slower than usual at some distances between
+// source and destination, which a single large copy avoids.
+void CopyRows(void* to, size_t toStride, const void* from, size_t fromStride, size_t rowSize,
+              size_t rows) {
+  if (toStride == rowSize && fromStride == rowSize) {
+    memcpy(to, from, rowSize * rows);
+    return;
+  }
+  for (size_t row = 0; row < rows; ++row) {
+    memcpy(static_cast<uint8_t*>(to) + row * toStride,
+           static_cast<const uint8_t*>(from) + row * fromStride, rowSize);
+  }
 }
 
 }  // namespace
@@ -66,10 +84,8 @@ EFI_STATUS GopHookRecord::EmulateBlt(const BltRequest& request) {
 
   if (request.operation == EfiBltVideoToBltBuffer) {
     const Rect from = TRY(OnScreen(request.sourceX, request.sourceY, request));
-    for (int32_t row = 0; row < from.Height(); ++row) {
-      memcpy(BufferRow(request, request.destinationX, request.destinationY + row),
-             &shadow.At(from.left, from.top + row), RowSize(from));
-    }
+    CopyRows(BufferRow(request, request.destinationX, request.destinationY), BufferStride(request),
+             &shadow.At(from.left, from.top), RowSize(screen_), RowSize(from), from.Height());
     return EFI_SUCCESS;
   }
 
@@ -77,14 +93,11 @@ EFI_STATUS GopHookRecord::EmulateBlt(const BltRequest& request) {
   if (request.operation == EfiBltVideoToVideo) {
     CopyWithinShadow(TRY(OnScreen(request.sourceX, request.sourceY, request)), to);
   } else if (request.operation == EfiBltVideoFill) {
-    std::fill_n(&shadow.At(to.left, to.top), to.Width(), *request.buffer);
-    for (int32_t y = to.top + 1; y < to.bottom; ++y)
-      memcpy(&shadow.At(to.left, y), &shadow.At(to.left, to.top), RowSize(to));
+    Fill(to, *request.buffer);
   } else {
-    for (int32_t row = 0; row < to.Height(); ++row) {
-      memcpy(&shadow.At(to.left, to.top + row),
-             BufferRow(request, request.sourceX, request.sourceY + row), RowSize(to));
-    }
+    CopyRows(&shadow.At(to.left, to.top), RowSize(screen_),
+             BufferRow(request, request.sourceX, request.sourceY), BufferStride(request),
+             RowSize(to), to.Height());
   }
   MarkDirty(to);
   return Flush();
@@ -124,8 +137,25 @@ Result<Rect> GopHookRecord::OnScreen(size_t x, size_t y, const BltRequest& reque
               static_cast<int32_t>(x + request.width), static_cast<int32_t>(y + request.height)};
 }
 
+void GopHookRecord::Fill(const Rect& area, Pixel colour) {
+  const Surface shadow = Shadow();
+  if (area.Width() == screen_.Width()) {
+    std::fill_n(&shadow.At(area.left, area.top), int64_t{area.Width()} * area.Height(), colour);
+    return;
+  }
+  std::fill_n(&shadow.At(area.left, area.top), area.Width(), colour);
+  for (int32_t y = area.top + 1; y < area.bottom; ++y)
+    memcpy(&shadow.At(area.left, y), &shadow.At(area.left, area.top), RowSize(area));
+}
+
 void GopHookRecord::CopyWithinShadow(const Rect& from, const Rect& to) {
   const Surface shadow = Shadow();
+  // Whole rows are one block, which memmove copies whatever the overlap.
+  if (to.Width() == screen_.Width()) {
+    memmove(&shadow.At(to.left, to.top), &shadow.At(from.left, from.top),
+            RowSize(to) * to.Height());
+    return;
+  }
   for (int32_t step = 0; step < to.Height(); ++step) {
     const int32_t row = to.top <= from.top ? step : to.Height() - 1 - step;
     memmove(&shadow.At(to.left, to.top + row), &shadow.At(from.left, from.top + row), RowSize(to));
@@ -172,8 +202,8 @@ Rect GopHookRecord::RowsToCompose(const Rect& area) const {
 void GopHookRecord::Compose(const Rect& area) {
   const Surface shadow = Shadow();
   const Surface composed = Composed();
-  for (int32_t y = area.top; y < area.bottom; ++y)
-    memcpy(&composed.At(area.left, y), &shadow.At(area.left, y), RowSize(area));
+  CopyRows(&composed.At(area.left, area.top), RowSize(screen_), &shadow.At(area.left, area.top),
+           RowSize(screen_), RowSize(area), area.Height());
 
   for (const Surface& overlay : drawn_) {
     const Rect common = Intersection(overlay.bounds, area);

@@ -63,6 +63,7 @@ class GopHookRecord : Pinned {
   Surface Composed() { return {composed_.data(), screen_}; }
 
   Result<Rect> OnScreen(size_t x, size_t y, const BltRequest& request) const;
+  void Fill(const Rect& area, Pixel colour);
   void CopyWithinShadow(const Rect& from, const Rect& to);
   void NoteOverlayChanges();
   EFI_STATUS Flush();

@@ -101,9 +101,11 @@ TEST_F(CursorTest, EveryBltGivesThePictureOfAnUnhookedDisplay) {
   std::vector<Pixel> bareBuffer = buffer;
   for (int i = 0; i < 200; ++i) {
     const auto operation = static_cast<EFI_GRAPHICS_OUTPUT_BLT_OPERATION>(i % 4);
-    const size_t width = 1 + random() % 200, height = 1 + random() % 150;
-    const size_t sourceX = random() % 120, sourceY = random() % 50;
-    const size_t x = random() % 120, y = random() % 50;
+    // Whole rows of the screen, which are copied as one block where the buffer's rows are too.
+    const bool wholeRows = i % 5 == 0;
+    const size_t width = wholeRows ? 320 : 1 + random() % 200, height = 1 + random() % 150;
+    const size_t sourceX = wholeRows ? 0 : random() % 120, sourceY = random() % 50;
+    const size_t x = wholeRows ? 0 : random() % 120, y = random() % 50;
     const size_t delta = i % 3 == 0 ? 0 : 400 * sizeof(Pixel);
     ASSERT_OK(display.Blt(&display, buffer.data(), operation, sourceX, sourceY, x, y, width, height,
                           delta));

@@ -77,17 +77,22 @@ EFI_STATUS FakeGraphics::DoBlt(Pixel* buffer, EFI_GRAPHICS_OUTPUT_BLT_OPERATION 
       {operation, writesScreen ? x : sourceX, writesScreen ? y : sourceY, width, height});
 
   const size_t stride = delta != 0 ? delta / sizeof(Pixel) : width;
-  for (size_t i = 0; i < height; ++i) {
+  // Whole rows that lie end to end at both places are one run, as a frame buffer takes them.
+  const bool buffered = operation == EfiBltBufferToVideo || operation == EfiBltVideoToBltBuffer;
+  const bool oneRun = width == Width() && (!buffered || stride == width);
+  const size_t runs = oneRun ? 1 : height;
+  const size_t run = oneRun ? width * height : width;
+  for (size_t i = 0; i < runs; ++i) {
     // Moving down within the screen starts at the bottom.
-    const size_t row = y > sourceY ? height - 1 - i : i;
+    const size_t row = y > sourceY ? runs - 1 - i : i;
     Pixel* to = writesScreen ? &At(x, y + row) : buffer + (y + row) * stride + x;
     if (operation == EfiBltVideoFill)
-      std::fill_n(to, width, *buffer);
+      std::fill_n(to, run, *buffer);
     else
       std::memmove(
           to,
           readsScreen ? &At(sourceX, sourceY + row) : buffer + (sourceY + row) * stride + sourceX,
-          width * sizeof(Pixel));
+          run * sizeof(Pixel));
   }
   return EFI_SUCCESS;
 }

@@ -82,17 +82,18 @@ FakePcds::Token* FakePcds::Find(const EFI_GUID* space, size_t number) {
 }
 
 void FakePcds::Define(const PcdToken& name, EFI_PCD_TYPE type, Blob value, size_t capacity) {
-  Token* token = Find(&name.space, name.number);
-  if (!token)
-    token = &tokens_.emplace_back(name);
-  token->type = type;
-  token->capacity = std::max(capacity, value.size());
-  token->value = std::move(value);
-  token->value.reserve(token->capacity);
-  tokens_.sort([](const Token& left, const Token& right) {
-    const int order = std::memcmp(&left.name.space, &right.name.space, sizeof(EFI_GUID));
-    return order != 0 ? order < 0 : left.name.number < right.name.number;
-  });
+  // A new token goes in its place, which keeps the list in order without sorting it.
+  auto comesBefore = [&](const Token& token) {
+    const int order = std::memcmp(&token.name.space, &name.space, sizeof(EFI_GUID));
+    return order != 0 ? order < 0 : token.name.number < name.number;
+  };
+  auto place = std::ranges::find_if_not(tokens_, comesBefore);
+  Token& token =
+      place != tokens_.end() && place->name == name ? *place : *tokens_.emplace(place, name);
+  token.type = type;
+  token.capacity = std::max(capacity, value.size());
+  token.value = std::move(value);
+  token.value.reserve(token.capacity);
 }
 
 void FakePcds::Remove(const PcdToken& name) {

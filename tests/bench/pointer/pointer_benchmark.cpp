@@ -1,4 +1,5 @@
 // What the cursor costs those who draw under it.
+#include "tests/bench/counted.h"
 #include "tests/bench/frame_budget.h"
 #include "tests/setuppointer/pointer_bed.h"
 
@@ -7,26 +8,81 @@ namespace {
 
 constexpr int Repetitions = 100;
 
+using Pixel = test::FakeGraphics::Pixel;
+constexpr size_t PagePixels = 4096 / sizeof(Pixel);
+
+// The host's copy runs several times slower at some distances between source and destination, so
+// the caller's picture is tried at several places: each of the first nine pixels of an allocation,
+// and the start of a page.
+struct Pictures {
+  explicit Pictures(size_t pixels) : room(pixels + 2 * PagePixels, Pixel{1, 2, 3}) {
+    for (size_t offset = 0; offset <= 8; ++offset)
+      places.push_back(room.data() + offset);
+    const auto address = reinterpret_cast<uintptr_t>(room.data());
+    places.push_back(room.data() + (-address % 4096) / sizeof(Pixel));
+  }
+
+  std::vector<Pixel> room;
+  std::vector<Pixel*> places;
+};
+
+void FullScreen(test::FakeGraphics& display, Pixel* picture) {
+  (void)display.Blt(&display, picture, EfiBltBufferToVideo, 0, 0, 0, 0, 1920, 1080, 0);
+}
+
 void FullScreenBlt(benchmark::State& state) {
   PointerBed scene;
   test::FakeGraphics bare{{{1920, 1080}}};
   test::Require(Succeeded(scene.Start()), "the pointer starts");
-  std::vector<Pixel> picture(bare.frame.size(), Pixel{1, 2, 3});
-  auto secondsOn = [&](test::FakeGraphics& display) {
-    return test::SecondsOf([&] {
-      (void)display.Blt(&display, picture.data(), EfiBltBufferToVideo, 0, 0, 0, 0, 1920, 1080, 0);
-    });
-  };
-
-  double hooked = 1e9;
-  double unhooked = 1e9;
+  const Pictures pictures{bare.frame.size()};
+  std::vector<double> hooked(pictures.places.size(), 1e9);
+  std::vector<double> unhooked(pictures.places.size(), 1e9);
   for (auto _ : state) {
-    hooked = std::min(hooked, secondsOn(scene.display));
-    unhooked = std::min(unhooked, secondsOn(bare));
+    for (size_t place = 0; place < pictures.places.size(); ++place) {
+      Pixel* picture = pictures.places[place];
+      hooked[place] =
+          std::min(hooked[place], test::SecondsOf([&] { FullScreen(scene.display, picture); }));
+      unhooked[place] =
+          std::min(unhooked[place], test::SecondsOf([&] { FullScreen(bare, picture); }));
+    }
   }
-  test::ReportFigure("Full-screen Blt under the cursor, in bare ones", hooked / unhooked, 2.5);
+  double worst = 0;
+  for (size_t place = 0; place < pictures.places.size(); ++place)
+    worst = std::max(worst, hooked[place] / unhooked[place]);
+  // Two frame copies (into the shadow, and out to the screen) and the cursor's strip.
+  test::ReportFigure("Full-screen Blt under the cursor, in bare ones, worst of ten placements",
+                     worst, 2.2, 2.0);
 }
-BENCHMARK(FullScreenBlt)->Iterations(Repetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullScreenBlt)->Iterations(Repetitions / 4)->Unit(benchmark::kMillisecond);
+
+void CountedFullScreenBlt(benchmark::State& state) {
+  PointerBed scene;
+  test::FakeGraphics bare{{{1920, 1080}}};
+  test::Require(Succeeded(scene.Start()), "the pointer starts");
+  const Pictures pictures{bare.frame.size()};
+  Pixel* picture = pictures.places.front();
+  for (auto _ : state) {
+    const auto counts = test::CountActions("CountedFullScreenBlt",
+                                           {{"hooked", [&] { FullScreen(scene.display, picture); }},
+                                            {"bare", [&] { FullScreen(bare, picture); }}});
+    if (!counts)
+      continue;
+    const test::Counts& withCursor = counts->at("hooked");
+    const test::Counts& without = counts->at("bare");
+    const double pixels = bare.frame.size();
+    // The host's copy takes more instructions a byte for a few megabytes than for a whole frame,
+    // so this follows the sizes of the copies as well as the bytes; bytes moved are the measure.
+    test::ReportFigure("Full-screen Blt under the cursor, in bare ones of instructions counted",
+                       withCursor.instructions / without.instructions, test::None, 2.0);
+    test::ReportFigure("Full-screen Blt under the cursor, in bare ones of bytes moved",
+                       withCursor.bytesMoved / without.bytesMoved, 2.1, 2.0);
+    test::ReportFigure("Full-screen Blt under the cursor, bytes moved per screen pixel",
+                       withCursor.bytesMoved / pixels, 16.8, 16);
+    test::ReportFigure("Full-screen bare Blt, bytes moved per screen pixel",
+                       without.bytesMoved / pixels, 8, 8);
+  }
+}
+BENCHMARK(CountedFullScreenBlt)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void MoveAndRest(benchmark::State& state) {
   PointerBed scene;

@@ -26,6 +26,27 @@ TEST_F(FakesTest, GraphicsHonoursTheStrideOverlapAndEdges) {
   EXPECT_EQ(screen.PixelsWritten(), 8u);
 }
 
+// Whole rows go as one block, which must still move overlapping rows intact either way.
+TEST_F(FakesTest, GraphicsMovesWholeRowsThatOverlap) {
+  FakeGraphics screen{{{2, 4}}};
+  FakeGraphics::Pixel rows[4][2] = {{{1}, {1}}, {{2}, {2}}, {{3}, {3}}, {{4}, {4}}};
+  auto blues = [&] {
+    std::vector<int> blue;
+    for (size_t y = 0; y < 4; ++y)
+      blue.push_back(screen.At(1, y).Blue);
+    return blue;
+  };
+  ASSERT_OK(screen.Blt(&screen, rows[0], EfiBltBufferToVideo, 0, 0, 0, 0, 2, 4, 0));
+  ASSERT_OK(screen.Blt(&screen, nullptr, EfiBltVideoToVideo, 0, 0, 0, 1, 2, 3, 0));
+  EXPECT_THAT(blues(), ElementsAre(1, 1, 2, 3));
+  ASSERT_OK(screen.Blt(&screen, nullptr, EfiBltVideoToVideo, 0, 1, 0, 0, 2, 3, 0));
+  EXPECT_THAT(blues(), ElementsAre(1, 2, 3, 3));
+  FakeGraphics::Pixel back[3][2] = {};
+  ASSERT_OK(screen.Blt(&screen, back[0], EfiBltVideoToBltBuffer, 0, 1, 0, 0, 2, 3, 0));
+  EXPECT_EQ(back[2][0].Blue, 3);
+  EXPECT_EQ(back[0][1].Blue, 2);
+}
+
 TEST_F(FakesTest, InputArrivesWhileTheCodeWaits) {
   FakeKeyboard keyboard;
   FakeTablet tablet;
