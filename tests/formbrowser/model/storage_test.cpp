@@ -1,3 +1,4 @@
+#include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/clock.h"
 #include "formbrowser/values/defaults.h"
@@ -295,6 +296,31 @@ TEST_F(StorageTest, NoFreedMemoryHoldsAPassword) {
   UnloadFormSet(formSet);
   ASSERT_OK(RemoveHiiPackages(driver.hiiHandle));
   FreeUnusedStorages();
+}
+
+// The HII package is exported to anyone who asks, so an expression that gives a password's own
+// text, or a text made of it, must not leave that text behind once its user has it.
+TEST_F(StorageTest, AnExpressionOfAPasswordLeavesNoTextInTheHiiPackage) {
+  driver.block = Join(std::u16string{u"qzq"}, Blob(10));
+  const Expression tail = StringRef(driver.Id(u"!"));
+  FormSetRecord& formSet =
+      LoadForm(Password(ByteAt(0), 0, 4), Rule(1, ValueOf(1)),
+               SuppressIf(ValueOf(1)).With(Numeric(ByteAt(8))),
+               GrayOutIf(RuleRef(1)).With(Numeric(ByteAt(9))),
+               SuppressIf(Map(Zero(), {{Zero(), ValueOf(1)}})).With(Numeric(ByteAt(10))),
+               Password({.id = 20}, 0, 4).With(Value(RuleRef(1))),
+               Password({.id = 21}, 0, 8).With(Default(Catenate(ValueOf(1), tail))));
+  EXPECT_FALSE(hii.database.HoldsText(u"qzq"));
+  EXPECT_EQ(QuestionText(QuestionOf(formSet, 20)), u"qzq");
+
+  FormRecord& form = *formSet.forms[0];
+  for (const EFI_QUESTION_ID id : {9, 10, 11})
+    EXPECT_EQ(EvaluateExpressionList(QuestionOf(formSet, id).conditions, formSet, &form),
+              Visibility::Visible);
+  ASSERT_OK(ExtractDefault(&formSet, nullptr, BrowserScope::FormSet,
+                           {.kind = DefaultKind::WithoutStorage}));
+  EXPECT_EQ(QuestionText(QuestionOf(formSet, 21)), u"qzq!");
+  EXPECT_FALSE(hii.database.HoldsText(u"qzq"));
 }
 
 TEST_F(StorageTest, ANameThatQuestionsShareIsRoutedOnce) {
