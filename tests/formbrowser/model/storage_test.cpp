@@ -372,6 +372,13 @@ TEST_F(ClockTest, DatesAndTimesGoStraightToTheClockAndANewDateIsReported) {
             std::tuple(7, 30));
   EXPECT_THAT(reports, ElementsAre(Join(0x03061001u, SettingChangeDataGuid, uint8_t{1}, uint64_t{0},
                                         0x0F'03'07E8u, 0x1F'0C'07E9u)));
+
+  // A platform that passes no progress codes on hears of no change either.
+  Browser().settings.progressCodesEnabled = false;
+  Edit(formSet, 1, 0x01'01'07EA);
+  ASSERT_OK(RuntimeServices().GetTime(&now, nullptr));
+  EXPECT_EQ(now.Year, 2026);
+  EXPECT_EQ(reports.size(), 1u);
 }
 
 }  // namespace
