@@ -1,3 +1,5 @@
+#include "formbrowser/browsing/changes.h"
+#include "formbrowser/browsing/selection.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/clock.h"
@@ -179,6 +181,59 @@ TEST_F(StorageTest, AnEfiVariableBufferAsksForWhatItsFormSetsUse) {
   EXPECT_EQ(ElementsIn(shared.configRequest), "&OFFSET=0&WIDTH=1");
   UnloadFormSet(second);
   EXPECT_EQ(NumberOf(LoadForm(byte(0)), 1), 1u);
+}
+
+// A browse that opens another form set of the package on display keeps the first one loaded. The
+// two share their buffer, but a question id of one names nothing in the other.
+TEST_F(StorageTest, TwoFormSetsOfOnePackageShareTheirBufferButNotTheirChanges) {
+  driver.block[0] = 1;
+  driver.Publish(
+      FormSetOf(Form(1).With(Numeric(ByteAt(0)))) +
+      FormSetOf(Form(1).With(Numeric({.id = 1, .store = Block, .offset = 5})), OtherGuid));
+  FormSetRecord& first = *Must(LoadFormSet(driver.hiiHandle, FormSetGuid));
+  Edit(first, 1, 9);
+  Selection selection;
+  selection.formSet = &first;
+  Browser().currentSelection = &selection;
+  FormSetRecord& second = *Must(LoadFormSet(driver.hiiHandle, OtherGuid));
+  BrowserStorage& shared = BlockOf(first);
+  ASSERT_EQ(&BlockOf(second), &shared);
+  EXPECT_FALSE(QuestionOf(second, 1).valueChanged);
+  EXPECT_FALSE(IsFormSetModified(second));
+
+  // What the one that stays asks for, and its edit, outlive the other.
+  UnloadFormSet(second);
+  EXPECT_TRUE(shared.initialized);
+  EXPECT_THAT(ElementsIn(shared.configRequest), testing::HasSubstr("&OFFSET=0&WIDTH=1"));
+  EXPECT_EQ(shared.editBuffer[0], 9);
+
+  // The same form set loaded afresh takes over the changes of the old copy.
+  Browser().currentSelection = nullptr;
+  FormSetRecord& again = *Must(LoadFormSet(driver.hiiHandle, FormSetGuid));
+  EXPECT_TRUE(QuestionOf(again, 1).valueChanged);
+  EXPECT_EQ(NumberOf(again, 1), 9u);
+  ASSERT_OK(SubmitForm(&again, nullptr, BrowserScope::FormSet));
+  EXPECT_EQ(driver.block[0], 9);
+}
+
+TEST_F(StorageTest, WhatTheDriverHasAcceptedIsNotRoutedBackOverByTheNextSubmit) {
+  driver.named[u"Speed"] = u"02";
+  FormSetRecord& formSet = LoadForm(
+      Numeric(ByteAt(0)), Numeric({.id = 2, .store = Named, .offset = driver.Id(u"Speed")}),
+      Numeric(ByteAt(2)));
+  FormRecord& form = *formSet.forms[0];
+  for (const EFI_QUESTION_ID id : {1, 2}) {
+    StatementRecord& question = QuestionOf(formSet, id);
+    question.hiiValue.value.u8 = 0x50 + id;
+    ASSERT_OK(SetQuestionValue(formSet, form, question, Driver));
+  }
+  EXPECT_EQ(std::tuple(driver.block[0], driver.named[u"Speed"]), std::tuple(0x51, u"52"));
+  EXPECT_FALSE(IsFormSetModified(formSet));
+
+  Edit(formSet, 3, 7);
+  ASSERT_OK(SubmitForm(&formSet, nullptr, BrowserScope::FormSet));
+  EXPECT_EQ(std::tuple(driver.block[0], driver.named[u"Speed"], driver.block[2]),
+            std::tuple(0x51, u"52", 7));
 }
 
 TEST_F(StorageTest, StoragesGoWithTheirPackageButNotUnderAFormSet) {
