@@ -267,6 +267,22 @@ TEST_F(StorageTest, BrowserCallbackReadsAndWritesTheEditCopy) {
   EXPECT_EQ(data, expected);
 }
 
+// A request says that the variable has been read. Were the bytes that a driver sets to stand in
+// for one, the next form set to use the variable would show them and the old rest of the copy.
+TEST_F(StorageTest, BytesSetInAVariableThatNoFormSetUsesDoNotStandInForItsRead) {
+  constexpr EFI_GUID VariableGuid = TestGuid(103);
+  bed.variables.Set(u"Variable", VariableGuid, Blob{1, 2});
+  auto byte = [](uint16_t offset) {
+    return Numeric(
+        {.id = static_cast<EFI_QUESTION_ID>(offset + 1), .store = VariableBlock, .offset = offset});
+  };
+  UnloadFormSet(LoadForm(byte(0), byte(1)));
+  ASSERT_OK(SetData(u"OFFSET=0&WIDTH=1&VALUE=09", &VariableGuid, u"Variable"));
+  bed.variables.Set(u"Variable", VariableGuid, Blob{5, 6});
+  FormSetRecord& formSet = LoadForm(byte(0), byte(1));
+  EXPECT_EQ(std::tuple(NumberOf(formSet, 1), NumberOf(formSet, 2)), std::tuple(5u, 6u));
+}
+
 TEST_F(StorageTest, TheCopiesOfSystemConfigStayEqual) {
   const Ifr form = Form(1).With(Numeric(ByteAt(0)), Numeric(ByteAt(1)).With(Default(77)));
   FormSetRecord& first = Load(driver, SetupPage(FormSetGuid, form));
