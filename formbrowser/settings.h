@@ -35,6 +35,9 @@ struct SplitterSettings {
 struct BrowserSettings {
   // Reports a progress code when the user changes the date or resets the settings.
   bool rtcChangeStatusCode = false;
+  // The platform's status-code reporting property: whether progress codes are passed on at all.
+  // Without it the change above is not reported either.
+  bool progressCodesEnabled = true;
 
   // Off: the dialogs of a text display, with padded titles, style codes and an "Ok" to press.
   bool dialogTitles = true;

@@ -68,6 +68,11 @@ Result<OwnedValue> Evaluation::MakeString(StringView text) {
   return MakeStringId(state_.strings.back().Id());
 }
 
+Result<OwnedValue> Evaluation::MakeSecretString(StringView text) {
+  readSecret_ = true;
+  return MakeString(text);
+}
+
 TempString Evaluation::TakeString(const HiiValue& value) {
   for (TempString& string : std::span{state_.strings}.subspan(stringBase_)) {
     if (IsString(value) && string.Id() == value.value.string)
@@ -77,10 +82,12 @@ TempString Evaluation::TakeString(const HiiValue& value) {
 }
 
 Result<OwnedValue> Evaluation::EvaluateNested(ExpressionRecord& expression) {
-  TRY(EvaluateIfrExpression(formSet, form, expression));
+  TempString secret = TRY(EvaluateForText(formSet, form, expression));
+  readSecret_ |= secret.Id() != 0;
   // A second use of the same rule must not take the string away from the first.
-  if (expression.resultText.Id() != 0)
-    TRY(state_.strings.Append(std::move(expression.resultText)));
+  TempString& text = secret.Id() != 0 ? secret : expression.resultText;
+  if (text.Id() != 0)
+    TRY(state_.strings.Append(std::move(text)));
   return OwnedValue::CopyOf(*expression.result);
 }
 

@@ -24,6 +24,9 @@ class Evaluation : Pinned {
   // Of a string value.
   Result<SecretString> TextOf(const HiiValue& value) const;
   Result<OwnedValue> MakeString(StringView text);
+  // For the text of a password, which makes every string of this evaluation a possible copy.
+  Result<OwnedValue> MakeSecretString(StringView text);
+  bool HasReadSecret() const { return readSecret_; }
   // The string that a value names, if this evaluation has made it.
   TempString TakeString(const HiiValue& value);
 
@@ -40,6 +43,7 @@ class Evaluation : Pinned {
   EvaluationState& state_;
   const size_t stackBase_;
   const size_t stringBase_;
+  bool readSecret_ = false;
 };
 
 // EFI_NOT_FOUND when no text can be had at all.

@@ -97,10 +97,20 @@ int CompareBuffers(ByteSpan left, ByteSpan right) {
 
 EFI_STATUS EvaluateIfrExpression(FormSetRecord& formSet, FormRecord* form,
                                  ExpressionRecord& expression) {
+  return EvaluateForText(formSet, form, expression).Status();
+}
+
+Result<TempString> EvaluateForText(FormSetRecord& formSet, FormRecord* form,
+                                   ExpressionRecord& expression) {
   Evaluation evaluation{formSet, form};
   expression.result = TRY(Run(evaluation, expression));
-  expression.resultText = evaluation.TakeString(*expression.result);
-  return EFI_SUCCESS;
+  TempString text = evaluation.TakeString(*expression.result);
+  if (!evaluation.HasReadSecret()) {
+    expression.resultText = std::move(text);
+    return TempString{};
+  }
+  expression.resultText.Release();
+  return text;
 }
 
 Visibility EvaluateExpressionList(const ExpressionList& conditions, FormSetRecord& formSet,

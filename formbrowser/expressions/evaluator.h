@@ -6,8 +6,15 @@
 namespace qyx::browser {
 
 // On success the value is in `expression.result`. `form` is null for an expression outside forms.
+// A string that the evaluation made for its result stays in the HII package with
+// `expression.resultText`, unless the evaluation read a password: the package is exported to
+// anyone who asks, so such a result names its text only until the call returns.
 EFI_STATUS EvaluateIfrExpression(FormSetRecord& formSet, FormRecord* form,
                                  ExpressionRecord& expression);
+// The same, for a caller that reads the text of the result: a string that may hold a password is
+// handed over, and is in the package for as long as the caller keeps it.
+Result<TempString> EvaluateForText(FormSetRecord& formSet, FormRecord* form,
+                                   ExpressionRecord& expression);
 
 // What the conditions around a form, statement or option make of it, from weakest to strongest.
 enum class Visibility : uint8_t {

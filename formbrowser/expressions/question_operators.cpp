@@ -22,7 +22,7 @@ Result<OwnedValue> ValueOf(Evaluation& evaluation, const StatementRecord* questi
   if (!question)
     return MakeUndefined();
   if (question->IsPassword())
-    return evaluation.MakeString(QuestionText(*question));
+    return evaluation.MakeSecretString(QuestionText(*question));
   return OwnedValue::CopyOf(question->hiiValue);
 }
 
@@ -56,6 +56,8 @@ Result<OwnedValue> GetQuestionValueFromForm(Evaluation& evaluation, EFI_HII_HAND
   StatementRecord* question = other ? FindQuestion(**other, nullptr, id) : nullptr;
   if (!question || Failed(PeekQuestionValue(**other, *question->form, *question)))
     return MakeUndefined();
+  if (question->IsPassword())
+    return evaluation.MakeSecretString(QuestionText(*question));
   if (question->HoldsText())
     return evaluation.MakeString(QuestionText(*question));
   return OwnedValue::CopyOf(question->hiiValue);

@@ -29,14 +29,14 @@ Result<Search> PopSearch(Evaluation& evaluation) {
   return search;
 }
 
-// `ranges` holds pairs of a first and a last character. Each pair is tested by itself, so lying
-// outside any one of them stops a scan for a character that does not match.
+// `ranges` holds pairs of a first and a last character. A character matches the set when one
+// pair holds it, so a scan for the first character that does not match stops only outside all
+// of them (UEFI's FIRST_NON_MATCHING); a scan for the first match stops inside any one.
 bool StopsSpan(char16_t character, StringView ranges, bool stopsInside) {
-  for (; ranges.size() >= 2; ranges.remove_prefix(2)) {
-    if ((character >= ranges[0] && character <= ranges[1]) == stopsInside)
-      return true;
-  }
-  return false;
+  bool inSet = false;
+  for (; ranges.size() >= 2 && !inSet; ranges.remove_prefix(2))
+    inSet = character >= ranges[0] && character <= ranges[1];
+  return inSet == stopsInside;
 }
 
 Result<OwnedValue> NumberToString(Evaluation& evaluation, uint64_t number, uint8_t format) {

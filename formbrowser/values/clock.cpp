@@ -76,7 +76,8 @@ EFI_STATUS WriteClockQuestion(const StatementRecord& question) {
 }
 
 void ReportSettingChange(const SettingChangeData& data) {
-  if (!Browser().settings.rtcChangeStatusCode)
+  const BrowserSettings& settings = Browser().settings;
+  if (!settings.rtcChangeStatusCode || !settings.progressCodesEnabled)
     return;
   const auto* reporter = FindProtocol<EFI_STATUS_CODE_PROTOCOL>();
   if (!reporter)

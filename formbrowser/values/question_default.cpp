@@ -93,8 +93,9 @@ class DefaultSearch {
   }
 
   EFI_STATUS FromRecord(const QuestionDefault& record) {
+    TempString text;
     if (record.valueExpression)
-      TRY(EvaluateIfrExpression(formSet_, &form_, *record.valueExpression));
+      text = TRY(EvaluateForText(formSet_, &form_, *record.valueExpression));
     const HiiValue& value =
         record.valueExpression ? *record.valueExpression->result : *record.value;
     if (value.type == EFI_IFR_TYPE_UNDEFINED || value.type == EFI_IFR_TYPE_OTHER)

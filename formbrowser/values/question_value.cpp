@@ -88,7 +88,7 @@ Result<bool> ReadFromExpression(FormSetRecord& formSet, FormRecord& form,
   if (!expression)
     return false;
 
-  TRY(EvaluateIfrExpression(formSet, &form, *expression));
+  const TempString text = TRY(EvaluateForText(formSet, &form, *expression));
   const HiiValue& result = *expression->result;
   const bool hasData = result.type < EFI_IFR_TYPE_OTHER || result.type == EFI_IFR_TYPE_BUFFER;
   if (!question.valueExpression && !hasData)

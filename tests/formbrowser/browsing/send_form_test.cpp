@@ -3,6 +3,7 @@
 #include "include/browser_waypoints.h"
 #include "include/setup_variable.h"
 #include "library/waypoint/waypoint.h"
+#include "platform/runtime/hii.h"
 #include "platform/uefi/status_code.h"
 #include "tests/formbrowser/browsing/user.h"
 
@@ -416,6 +417,27 @@ TEST(SetupMemory, AStartWithoutMemoryLeavesNothingOrAWholeBrowser) {
                 EXPECT_THAT(hii.database.Lists(), IsEmpty());
             }),
             1u);
+}
+
+// A driver may replace its strings while its form is on display. The temporary texts that the
+// browser kept in the old package must then neither blank nor take the ids of the new one's.
+TEST(SetupStrings, AStringPackageReplacedDuringABrowseKeepsItsTexts) {
+  User user;
+  user.driver.block = {'a', 0, 'b', 0};
+  user.EnterForm(StringField(Byte(1), 0, 4));
+  const EFI_HII_HANDLE handle = user.driver.hiiHandle;
+  const EFI_STRING_ID temporary = user.Question(1).hiiValue.value.string;
+  ASSERT_NE(temporary, 0);
+  ASSERT_OK(UpdateHiiPackages(handle, {StringPackage({{temporary, u"Fresh"}})}));
+  user.Send(DISPLAY_EVENT_EXIT);
+  ASSERT_EQ(user.outcome, EFI_SUCCESS);
+  EXPECT_EQ(Must(GetHiiString(handle, temporary)), u"Fresh");
+
+  user.Enter(user.driver);
+  const EFI_STRING_ID fresh = user.Question(1).hiiValue.value.string;
+  EXPECT_NE(fresh, temporary);
+  EXPECT_EQ(Must(GetHiiString(handle, fresh)), u"ab");
+  EXPECT_EQ(Must(GetHiiString(handle, temporary)), u"Fresh");
 }
 
 TEST(SendFormWaypoint, CanSkipTheBrowse) {

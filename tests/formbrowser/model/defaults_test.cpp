@@ -72,6 +72,20 @@ TEST_F(DefaultsTest, EachKindOfQuestionHasItsOwnLastResort) {
   EXPECT_EQ(QuestionOf(formSet, 5).hiiValue.type, EFI_IFR_TYPE_NUM_SIZE_16);
 }
 
+// An undefined value would replace a typed one, and be written to the edit copy as such.
+TEST_F(DefaultsTest, ADefaultThatComesOutUndefinedIsNone) {
+  driver.block[0] = 3;
+  FormSetRecord& formSet = LoadForm(Numeric(ByteAt(0), {5, 10}).With(Default(Undefined())),
+                                    Numeric(ByteAt(1)).With(Default(One() / Zero())));
+  EXPECT_EQ(DefaultOf(formSet, 1), std::nullopt);
+  EXPECT_EQ(DefaultOf(formSet, 2), std::nullopt);
+  ASSERT_OK(ExtractDefault(&formSet, nullptr, BrowserScope::FormSet, {}));
+  EXPECT_EQ(BlobAt(BlockOf(formSet).editBuffer.data(), 2), (Blob{3, 0}));
+  for (const EFI_QUESTION_ID id : {1, 2})
+    EXPECT_EQ(QuestionOf(formSet, id).hiiValue.type, EFI_IFR_TYPE_NUM_SIZE_8);
+  EXPECT_EQ(NumberOf(formSet, 1), 3u);
+}
+
 TEST_F(DefaultsTest, ListsAndStringsFillTheirBuffers) {
   driver.block = Blob(BlockSize, 0x55);
   const EFI_STRING_ID name = driver.Id(u"abc");

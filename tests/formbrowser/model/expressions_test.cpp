@@ -129,7 +129,11 @@ TEST_F(ExpressionTest, Strings) {
       {Span(S(u"abc123"), S(u"az"), Zero(), 0), "u64 0"},
       {Span(S(u"abc123"), S(u"az"), Zero(), 1), "u64 3"},
       {Span(S(u"--1a"), S(u"az09"), Zero(), 0), "u64 2"},
-      {Span(S(u"abcd"), S(u"azac"), Zero(), 1), "u64 3"},
+      // A character that one range holds matches the set, whatever the other ranges say.
+      {Span(S(u"abcd"), S(u"azac"), Zero(), 1), "u64 4"},
+      {Span(S(u"abc123"), S(u"az09"), Zero(), 1), "u64 6"},
+      {Span(S(u"ab1-2"), S(u"az09"), Zero(), 1), "u64 3"},
+      {Span(S(u"-+a1"), S(u"09az"), One(), 0), "u64 2"},
       {Span(S(u"ab"), S(u"az"), Uint8(2)), "undefined"},
       {Token(S(u"a,b,c"), S(u","), One()), "'b'"},
       {Token(S(u"a,b,c"), S(u","), Uint8(2)), "'c'"},

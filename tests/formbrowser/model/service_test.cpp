@@ -209,11 +209,11 @@ TEST_F(ServiceTest, TheMenuOfTheSetupUtilityHasTheProductsName) {
 }
 
 TEST_F(ServiceTest, AskingForDefaultsChangesNoQuestion) {
-  driver.block = Join(Blob{5, 2, 1}, Blob(13));
+  driver.block = Join(Blob{5, 2, 1, 0, 50}, Blob(11));
   FormSetRecord& formSet = Show(
       LoadForm(Numeric(ByteAt(0)).With(Default(6, 1)),
                OrderedList(ByteAt(1), 2).With(Option(0, 1), Option(0, 2), Default(Buffer({2}), 2)),
-               Numeric(ByteAt(3))));
+               Numeric(ByteAt(3)), Numeric(ByteAt(4), {5, 10})));
   auto defaultsOf = [&](uint16_t id) {
     return AskAll<QuestionDefaultRecord>(&Service::GetQuestionDefaults, 1u, id);
   };
@@ -228,6 +228,13 @@ TEST_F(ServiceTest, AskingForDefaultsChangesNoQuestion) {
   EXPECT_EQ(BlobAt(list[2].hiiValue.buffer, 2), (Blob{2, 0}));
   EXPECT_EQ(NumberOf(formSet, 1), 5u);
   EXPECT_EQ(BlobOf(QuestionOf(formSet, 2).bufferValue), (Blob{2, 1}));
+  // Each default id starts from the question's own value, so a value out of range gives one
+  // record per id, and not one for the first id and none for the value that it leaves behind.
+  const auto minimum = Must(defaultsOf(5));
+  ASSERT_EQ(minimum.size(), 3u);
+  for (const QuestionDefaultRecord& record : minimum)
+    EXPECT_EQ(record.hiiValue.value.u8, 5);
+  EXPECT_EQ(NumberOf(formSet, 5), 50u);
 
   EXPECT_THAT(Must(defaultsOf(0)), IsEmpty());
   EXPECT_STATUS(defaultsOf(4), EFI_NOT_FOUND);

@@ -1,3 +1,6 @@
+#include "formbrowser/browsing/changes.h"
+#include "formbrowser/browsing/selection.h"
+#include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/clock.h"
 #include "formbrowser/values/defaults.h"
@@ -180,6 +183,59 @@ TEST_F(StorageTest, AnEfiVariableBufferAsksForWhatItsFormSetsUse) {
   EXPECT_EQ(NumberOf(LoadForm(byte(0)), 1), 1u);
 }
 
+// A browse that opens another form set of the package on display keeps the first one loaded. The
+// two share their buffer, but a question id of one names nothing in the other.
+TEST_F(StorageTest, TwoFormSetsOfOnePackageShareTheirBufferButNotTheirChanges) {
+  driver.block[0] = 1;
+  driver.Publish(
+      FormSetOf(Form(1).With(Numeric(ByteAt(0)))) +
+      FormSetOf(Form(1).With(Numeric({.id = 1, .store = Block, .offset = 5})), OtherGuid));
+  FormSetRecord& first = *Must(LoadFormSet(driver.hiiHandle, FormSetGuid));
+  Edit(first, 1, 9);
+  Selection selection;
+  selection.formSet = &first;
+  Browser().currentSelection = &selection;
+  FormSetRecord& second = *Must(LoadFormSet(driver.hiiHandle, OtherGuid));
+  BrowserStorage& shared = BlockOf(first);
+  ASSERT_EQ(&BlockOf(second), &shared);
+  EXPECT_FALSE(QuestionOf(second, 1).valueChanged);
+  EXPECT_FALSE(IsFormSetModified(second));
+
+  // What the one that stays asks for, and its edit, outlive the other.
+  UnloadFormSet(second);
+  EXPECT_TRUE(shared.initialized);
+  EXPECT_THAT(ElementsIn(shared.configRequest), testing::HasSubstr("&OFFSET=0&WIDTH=1"));
+  EXPECT_EQ(shared.editBuffer[0], 9);
+
+  // The same form set loaded afresh takes over the changes of the old copy.
+  Browser().currentSelection = nullptr;
+  FormSetRecord& again = *Must(LoadFormSet(driver.hiiHandle, FormSetGuid));
+  EXPECT_TRUE(QuestionOf(again, 1).valueChanged);
+  EXPECT_EQ(NumberOf(again, 1), 9u);
+  ASSERT_OK(SubmitForm(&again, nullptr, BrowserScope::FormSet));
+  EXPECT_EQ(driver.block[0], 9);
+}
+
+TEST_F(StorageTest, WhatTheDriverHasAcceptedIsNotRoutedBackOverByTheNextSubmit) {
+  driver.named[u"Speed"] = u"02";
+  FormSetRecord& formSet = LoadForm(
+      Numeric(ByteAt(0)), Numeric({.id = 2, .store = Named, .offset = driver.Id(u"Speed")}),
+      Numeric(ByteAt(2)));
+  FormRecord& form = *formSet.forms[0];
+  for (const EFI_QUESTION_ID id : {1, 2}) {
+    StatementRecord& question = QuestionOf(formSet, id);
+    question.hiiValue.value.u8 = 0x50 + id;
+    ASSERT_OK(SetQuestionValue(formSet, form, question, Driver));
+  }
+  EXPECT_EQ(std::tuple(driver.block[0], driver.named[u"Speed"]), std::tuple(0x51, u"52"));
+  EXPECT_FALSE(IsFormSetModified(formSet));
+
+  Edit(formSet, 3, 7);
+  ASSERT_OK(SubmitForm(&formSet, nullptr, BrowserScope::FormSet));
+  EXPECT_EQ(std::tuple(driver.block[0], driver.named[u"Speed"], driver.block[2]),
+            std::tuple(0x51, u"52", 7));
+}
+
 TEST_F(StorageTest, StoragesGoWithTheirPackageButNotUnderAFormSet) {
   FormSetRecord& formSet = LoadForm(Numeric(ByteAt(0)));
   ASSERT_OK(RemoveHiiPackages(driver.hiiHandle));
@@ -209,6 +265,22 @@ TEST_F(StorageTest, BrowserCallbackReadsAndWritesTheEditCopy) {
   EXPECT_EQ(size, 2 * expected.size() + 2);
   EXPECT_OK(CallBrowser(size, data, true, nullptr, nullptr));
   EXPECT_EQ(data, expected);
+}
+
+// A request says that the variable has been read. Were the bytes that a driver sets to stand in
+// for one, the next form set to use the variable would show them and the old rest of the copy.
+TEST_F(StorageTest, BytesSetInAVariableThatNoFormSetUsesDoNotStandInForItsRead) {
+  constexpr EFI_GUID VariableGuid = TestGuid(103);
+  bed.variables.Set(u"Variable", VariableGuid, Blob{1, 2});
+  auto byte = [](uint16_t offset) {
+    return Numeric(
+        {.id = static_cast<EFI_QUESTION_ID>(offset + 1), .store = VariableBlock, .offset = offset});
+  };
+  UnloadFormSet(LoadForm(byte(0), byte(1)));
+  ASSERT_OK(SetData(u"OFFSET=0&WIDTH=1&VALUE=09", &VariableGuid, u"Variable"));
+  bed.variables.Set(u"Variable", VariableGuid, Blob{5, 6});
+  FormSetRecord& formSet = LoadForm(byte(0), byte(1));
+  EXPECT_EQ(std::tuple(NumberOf(formSet, 1), NumberOf(formSet, 2)), std::tuple(5u, 6u));
 }
 
 TEST_F(StorageTest, TheCopiesOfSystemConfigStayEqual) {
@@ -297,6 +369,31 @@ TEST_F(StorageTest, NoFreedMemoryHoldsAPassword) {
   FreeUnusedStorages();
 }
 
+// The HII package is exported to anyone who asks, so an expression that gives a password's own
+// text, or a text made of it, must not leave that text behind once its user has it.
+TEST_F(StorageTest, AnExpressionOfAPasswordLeavesNoTextInTheHiiPackage) {
+  driver.block = Join(std::u16string{u"qzq"}, Blob(10));
+  const Expression tail = StringRef(driver.Id(u"!"));
+  FormSetRecord& formSet =
+      LoadForm(Password(ByteAt(0), 0, 4), Rule(1, ValueOf(1)),
+               SuppressIf(ValueOf(1)).With(Numeric(ByteAt(8))),
+               GrayOutIf(RuleRef(1)).With(Numeric(ByteAt(9))),
+               SuppressIf(Map(Zero(), {{Zero(), ValueOf(1)}})).With(Numeric(ByteAt(10))),
+               Password({.id = 20}, 0, 4).With(Value(RuleRef(1))),
+               Password({.id = 21}, 0, 8).With(Default(Catenate(ValueOf(1), tail))));
+  EXPECT_FALSE(hii.database.HoldsText(u"qzq"));
+  EXPECT_EQ(QuestionText(QuestionOf(formSet, 20)), u"qzq");
+
+  FormRecord& form = *formSet.forms[0];
+  for (const EFI_QUESTION_ID id : {9, 10, 11})
+    EXPECT_EQ(EvaluateExpressionList(QuestionOf(formSet, id).conditions, formSet, &form),
+              Visibility::Visible);
+  ASSERT_OK(ExtractDefault(&formSet, nullptr, BrowserScope::FormSet,
+                           {.kind = DefaultKind::WithoutStorage}));
+  EXPECT_EQ(QuestionText(QuestionOf(formSet, 21)), u"qzq!");
+  EXPECT_FALSE(hii.database.HoldsText(u"qzq"));
+}
+
 TEST_F(StorageTest, ANameThatQuestionsShareIsRoutedOnce) {
   const EFI_STRING_ID name = driver.Id(u"Shared");
   FormSetRecord& formSet = LoadForm(Numeric({.id = 1, .store = Named, .offset = name}),
@@ -346,6 +443,13 @@ TEST_F(ClockTest, DatesAndTimesGoStraightToTheClockAndANewDateIsReported) {
             std::tuple(7, 30));
   EXPECT_THAT(reports, ElementsAre(Join(0x03061001u, SettingChangeDataGuid, uint8_t{1}, uint64_t{0},
                                         0x0F'03'07E8u, 0x1F'0C'07E9u)));
+
+  // A platform that passes no progress codes on hears of no change either.
+  Browser().settings.progressCodesEnabled = false;
+  Edit(formSet, 1, 0x01'01'07EA);
+  ASSERT_OK(RuntimeServices().GetTime(&now, nullptr));
+  EXPECT_EQ(now.Year, 2026);
+  EXPECT_EQ(reports.size(), 1u);
 }
 
 }  // namespace

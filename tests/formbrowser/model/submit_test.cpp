@@ -130,6 +130,32 @@ TEST_F(SubmitTest, DiscardBringsBackTheOldValuesAndTellsTheDriver) {
   EXPECT_FALSE(IsFormSetModified(formSet));
 }
 
+// The driver hears of every storage's old value only once all of them are back, so that no call
+// carries a value that is about to be discarded.
+TEST_F(SubmitTest, ADiscardTellsEachCallbackQuestionOnceOfItsRestoredValue) {
+  driver.block[0] = 7;
+  driver.block[1] = 8;
+  constexpr EFI_VARSTORE_ID Second = 5;
+  FormSetRecord& formSet = LoadEdited(
+      driver, ifr::FormSet(FormSetGuid)
+                  .With(VarStore(Block, StoreGuid, "Block", BlockSize),
+                        VarStore(Second, TestGuid(105), "Second", BlockSize),
+                        ifr::Form(1).With(
+                            Numeric(ByteAt(0, CallsBack)),
+                            Numeric({.id = 2, .store = Second, .offset = 1, .flags = CallsBack}))));
+  ASSERT_EQ(formSet.forms[0]->configRequests.size(), 2u);
+  std::vector<std::pair<EFI_QUESTION_ID, uint8_t>> heard;
+  driver.onCall = [&](const Call& call, EFI_IFR_TYPE_VALUE& value) {
+    heard.emplace_back(call.questionId, value.u8);
+    return EFI_SUCCESS;
+  };
+  driver.calls.clear();
+  ASSERT_OK(DiscardForm(&formSet, formSet.forms[0].get(), Form));
+  EXPECT_THAT(heard, ElementsAre(std::pair(1, 7), std::pair(2, 8)));
+  EXPECT_THAT(driver.calls, ElementsAre(Call{Changed, 1}, Call{Changed, 2}));
+  EXPECT_FALSE(IsFormSetModified(formSet));
+}
+
 TEST_F(SubmitTest, ASystemDiscardSparesTheSetupUtilityAndUnloadsWhatNobodyShows) {
   FormSetRecord& setup = LoadEdited(driver, SetupPage(FormSetGuid, TwoForms()));
   FormSetRecord& other = LoadEdited(AddOwner(), FormSetOf(TwoForms(), OtherGuid));
