@@ -52,7 +52,7 @@ function(_qyx_add_script name script)
   add_test(NAME ${name} COMMAND ${QYX_PYTHON} -u ${script} ${arg_ARGUMENTS} ${arg_OPTIONS})
   set(path ${PROJECT_SOURCE_DIR}/tools:${PROJECT_SOURCE_DIR}/tests/vm)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "PYTHONPATH=${path};QYX_BUILD=${PROJECT_BINARY_DIR}" PROCESSORS 2 TIMEOUT 1200)
+    ENVIRONMENT "PYTHONPATH=${path};QYX_BUILD_FOLDER=${PROJECT_BINARY_DIR}" PROCESSORS 2 TIMEOUT 1200)
 endfunction()
 
 # qyx_vm_test(<name> SCRIPT <Python file>)

@@ -43,7 +43,8 @@ class BoardFailure(AssertionError):
 
 
 def build_folder() -> Path:
-    return Path(os.environ.get("QYX_BUILD", Path(__file__).resolve().parents[3] / "build/firmware"))
+    default = Path(__file__).resolve().parents[3] / "build/firmware"
+    return Path(os.environ.get("QYX_BUILD_FOLDER", default))
 
 
 @functools.cache
