@@ -317,6 +317,29 @@ TEST_F(Staging, CompressesAnImageThatWouldNotFit) {
   EXPECT_EQ(Send(MiB, {head}), 0x4800);
 }
 
+// Stands for another processor that rewrites the first chunk while it is being staged.
+struct ChunkRewriter {
+  static EFI_STATUS EFIAPI Compress(const void* source, uint32_t sourceSize, void* destination,
+                                    uint32_t* destinationSize) {
+    std::ranges::fill(chunk, 0xEE);
+    return compress(source, sourceSize, destination, destinationSize);
+  }
+
+  static inline MutableByteSpan chunk;
+  static inline decltype(ImageCompressProtocol::Compress) compress = nullptr;
+};
+
+TEST_F(Staging, StagesTheHeadersThatWereChecked) {
+  constexpr size_t FirstRun = sizeof(StagedImageHeader) + sizeof(StagedPieceHeader);
+  UseArea(FirstRun + 2 * 0x200);
+  auto* service = bed.smmProtocols.Find<ImageCompressProtocol>();
+  ChunkRewriter::compress = std::exchange(service->Compress, ChunkRewriter::Compress);
+  ChunkRewriter::chunk = buffer.subspan(0x100, head.size());
+  EXPECT_EQ(Send(MiB, {head}), 0x4800);
+  service->Compress = ChunkRewriter::compress;
+  EXPECT_EQ(BlobAt(&area[FirstRun], 4), (Blob{1, 'M', 1, 'Z'}));
+}
+
 TEST_F(Staging, TakesTheWordOfAToolThatStagesByItself) {
   UseArea(0x300);
   const auto ask = [&](uint32_t request) {
