@@ -229,6 +229,19 @@ TEST_F(KeyCopy, IsSavedReadRestoredAndMerged) {
   EXPECT_TRUE(Holds(layout::VariableStore, restored));
 }
 
+// Restricting writes closes the tools' flash writes only: the saved keys decide what a later
+// restore puts back, and the copy can still be replaced.
+TEST_F(KeyCopy, IsStillSavedAndRestoredOnceWritesAreRestricted) {
+  Load();
+  ASSERT_EQ(Call(Command::SecureFlash, {.rcx = SecureFlashRestrictWrites}), 0x4800);
+  SetStore(StoreImage(Join(pk, kek, db)));
+  EXPECT_EQ(Run(ComDataFunction::Save), 0x4900);
+  const Blob current = StoreImage(other, 2);
+  SetStore(current);
+  EXPECT_EQ(Run(ComDataFunction::Restore), 0x4900);
+  EXPECT_TRUE(Holds(layout::VariableStore, Join(BlobAt(current.data(), 88), pk, kek, db)));
+}
+
 TEST_F(KeyCopy, StaysInsideARegionOfAnOddSize) {
   constexpr AddressRange Region{layout::FactoryKeyCopy.base, layout::VariableStore.size + 16};
   UseCopyRegion(Region);
