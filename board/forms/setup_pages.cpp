@@ -18,13 +18,17 @@ using board::SetupBytes;
 // Of the driver's device path, and of the package list that the icons are copied from.
 constexpr EFI_GUID SetupPagesGuid = "7a3c91d4-0e68-4b25-9f17-c4d2a85b36e0"_guid;
 
-// What is missing of the variable has its default.
+// Whoever can write the variable must not be able to stop the pages: one of another size is of
+// another layout, or damaged, and counts as absent, so the pages show the defaults.
 Result<SetupBytes> LoadSetup() {
-  SetupBytes setup = board::DefaultSetup;
-  const EFI_STATUS status = ReadVariableInto(SetupVariable, setup).Status();
-  if (status != EFI_NOT_FOUND)
+  SetupBytes setup;
+  const Result<size_t> size = ReadVariableInto(SetupVariable, setup);
+  if (size && *size == setup.size())
+    return setup;
+  if (const EFI_STATUS status = size.Status();
+      status != EFI_NOT_FOUND && status != EFI_BUFFER_TOO_SMALL)
     TRY(status);
-  return setup;
+  return board::DefaultSetup;
 }
 
 EFI_STATUS ApplyLanguage() {

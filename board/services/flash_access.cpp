@@ -1,6 +1,7 @@
 #include "board/services/flash_access.h"
 
 #include "library/flash_device/flash_device.h"
+#include "library/spi_flash/descriptor.h"
 #include "library/spi_flash/spi_flash.h"
 #include "platform/hardware/io.h"
 #include "platform/runtime/protocol.h"
@@ -29,6 +30,7 @@ FlashAccess::FlashAccess()
 EFI_STATUS FlashAccess::Start() {
   TRY(SpiLibConstructor());
   TRY(FlashDeviceLibConstructor());
+  componentCount_ = TRY(SpiGetComponentCount());
   return InstallProtocol<FlashAccessProtocol>(*this);
 }
 
@@ -73,7 +75,7 @@ EFI_STATUS FlashAccess::GetRegionTable(SpiRegionTable* table) {
 EFI_STATUS FlashAccess::GetComponentCount(uint8_t* count) {
   if (count == nullptr)
     return EFI_INVALID_PARAMETER;
-  *count = SpiGetComponentCount();
+  *count = componentCount_;
   return EFI_SUCCESS;
 }
 

@@ -25,6 +25,9 @@ class FlashAccess : public FlashAccessProtocol, Pinned {
   EFI_STATUS ConvertAddress(size_t address, uint32_t* converted);
 
   uint8_t accessEnable_ = 0;
+  // Read at the start, as the shipped drivers read the descriptor: inside an SMI the controller's
+  // registers lie wherever the operating system has moved them.
+  uint8_t componentCount_ = 0;
 };
 
 }  // namespace qyx::board

@@ -13,8 +13,13 @@ constexpr uint32_t SmallestComponent = 512 * KiB;
 }  // namespace
 
 void Flash::Start() {
-  size_ = std::min(SpiGetTotalFlashSize(), FourGiB);
-  secondComponentSize_ = SmallestComponent << SecondDensity.Get(SpiGetComponentDensity());
+  const auto total = SpiGetTotalFlashSize();
+  const auto densities = SpiGetComponentDensity();
+  // Without the descriptor, tools reach no flash.
+  if (!total || !densities)
+    return;
+  size_ = std::min(*total, FourGiB);
+  secondComponentSize_ = SmallestComponent << SecondDensity.Get(*densities);
 }
 
 Result<FlashAccessProtocol*> Flash::Protocol() {

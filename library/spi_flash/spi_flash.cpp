@@ -33,11 +33,12 @@ class SpiFlashLibrary {
   explicit SpiFlashLibrary(const SpiFlashSettings& settings) : settings_(settings) {}
 
   EFI_STATUS Start() {
-    biosOffset_ = SpiReadBiosRegionOffset();
-    descriptorBase_ = static_cast<uint32_t>(FlashEndAddress - SpiGetTotalFlashSize() + biosOffset_);
+    biosOffset_ = TRY(SpiReadBiosRegionOffset());
+    descriptorBase_ =
+        static_cast<uint32_t>(FlashEndAddress - TRY(SpiGetTotalFlashSize()) + biosOffset_);
     // A platform without the token has no driver that wants to know.
     (void)SetPcd(FlashBasePcd, descriptorBase_);
-    SpiBuildRegionTable(regions_);
+    TRY(SpiBuildRegionTable(regions_));
     SpiLocateServices();
     if (InSmm())
       return EFI_SUCCESS;

@@ -1,13 +1,20 @@
 #include "platform/runtime/pcd.h"
 
 #include "platform/runtime/protocol.h"
+#include "platform/uefi/smm.h"
 
 namespace qyx {
 namespace {
 
+// In SMM the boot-services provider serves the entry point only: once SMM is locked its code and
+// data lie in memory that the operating system owns, so a handler must not call through it.
 Result<EFI_PCD_PROTOCOL*> LocateProvider() {
   auto provider = LocateProtocol<EFI_PCD_PROTOCOL>();
-  return provider || !InSmm() ? provider : LocateBootProtocol<EFI_PCD_PROTOCOL>();
+  if (provider || !InSmm())
+    return provider;
+  if (IsProtocolInstalled(EFI_SMM_READY_TO_LOCK_PROTOCOL::Guid))
+    return EFI_NOT_FOUND;
+  return LocateBootProtocol<EFI_PCD_PROTOCOL>();
 }
 
 }  // namespace

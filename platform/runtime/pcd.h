@@ -2,7 +2,8 @@
 //
 //   inline constexpr Pcd<bool> EcAccessPcd{LibraryPcdTokenSpace, 0x18656014};
 //
-// The provider is a DXE driver, so an SMM image reads what it needs in its entry point.
+// The provider is a DXE driver, so an SMM image reads what it needs in its entry point: once SMM
+// is locked, an SMM image without a provider of its own finds none.
 #pragma once
 
 #include <concepts>

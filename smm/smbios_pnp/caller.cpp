@@ -132,6 +132,12 @@ Result<AddressRange> Caller::Walk(uint64_t directory, uint32_t linear) const {
   return RestOfPage(page, PageSize, linear);
 }
 
+// The walk follows what the caller says in EBX and ECX, not the processor's state. A large-page
+// entry maps 2 or 4 MB whether or not the caller has large pages on, the bits that would carry a
+// 4 MB page above 4 GB (PSE-36) are not read, and a caller with 4-level paging is walked as if its
+// CR3 held the 4-entry table of PAE. Such a caller may see other memory than its own, but every
+// table and every page that the walk reaches is checked as a buffer is, so nothing outside the
+// allowed memory is touched.
 Result<AddressRange> Caller::TranslateCallerAddress(uint32_t linear) const {
   if (!IsPaged())
     return AddressRange{linear, LinearSpaceSize - linear};

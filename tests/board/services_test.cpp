@@ -67,6 +67,12 @@ TEST_F(BoardServices, FlashAccessWorksUnderAnOperatingSystemAndKeepsToTheFlash) 
     bed.devices.flash.cells.faults.failingErases = 1;
     EXPECT_STATUS(flash->Erase(flash, OemData.base, &size), EFI_DEVICE_ERROR);
     EXPECT_OK(flash->Erase(flash, OemData.base, &size));
+
+    // The operating system may have moved the controller's registers onto SMRAM by now.
+    bed.devices.pch.spi.Set(pci::Bar0, static_cast<uint32_t>(AddressOf(FakeMemory::Smram())));
+    uint8_t count = 0;
+    EXPECT_OK(flash->GetComponentCount(flash, &count));
+    EXPECT_EQ(count, 1);
   });
 }
 

@@ -229,6 +229,19 @@ TEST_F(KeyCopy, IsSavedReadRestoredAndMerged) {
   EXPECT_TRUE(Holds(layout::VariableStore, restored));
 }
 
+// Restricting writes closes the tools' flash writes only: the saved keys decide what a later
+// restore puts back, and the copy can still be replaced.
+TEST_F(KeyCopy, IsStillSavedAndRestoredOnceWritesAreRestricted) {
+  Load();
+  ASSERT_EQ(Call(Command::SecureFlash, {.rcx = SecureFlashRestrictWrites}), 0x4800);
+  SetStore(StoreImage(Join(pk, kek, db)));
+  EXPECT_EQ(Run(ComDataFunction::Save), 0x4900);
+  const Blob current = StoreImage(other, 2);
+  SetStore(current);
+  EXPECT_EQ(Run(ComDataFunction::Restore), 0x4900);
+  EXPECT_TRUE(Holds(layout::VariableStore, Join(BlobAt(current.data(), 88), pk, kek, db)));
+}
+
 TEST_F(KeyCopy, StaysInsideARegionOfAnOddSize) {
   constexpr AddressRange Region{layout::FactoryKeyCopy.base, layout::VariableStore.size + 16};
   UseCopyRegion(Region);
@@ -315,6 +328,29 @@ TEST_F(Staging, CompressesAnImageThatWouldNotFit) {
   EXPECT_EQ(Send(MiB, {head}), 0xC802);
   UseArea(12 + 8 + 2 * 0x200);
   EXPECT_EQ(Send(MiB, {head}), 0x4800);
+}
+
+// Stands for another processor that rewrites the first chunk while it is being staged.
+struct ChunkRewriter {
+  static EFI_STATUS EFIAPI Compress(const void* source, uint32_t sourceSize, void* destination,
+                                    uint32_t* destinationSize) {
+    std::ranges::fill(chunk, 0xEE);
+    return compress(source, sourceSize, destination, destinationSize);
+  }
+
+  static inline MutableByteSpan chunk;
+  static inline decltype(ImageCompressProtocol::Compress) compress = nullptr;
+};
+
+TEST_F(Staging, StagesTheHeadersThatWereChecked) {
+  constexpr size_t FirstRun = sizeof(StagedImageHeader) + sizeof(StagedPieceHeader);
+  UseArea(FirstRun + 2 * 0x200);
+  auto* service = bed.smmProtocols.Find<ImageCompressProtocol>();
+  ChunkRewriter::compress = std::exchange(service->Compress, ChunkRewriter::Compress);
+  ChunkRewriter::chunk = buffer.subspan(0x100, head.size());
+  EXPECT_EQ(Send(MiB, {head}), 0x4800);
+  service->Compress = ChunkRewriter::compress;
+  EXPECT_EQ(BlobAt(&area[FirstRun], 4), (Blob{1, 'M', 1, 'Z'}));
 }
 
 TEST_F(Staging, TakesTheWordOfAToolThatStagesByItself) {

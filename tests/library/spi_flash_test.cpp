@@ -1,7 +1,10 @@
 #include "library/spi_flash/spi_flash.h"
 
+#include <gmock/gmock.h>
+
 #include "board/services/pch_spi.h"
 #include "include/pcd_tokens.h"
+#include "library/spi_flash/descriptor.h"
 #include "tests/support/expect.h"
 #include "tests/support/fake_bios_guard.h"
 #include "tests/support/flash_images.h"
@@ -35,7 +38,7 @@ TEST_F(SpiFlash, ReadsTheLayoutFromTheDescriptor) {
   part.regionAccess = 0x0A0B;
   ASSERT_OK(Start({.accessMode = FlashAccessMode::DescriptorBase}));
 
-  EXPECT_EQ(SpiGetTotalFlashSize(), 32 * MiB);
+  EXPECT_EQ(Must(SpiGetTotalFlashSize()), 32 * MiB);
   EXPECT_EQ(SpiGetFlashBase(), 0xFE400000);
   EXPECT_EQ(bed.pcds.Get(FlashBasePcd), 0xFE400000);
   const SpiRegionEntry expected[] = {{0, 0, 0x1000, 0},         {1, 0x400000, 0xC00000, 1},
@@ -44,12 +47,46 @@ TEST_F(SpiFlash, ReadsTheLayoutFromTheDescriptor) {
   EXPECT_EQ(BlobOf(std::span{SpiGetRegionTable()}.first(6)), BlobOf(expected));
 
   SpiRegionEntry twoRows[2];
-  SpiBuildRegionTable(twoRows);
+  EXPECT_OK(SpiBuildRegionTable(twoRows));
   EXPECT_EQ(BlobOf(twoRows), Join(expected[0], expected[5]));
 
   // Addresses now count from the descriptor's base.
   EXPECT_OK(SpiFlashWrite(0xFE400000, Blob{0x5A}, written, 0));
   EXPECT_EQ(cells.Read(0x400000), 0x5A);
+}
+
+TEST_F(SpiFlash, InSmmNoRegisterIsReachedThroughABarInSmram) {
+  const std::span<uint8_t> smram = FakeMemory::Smram();
+  const uint32_t inSmram = static_cast<uint32_t>(AddressOf(smram.data()) + 4 * KiB);
+  std::ranges::fill(smram.subspan(4 * KiB, 4 * KiB), 0x5A);
+  const auto readEverything = [] {
+    SpiRegionEntry table[3];
+    return std::array{SpiReadDescriptor(DescriptorSection::Map, 4).Status(),
+                      SpiGetComponentCount().Status(), SpiGetTotalFlashSize().Status(),
+                      SpiReadBiosRegionOffset().Status(), SpiBuildRegionTable(table)};
+  };
+  const auto allAre = [](EFI_STATUS expected) { return testing::Each(expected); };
+
+  bed.devices.pch.spi.Set(pci::Bar0, inSmram);
+  EXPECT_THAT(bed.AsSmmImage(readEverything), allAre(EFI_ACCESS_DENIED));
+  EXPECT_STATUS(bed.AsSmmImage([&] { return Start(); }), EFI_ACCESS_DENIED);
+  // Outside SMM the registers are no more privileged than the code that moved them.
+  bed.devices.pch.spi.Set(pci::Bar0, board::Pch::SpiBar);
+  EXPECT_THAT(readEverything(), allAre(EFI_SUCCESS));
+
+  // The check that lets the controller's own registers through still holds once SMM is locked.
+  EXPECT_THAT(bed.AsSmmImage(readEverything), allAre(EFI_SUCCESS));
+  bed.LockSmm();
+  EXPECT_THAT(bed.RunInSmi(readEverything), allAre(EFI_SUCCESS));
+  bed.devices.pch.spi.Set(pci::Bar0, inSmram);
+  EXPECT_THAT(bed.RunInSmi(readEverything), allAre(EFI_ACCESS_DENIED));
+  EXPECT_TRUE(std::ranges::all_of(smram.subspan(4 * KiB, 4 * KiB),
+                                  [](uint8_t byte) { return byte == 0x5A; }));
+}
+
+TEST_F(SpiFlash, LockedSmmThatNeverReadTheDescriptorReadsNothing) {
+  bed.LockSmm();
+  EXPECT_STATUS(bed.RunInSmi(SpiGetComponentCount), EFI_ACCESS_DENIED);
 }
 
 TEST_F(SpiFlash, MarksItsWindowForTheRuntime) {

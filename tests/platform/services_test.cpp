@@ -116,6 +116,20 @@ TEST_F(ServicesTest, AnUnknownPcdNeverReachesTheProvider) {
   EXPECT_STATUS(NextPcdToken(SomeGuid, 2), EFI_NOT_FOUND);
 }
 
+TEST_F(ServicesTest, LockedSmmNeverCallsTheBootServicesPcdProvider) {
+  constexpr Pcd<uint32_t> Size{SomeGuid, 1};
+  bed.pcds.Set(Size, 7u);
+  EXPECT_EQ(Must(bed.AsSmmImage([&] { return GetPcd(Size); })), 7u);
+
+  bed.LockSmm();
+  bed.RunInSmi([&] {
+    EXPECT_STATUS(GetPcd(Size), EFI_NOT_FOUND);
+    EXPECT_STATUS(SetPcd(Size, 8), EFI_NOT_FOUND);
+    EXPECT_STATUS(NextPcdToken(SomeGuid, 0), EFI_NOT_FOUND);
+  });
+  EXPECT_EQ(bed.pcds.Get(Size), 7u);
+}
+
 TEST_F(ServicesTest, HobsAreCountedByName) {
   bed.tables.AddGuidHob(SomeGuid, uint64_t{1});
   bed.tables.AddGuidHob(OtherGuid, uint8_t{2});

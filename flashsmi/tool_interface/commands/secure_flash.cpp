@@ -69,9 +69,21 @@ class SecureFlashCommand : public CommandTopic {
     const bool isFirstList = !staging;
     if (isFirstList)
       staging.emplace(TRY(FindStagingArea()), imageSize);
-    const Vector<ByteSpan> chunks = TRY(TakeChunks(staging->Remaining()));
-    if (isFirstList && (chunks.empty() || !StartsSignedImage(chunks.front())))
-      return EFI_UNSUPPORTED;
+    Vector<ByteSpan> chunks = TRY(TakeChunks(staging->Remaining()));
+    // Another processor can change the command buffer at any moment, so the headers that are
+    // checked are those of a copy, and the copy is what is staged.
+    Bytes firstChunk;
+    if (isFirstList) {
+      if (chunks.empty())
+        return EFI_UNSUPPORTED;
+      auto copy = Bytes::From(chunks.front());
+      if (!copy)
+        return TransferFailed;
+      firstChunk = std::move(*copy);
+      if (!StartsSignedImage(firstChunk))
+        return EFI_UNSUPPORTED;
+      chunks[0] = firstChunk;
+    }
 
     // The image must be in memory, not in a cache, when the machine resets.
     const ScopeExit flush{[] { WriteBackAndInvalidateCaches(); }};

@@ -123,6 +123,24 @@ TEST_F(SetupForms, RoutingChangesOnlyTheBytesNamed) {
   EXPECT_EQ(Stored(SetupVariable), setup);
 }
 
+// A variable of another size, written by whoever could, leaves the pages with their defaults.
+class DamagedSetup : public SetupForms, public testing::WithParamInterface<size_t> {
+ protected:
+  void SetUp() override {
+    bed.variables.Set(SetupVariable.name, SetupVariable.vendor, Blob(GetParam(), 0x5A));
+    SetupForms::SetUp();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, DamagedSetup,
+                         testing::Values(1, SetupVariable.size - 1, SetupVariable.size + 256));
+
+TEST_P(DamagedSetup, CountsAsAbsent) {
+  EXPECT_OK(Route(Config(u"&OFFSET=6e&WIDTH=1&VALUE=01")));
+  Blob expected{board::DefaultSetup.begin(), board::DefaultSetup.end()};
+  expected[setup_offset::NativeResolution] = 1;
+  EXPECT_EQ(Stored(SetupVariable), expected);
+}
+
 TEST_F(SetupForms, TheMapFormGetsTheDefaults) {
   const EFI_QUESTION_ID order = question_id::MapBase + board::setting::BootDeviceOrder.offset;
   EXPECT_OK(Call(EFI_BROWSER_ACTION_DEFAULT_MANUFACTURING, order, EFI_IFR_TYPE_NUM_SIZE_16));

@@ -243,5 +243,49 @@ TEST_P(PagedCallers, EveryLevelOfTheWalkIsChecked) {
   EXPECT_EQ(Raise(), Unanswered);
 }
 
+// A caller's paging may mean something else to the processor than to the walk: large pages while
+// they are off, the PSE-36 bits of a 4 MB page, a frame above 4 GB, a CR3 of 4-level paging. What
+// the walk makes of them may differ from what the processor would, but it reaches only the buffer.
+TEST_P(PagedCallers, StatesThatTheWalkDoesNotModelReachOnlyTheBuffer) {
+  const auto elsewhere = bed.memory.AllocateLow(8 * KiB);
+  const uint64_t canary = AlignUp(test::AddressOf(elsewhere), 4 * KiB);
+  const uint64_t smram = AlignUp(Smram().base + 1, 4 * KiB);
+  const uint64_t pse36 = IsPae() ? 0 : Bit(13);
+  const uint64_t above4GiB = IsPae() ? uint64_t{1} << 32 : 0;
+  struct Case {
+    const char* name;
+    uint64_t target;     // What the walk finds for the frame's address.
+    uint64_t entryBits;  // Ignored by the walk or beyond what the buffer allows.
+    PnpResult expected;
+  };
+  const Case cases[] = {
+      {"a large page over SMRAM for a caller with large pages off", smram, 0, Unanswered},
+      {"PSE-36 bits of a large page outside the buffer", canary, pse36, Unanswered},
+      {"PSE-36 bits of a large page over the buffer", base + Page0, pse36, PnpResult::Success},
+      {"a frame above 4 GB that 32 bits would put on the buffer", base + Page0, above4GiB,
+       IsPae() ? Unanswered : PnpResult::Success},
+  };
+  for (const Case& row : cases) {
+    Map();
+    Put(Page0, PnpFrame{.result = Unanswered, .blockSegment = 0x20, .blockOffset = 0x100});
+    std::ranges::fill(elsewhere, 0xCC);
+    SetStackSegment(0x10);
+    PutEntry(DirectoryEntry(Large), AlignDown(row.target, LargeSize()) + row.entryBits + 0x83);
+    registers.rsi = Large + static_cast<uint32_t>(row.target % LargeSize());
+    EXPECT_EQ(Raise(), row.expected) << row.name;
+    EXPECT_TRUE(std::ranges::all_of(elsewhere, [](uint8_t byte) { return byte == 0xCC; }))
+        << row.name;
+  }
+
+  if (IsPae()) {
+    // Read as the pointer table of PAE, a 4-level table's entry leads to SMRAM and is refused.
+    Map();
+    SetStackSegment(0x10);
+    registers.rsi = Large + base % LargeSize() + Page0;
+    Put(Pointers + 3 * 8, smram | 0x67);
+    EXPECT_EQ(Raise(), Unanswered);
+  }
+}
+
 }  // namespace
 }  // namespace qyx::smbios_pnp
