@@ -123,8 +123,12 @@ struct SaveExitPlan {
   bool confirm = true;
 };
 
+// The question is left out only when every provider that answers can do without it: one that asks
+// for it, say before a save that resets, gets it whatever the others say.
 SaveExitPlan QuerySaveExitProviders() {
   SaveExitPlan plan;
+  bool answered = false;
+  bool wanted = false;
   for (EFI_HANDLE handle : LocateHandles<SaveExitProviderProtocol>().ValueOr({})) {
     auto* provider = FindProtocol<SaveExitProviderProtocol>(handle);
     uint32_t action = 0;
@@ -132,8 +136,10 @@ SaveExitPlan QuerySaveExitProviders() {
     if (provider == nullptr || Failed(provider->Query(provider, &action, &confirm)))
       continue;
     plan.action |= action;
-    plan.confirm = plan.confirm && confirm;
+    answered = true;
+    wanted = wanted || confirm != 0;
   }
+  plan.confirm = !answered || wanted;
   return plan;
 }
 

@@ -55,7 +55,7 @@ void GoToFormSet(Selection& selection, const EFI_HII_REF& target, EFI_HII_HANDLE
     return;
   selection.action = SelectionAction::LoadFormSet;
   if (handle == nullptr)
-    handle = FindFormSetPackageHandle(target.FormSetGuid);
+    handle = FormSetGuidToHiiHandle(target.FormSetGuid);
   if (handle == nullptr)
     FallbackToParentFormSet(selection);
   else
@@ -82,19 +82,20 @@ void GoToForm(Selection& selection, const EFI_HII_REF& target) {
   }
   FormSetRecord& formSet = *selection.formSet;
   FormRecord* form = IdToForm(formSet, target.FormId);
+  if (form != selection.form && Browser().scope == BrowserScope::Form &&
+      IsFormModified(*selection.form) && !ProcessChangedData(selection, BrowserScope::Form))
+    return;
   if (form != nullptr &&
       EvaluateExpressionList(form->suppressExpressions, formSet, form) != Visibility::Visible) {
     ShowValidationMessage(BrowserStatus::FormSuppressed);
     return;
   }
-  // The driver may just have added the form, in which case the form set is about to be reloaded.
+  // Ending the browse would lose every edit of the other forms. The driver may just have added the
+  // form, in which case the form set is about to be reloaded.
   if (form == nullptr && !Browser().run.formSetChanged) {
     ShowValidationMessage(BrowserStatus::FormNotFound);
     return;
   }
-  if (form != selection.form && Browser().scope == BrowserScope::Form &&
-      IsFormModified(*selection.form) && !ProcessChangedData(selection, BrowserScope::Form))
-    return;
   selection.formId = target.FormId;
   selection.questionId = target.QuestionId;
 }

@@ -12,15 +12,51 @@ namespace {
 // binding is asked about it.
 constexpr uint32_t BindingVersion = 9;
 
-// Each component-name protocol supports one language.
-EFI_STATUS EFIAPI GetDriverName(EFI_COMPONENT_NAME2_PROTOCOL* self, const char* language,
+// The driver's names, each for the languages of a list in which both forms may stand.
+struct DriverName {
+  AsciiView languages;
+  const char16_t* name;
+};
+constexpr DriverName DriverNames[] = {{"eng;en", u"Qyx Form Browser Driver"}};
+
+// UEFI 2.8 names a language in the older protocol by an ISO 639-2 code of three letters, and in the
+// newer one by an RFC 4646 tag, which counts whole.
+enum class LanguageForm { Iso639, Rfc4646 };
+
+// RFC 4646 lists, and the lists of the names, separate their entries by ';'. The older protocol's
+// own list is a row of three-letter codes.
+enum class ListKind { Separated, ThreeLetterCodes };
+
+bool IsListed(AsciiView list, AsciiView language, ListKind kind) {
+  const bool separated = kind == ListKind::Separated;
+  while (!list.empty()) {
+    const size_t length = separated ? std::min(list.find(';'), list.size()) : 3;
+    if (list.substr(0, length) == language)
+      return true;
+    list.remove_prefix(std::min(length + (separated ? 1 : 0), list.size()));
+  }
+  return false;
+}
+
+template <LanguageForm Form>
+EFI_STATUS EFIAPI GetDriverName(EFI_COMPONENT_NAME2_PROTOCOL* self, const char* requested,
                                 const char16_t** name) {
-  if (language == nullptr || name == nullptr)
+  if (requested == nullptr || name == nullptr)
     return EFI_INVALID_PARAMETER;
-  if (ViewOf(language) != self->SupportedLanguages)
+  AsciiView language = ViewOf(requested);
+  if (Form == LanguageForm::Iso639)
+    language = language.substr(0, 3);
+  const ListKind own =
+      Form == LanguageForm::Iso639 ? ListKind::ThreeLetterCodes : ListKind::Separated;
+  if (!IsListed(ViewOf(self->SupportedLanguages), language, own))
     return EFI_UNSUPPORTED;
-  *name = u"Qyx Form Browser Driver";
-  return EFI_SUCCESS;
+  for (const DriverName& entry : DriverNames) {
+    if (IsListed(entry.languages, language, ListKind::Separated)) {
+      *name = entry.name;
+      return EFI_SUCCESS;
+    }
+  }
+  return EFI_UNSUPPORTED;
 }
 
 EFI_STATUS EFIAPI GetControllerName(EFI_COMPONENT_NAME2_PROTOCOL*, EFI_HANDLE, EFI_HANDLE,
@@ -35,8 +71,8 @@ ConsoleHotPlugBinding::ConsoleHotPlugBinding()
                                   .Start = Thunk<&ConsoleHotPlugBinding::StartDevice>,
                                   .Stop = Thunk<&ConsoleHotPlugBinding::StopDevice>,
                                   .Version = BindingVersion},
-      name_{GetDriverName, GetControllerName, "eng"},
-      name2_{GetDriverName, GetControllerName, "en"} {}
+      name_{GetDriverName<LanguageForm::Iso639>, GetControllerName, "eng"},
+      name2_{GetDriverName<LanguageForm::Rfc4646>, GetControllerName, "en"} {}
 
 EFI_STATUS ConsoleHotPlugBinding::Install(Notify started, Notify stopped) {
   started_ = started;

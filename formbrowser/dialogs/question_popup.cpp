@@ -17,9 +17,12 @@ class OptionList {
     return values_.Append(option.hiiValue);
   }
 
+  // An engine from elsewhere may walk the texts of a one-of to their end instead of counting them.
+  EFI_STATUS EndWithNull() { return texts_.Append(nullptr); }
+
   Result<ReceivedValue> Show(DialogType type, const Record& record, const HiiValue& value) const {
     return CreateDialog({.flags = DialogFlag::SelectableBody | DialogFlag::Of(type),
-                         .body = texts_,
+                         .body = {texts_.data(), values_.size()},
                          .optionValues = values_.data(),
                          .value = value,
                          .statement = &record});
@@ -38,6 +41,7 @@ Result<ReceivedValue> AskOneOf(const Record& record) {
   OptionList list;
   for (const OptionDisplayRecord& option : OptionsOf(record))
     TRY(list.Append(option));
+  TRY(list.EndWithNull());
   return list.Show(DialogType::OneOf, record, record.hiiValue);
 }
 

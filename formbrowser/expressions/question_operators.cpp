@@ -44,7 +44,7 @@ EFI_HII_HANDLE HandleAtDevicePath(Evaluation& evaluation, const ExpressionOpcode
 
 EFI_HII_HANDLE HandleOfFormSet(Evaluation& evaluation, const EFI_GUID& guid) {
   EFI_HII_HANDLE own = evaluation.formSet.hiiHandle;
-  return HiiHandleHasFormSet(own, guid) ? own : FindFormSetPackageHandle(guid);
+  return HiiHandleHasFormSet(own, guid) ? own : FormSetGuidToHiiHandle(guid);
 }
 
 // The value is a copy, since the other form set is gone again when it is used.

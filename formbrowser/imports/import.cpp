@@ -62,7 +62,10 @@ Result<FormSetRecord*> FindOrParseSource(const EFI_GUID& guid) {
   EFI_HII_HANDLE handle = FindFormSetPackageHandle(guid);
   if (handle == nullptr)
     return EFI_NOT_FOUND;
-  TRY(sources.Append({TRY(ParseFormSet(handle, guid))}));
+  OwnedFormSet parsed = TRY(ParseFormSet(handle, guid));
+  if (parsed->forms.empty())
+    return EFI_NOT_FOUND;
+  TRY(sources.Append({std::move(parsed)}));
   return sources.back().formSet.get();
 }
 

@@ -196,8 +196,11 @@ Result<ExpressionOpcode> StatementCopier::CopyExpressionOpcode(const Route& rout
   EFI_HII_HANDLE handle = route.source.hiiHandle;
   ExpressionOpcode copy;
   static_cast<ExpressionOperands&>(copy) = source;
-  copy.questionId = TRY(ImportedQuestionId(route.source, source.questionId));
-  copy.questionId2 = TRY(ImportedQuestionId(route.source, source.questionId2));
+  // A question that the target cannot have becomes 0, which names none, so that the test gives
+  // undefined. Leaving the opcode out would leave its operator short of an operand, and a condition
+  // that fails to evaluate keeps the whole form from being shown.
+  copy.questionId = ImportedQuestionId(route.source, source.questionId);
+  copy.questionId2 = ImportedQuestionId(route.source, source.questionId2);
   // The form sets of one package number their questions alike.
   if (source.operand == EFI_IFR_EQ_ID_VAL_OP && handle == target_.hiiHandle)
     copy.questionId = source.questionId;
@@ -213,19 +216,18 @@ Result<ExpressionOpcode> StatementCopier::CopyExpressionOpcode(const Route& rout
   return copy;
 }
 
-// An id that names nothing in the source becomes 0, which names nothing in the target either.
-Result<EFI_QUESTION_ID> StatementCopier::ImportedQuestionId(FormSetRecord& source,
-                                                            EFI_QUESTION_ID sourceId) {
+EFI_QUESTION_ID StatementCopier::ImportedQuestionId(FormSetRecord& source,
+                                                    EFI_QUESTION_ID sourceId) {
   StatementRecord* question = FindQuestion(source, nullptr, sourceId);
   if (question == nullptr)
-    return EFI_QUESTION_ID{0};
+    return 0;
   const StatementRecord* original = &Original(*question);
   if (original == current_.source)
     return current_.id;
   if (const Promise* promise = std::ranges::find(promises_, original, &Promise::source);
       promise != promises_.end())
     return promise->id;
-  return ImportHiddenQuestion(*question);
+  return ImportHiddenQuestion(*question).ValueOr(0);
 }
 
 // Nobody sees or changes it, so it needs no more than its value.

@@ -52,7 +52,9 @@ class StatementCopier {
                                                  const ExpressionRecord& source);
   Result<ExpressionOpcode> CopyExpressionOpcode(const Route& route, const ExpressionOpcode& source);
 
-  Result<EFI_QUESTION_ID> ImportedQuestionId(FormSetRecord& source, EFI_QUESTION_ID sourceId);
+  // 0 when the question is not in the source, or cannot be brought into the target. That costs the
+  // import one operand, not the whole statement.
+  EFI_QUESTION_ID ImportedQuestionId(FormSetRecord& source, EFI_QUESTION_ID sourceId);
   Result<EFI_QUESTION_ID> ImportHiddenQuestion(StatementRecord& source);
   Result<EFI_VARSTORE_ID> CreateStorageRef(BrowserStorage& storage);
 

@@ -73,9 +73,30 @@ bool HiiHandleHasFormSet(EFI_HII_HANDLE handle, const EFI_GUID& formSetGuid) {
   return false;
 }
 
-EFI_HII_HANDLE FindFormSetPackageHandle(const EFI_GUID& formSetGuid) {
+EFI_HII_HANDLE FormSetGuidToHiiHandle(const EFI_GUID& formSetGuid) {
   for (EFI_HII_HANDLE handle : ListHiiHandles(EFI_HII_PACKAGE_FORMS).ValueOr({})) {
     if (HiiHandleHasFormSet(handle, formSetGuid))
+      return handle;
+  }
+  return nullptr;
+}
+
+EFI_HII_HANDLE FindFormSetPackageHandle(const EFI_GUID& formSetGuid) {
+  const auto beginsWithFormSet = [&formSetGuid](const HiiPackage& package) {
+    if (package.type != EFI_HII_PACKAGE_FORMS)
+      return false;
+    IfrReader opcodes{package.Body()};
+    while (const auto opcode = opcodes.Next()) {
+      if (opcode->Code() == EFI_IFR_FORM_SET_OP) {
+        const auto formSet = ReadFormSetOpcode(*opcode, {});
+        return formSet && formSet->guid == formSetGuid;
+      }
+    }
+    return false;
+  };
+  for (EFI_HII_HANDLE handle : ListHiiHandles(EFI_HII_PACKAGE_FORMS).ValueOr({})) {
+    const Bytes packageList = ExportHiiPackageList(handle).ValueOr({});
+    if (std::ranges::any_of(SplitHiiPackages(packageList).ValueOr({}), beginsWithFormSet))
       return handle;
   }
   return nullptr;

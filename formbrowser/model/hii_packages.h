@@ -39,7 +39,9 @@ class FormSetFinder {
 };
 
 bool HiiHandleHasFormSet(EFI_HII_HANDLE handle, const EFI_GUID& formSetGuid);
-// The first handle that has a form set with this GUID, or null.
+// The first handle that has a form set with this GUID anywhere in its forms, or null.
+EFI_HII_HANDLE FormSetGuidToHiiHandle(const EFI_GUID& formSetGuid);
+// The first handle with a forms package whose first form set has this GUID, or null.
 EFI_HII_HANDLE FindFormSetPackageHandle(const EFI_GUID& formSetGuid);
 
 Result<String> HiiHandleDevicePathText(EFI_HII_HANDLE handle);

@@ -33,10 +33,13 @@ class Catalog {
     return FirstOfEachHandle([&](const PackagedFormSet& formSet) { return formSet.guid == guid; });
   }
 
+  // The first form set of a handle that has the class decides for the handle: when that is the
+  // class itself, the handle gives nothing.
   Result<Candidates> FindFormSetsByClassGuid(const EFI_GUID& guid) const {
-    return FirstOfEachHandle([&](const PackagedFormSet& formSet) {
-      return formSet.HasClass(guid) && formSet.guid != guid;
-    });
+    auto found = TRY(
+        FirstOfEachHandle([&](const PackagedFormSet& formSet) { return formSet.HasClass(guid); }));
+    found.RemoveIf([&](const Candidate* candidate) { return candidate->formSet.guid == guid; });
+    return found;
   }
 
   Result<Candidates> FindByGuidOrClass(const EFI_GUID& guid) const {

@@ -67,7 +67,7 @@ EFI_STATUS EFIAPI GetPageIds(BrowserServiceProtocol*, uint32_t* count, uint32_t*
 // Loads a form set that is not on display, and lets its driver prepare one form.
 Result<FormRecord*> OpenOtherForm(const EFI_GUID& guid, EFI_FORM_ID formId) {
   const FormSetRecord* loaded = FindLoadedFormSet(guid);
-  EFI_HII_HANDLE handle = loaded ? loaded->hiiHandle : FindFormSetPackageHandle(guid);
+  EFI_HII_HANDLE handle = loaded ? loaded->hiiHandle : FormSetGuidToHiiHandle(guid);
   if (!handle)
     return EFI_NOT_FOUND;
   const FormSetWatch formSet{TRY(LoadFormSet(handle, guid))};

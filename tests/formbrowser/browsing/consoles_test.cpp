@@ -57,6 +57,31 @@ TEST_F(ConsolesTest, AreTakenForTheBrowseAndGivenBack) {
   ExpectConsolesWithThePlatform();
 }
 
+TEST_F(ConsolesTest, TheBindingGivesItsNameInBothFormsOfEnglish) {
+  Enter(driver);
+  auto* iso = static_cast<EFI_COMPONENT_NAME2_PROTOCOL*>(
+      bed.protocols.Find(EFI_COMPONENT_NAME_PROTOCOL_GUID));
+  auto* rfc = bed.protocols.Find<EFI_COMPONENT_NAME2_PROTOCOL>();
+  ASSERT_TRUE(iso != nullptr && rfc != nullptr);
+  const struct {
+    EFI_COMPONENT_NAME2_PROTOCOL* protocol;
+    const char* language;
+    bool named;
+  } cases[] = {{iso, "eng", true},  {iso, "engl", true},   {iso, "en", false},
+               {iso, "fra", false}, {iso, "", false},      {rfc, "en", true},
+               {rfc, "eng", false}, {rfc, "en-US", false}, {rfc, "e", false}};
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.language);
+    const char16_t* name = nullptr;
+    const EFI_STATUS status =
+        expected.protocol->GetDriverName(expected.protocol, expected.language, &name);
+    EXPECT_STATUS(status, expected.named ? EFI_SUCCESS : EFI_UNSUPPORTED);
+    if (expected.named)
+      EXPECT_EQ(ViewOf(name), u"Qyx Form Browser Driver");
+  }
+  Send(DISPLAY_EVENT_EXIT);
+}
+
 TEST_F(ConsolesTest, AFailedAttachGivesThemBack) {
   engine.attachStatus = EFI_DEVICE_ERROR;
   EXPECT_STATUS(SendForm({driver.hiiHandle}), EFI_DEVICE_ERROR);

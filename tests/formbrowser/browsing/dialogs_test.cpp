@@ -62,6 +62,21 @@ TEST_F(QuestionDialogTest, EachKindOfQuestionHasItsDialog) {
   EXPECT_THAT(Saved(), ElementsAre(25, 3, 2, 1, 'b', 0, 'c', 0, 0xE8, 0x07, 2, 29));
 }
 
+TEST_F(QuestionDialogTest, AOneOfListsItsOptionsWithANullAfterThem) {
+  std::optional<const char16_t*> afterLast;
+  engine.onOpenDialog = [&](const DialogRequest& request) {
+    afterLast = request.body[request.bodyCount];
+  };
+  driver.block = {1};
+  EnterForm(OneOf(Byte(1)).With(Options({1}), SuppressIf(True()).With(Options({2})), Options({3})));
+  Open(1);
+  EXPECT_EQ(Dialog().flags, 0x10020u);
+  EXPECT_THAT(Dialog().body, ElementsAre(u"1", u"3"));
+  EXPECT_EQ(afterLast, nullptr);
+  Choose(u"3");
+  EXPECT_EQ(Value(1), 3u);
+}
+
 TEST_F(QuestionDialogTest, ValuesThatFitNoOptionAreReportedOnceAndPutRight) {
   driver.block = {9, 2, 0, 0, 1, 7};
   EnterForm(

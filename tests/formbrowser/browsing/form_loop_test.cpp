@@ -170,6 +170,22 @@ TEST_F(FormLoopTest, GotosThatLeadNowhereStay) {
   EXPECT_EQ(Page().formId, 3);
 }
 
+TEST_F(FormLoopTest, AGotoAsksAboutTheChangesBeforeItLooksAtTheTarget) {
+  browser::Browser().scope = BrowserScope::Form;
+  EnterForms(Form(1).With(Numeric(Byte(1)), Goto({.id = 9}, 2)) + SuppressIf(True()).With(Form(2)));
+  Change(1, 5);
+  Open(9);
+  EXPECT_THAT(Dialog().body, ElementsAre(u"Exit Discarding Changes"));
+  Press(u"No");
+  EXPECT_EQ(Value(1), 5u);
+
+  Open(9);
+  Press(u"Yes");
+  EXPECT_THAT(Dismiss(), ElementsAre(u"Form is suppressed. Nothing is displayed."));
+  EXPECT_EQ(Page().formId, 1);
+  EXPECT_EQ(Value(1), 0u);
+}
+
 TEST_F(FormLoopTest, LeavingAChangedFormSetAsksFirst) {
   FormDriver& other = AddDriver();
   other.block = {0};
@@ -234,6 +250,27 @@ TEST_F(FormLoopTest, ButtonsLoadDefaultsAndRouteTheirStrings) {
   Open(8);
   EXPECT_EQ(hii.routing.routed.size(), 1u);
   EXPECT_EQ(driver.block[7], 0x2A);
+
+  // A refusal is no reason to end the browse and lose the other edits.
+  Change(1, 5);
+  driver.routeStatus = EFI_ACCESS_DENIED;
+  Open(8);
+  EXPECT_THAT(Dismiss(), ElementsAre(u"Failed to Save"));
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(Value(1), 5u);
+}
+
+TEST_F(FormLoopTest, OnlyWhatCanBeSelectedOpens) {
+  EnterForm(GrayOutIf(True()).With(OneOf(Byte(1)).With(Option(0, 0)), Goto({.id = 8}, 2)),
+            Numeric(Byte(2, 0, EFI_IFR_FLAG_READ_ONLY)), Numeric(Byte(3)));
+  for (const EFI_QUESTION_ID id : {1, 8, 2}) {
+    Open(id);
+    EXPECT_EQ(Service().currentStatement->questionId, id);
+    EXPECT_FALSE(engine.dialog);
+    EXPECT_EQ(Page().formId, 1);
+  }
+  Open(3);
+  EXPECT_TRUE(engine.dialog);
 }
 
 TEST_F(FormLoopTest, TheFrontPageCannotBeLeft) {

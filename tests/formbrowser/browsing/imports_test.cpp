@@ -80,6 +80,67 @@ TEST_F(ImportTest, AnImportedQuestionAnswersToItsOwnDriver) {
   EXPECT_EQ(Page().formId, 2);
 }
 
+TEST_F(ImportTest, AnImportedQuestionCallsItsDriverWhereTheTargetHasNone) {
+  ASSERT_OK(BootServices().UninstallProtocolInterface(
+      driver.driverHandle, &EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid,
+      static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL*>(&driver)));
+  source.onCall = [](const Call&, EFI_IFR_TYPE_VALUE&) { return EFI_SUCCESS; };
+  Show(Form(1).With(Import(Source, 1, 2, 50)));
+  Open(50);
+  Choose(u"Fast");
+  EXPECT_THAT(source.calls, testing::Contains(Call{EFI_BROWSER_ACTION_CHANGED, 2}));
+  EXPECT_EQ(Value(50), 2u);
+}
+
+TEST_F(ImportTest, OutlivesADisplayOfItsSource) {
+  driver.Publish(FormSetOf(driver, Target).With(Form(1).With(Import(Source, 1, 2, 50))));
+  Enter({driver.hiiHandle, source.hiiHandle});
+  SelectPage(MakePageId(1, 0));
+  EXPECT_EQ(Page().formSetGuid, Source);
+  SelectPage(MakePageId(0, 0));
+  source.calls.clear();
+  Open(50);
+  Choose(u"Fast");
+  EXPECT_THAT(source.calls, testing::Contains(Call{EFI_BROWSER_ACTION_CHANGED, 2}));
+  Send(DISPLAY_EVENT_SAVE_EXIT);
+  EXPECT_EQ(source.block[1], 2);
+}
+
+TEST_F(ImportTest, ASourceIsTheFormSetThatBeginsItsPackage) {
+  ASSERT_OK(RemoveHiiPackages(source.hiiHandle));
+  FormDriver& holder = AddDriver();
+  holder.block = {0, 0};
+  holder.Publish(
+      FormSetOf(holder, TestGuid(3)).With(Form(1)) +
+      FormSetOf(holder, Source).With(Form(1).With(Numeric(Byte(2, holder.Id(u"Copy"))))));
+  Show(Form(1).With(Own(1, u"Own"), Import(Source, 1, 2, 50), Goto({.id = 9}, 1, 0, Source)));
+  EXPECT_THAT(Prompts(), ElementsAre(u"Own", u""));
+  // A goto takes the form set wherever it is.
+  Open(9);
+  EXPECT_EQ(Page().formSetGuid, Source);
+  EXPECT_THAT(Prompts(), ElementsAre(u"Copy"));
+}
+
+TEST_F(ImportTest, ATestOfAQuestionThatTheTargetCannotHaveNamesNone) {
+  FormDriver& other = AddDriver();
+  other.block = {0};
+  other.Publish(
+      FormSetOf(other, TestGuid(3))
+          .With(Form(1).With(SuppressIf(EqIdVal(77, 1))
+                                 .With(GrayOutIf(EqIdVal(1, 0) || EqIdVal(77, 1))
+                                           .With(Numeric(Byte(1, other.Id(u"Tested"))))))));
+  Show(Form(1).With(Import(TestGuid(3), 1, 1, 50)));
+  ASSERT_FALSE(outcome);
+  EXPECT_THAT(Prompts(), ElementsAre(u"Tested"));
+  using Opcode = std::pair<uint8_t, EFI_QUESTION_ID>;
+  std::vector<Opcode> opcodes;
+  for (const auto& opcode :
+       QuestionOf(*browser::Browser().currentSelection->formSet, 50).conditions.back()->opcodes)
+    opcodes.emplace_back(opcode.operand, opcode.questionId);
+  EXPECT_THAT(opcodes, ElementsAre(Opcode{EFI_IFR_EQ_ID_VAL_OP, 50},
+                                   Opcode{EFI_IFR_EQ_ID_VAL_OP, 0}, Opcode{EFI_IFR_OR_OP, 0}));
+}
+
 TEST_F(ImportTest, ItsConditionFollowsAQuestionThatWasNotImported) {
   // The target's own question 1 must not be mistaken for that of the source.
   driver.block[0] = 1;
@@ -142,17 +203,23 @@ TEST_F(ImportTest, TheLayoutOrdersDisablesAndImports) {
 TEST_F(ImportTest, TheLayoutsConditionsTestItsImports) {
   constexpr EFI_QUESTION_ID Speed = 0x700;
   using layout::Condition;
+  // Its target id is taken, so the import is skipped and its layout id names nothing.
+  constexpr EFI_QUESTION_ID Skipped = 0x701;
   Show(Form(1).With(Own(1, u"Gray"), Own(2, u"Gone"), SuppressIf(True()).With(Own(3, u"Freed")),
                     Own(4, u"Unmapped")),
        layout::FormSetImport(Source, 1, 2, 0xFFFF, Speed) +
-           layout::Form(1).With(layout::Question(1).With(Condition(SuppressIf(True())),
-                                                         Condition(GrayOutIf(!EqIdVal(Speed, 2))),
-                                                         Condition(SuppressIf(False()))),
-                                layout::Question(2).With(Condition(SuppressIf(EqIdVal(Speed, 1)))),
-                                layout::Question(3).With(Condition(SuppressIf(False()))),
-                                layout::Question(4).With(Condition(SuppressIf(EqIdVal(1, 0))))));
+           layout::FormSetImport(Source, 1, 1, 1, Skipped) +
+           layout::Form(1).With(
+               layout::Question(1).With(Condition(SuppressIf(True())),
+                                        Condition(GrayOutIf(!EqIdVal(Speed, 2))),
+                                        Condition(SuppressIf(False()))),
+               layout::Question(2).With(Condition(SuppressIf(EqIdVal(Speed, 1)))),
+               layout::Question(3).With(Condition(SuppressIf(False()))),
+               layout::Question(4).With(Condition(SuppressIf(EqIdVal(1, 0))),
+                                        Condition(GrayOutIf(EqIdVal(Skipped, 0))))));
   EXPECT_THAT(Prompts(), ElementsAre(u"Gray", u"Freed", u"Unmapped"));
   EXPECT_TRUE(Question(1).grayedOut);
+  EXPECT_FALSE(Question(4).grayedOut);
 }
 
 layout::Section Key(const layout::HotKeyFields& fields, std::u16string_view key) {

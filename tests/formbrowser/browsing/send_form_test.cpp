@@ -113,18 +113,43 @@ TEST_F(SetupTest, SaveAndDiscardEventsOnlyAsk) {
   EXPECT_THAT(hii.routing.routed, IsEmpty());
 }
 
-TEST_F(SetupTest, ASaveExitProviderCanTakeThePlaceOfTheQuestion) {
-  SaveExitProviderProtocol provider{
-      [](SaveExitProviderProtocol*, uint32_t* action, BOOLEAN* confirm) EFIAPI {
-        *action = BrowserAction::Submit | BrowserAction::Reset;
-        *confirm = false;
-        return EFI_SUCCESS;
-      }};
-  bed.protocols.Install(provider);
-  EnterAndChooseFast();
-  Send(DISPLAY_EVENT_SAVE_EXIT);
-  EXPECT_EQ(outcome, EFI_SUCCESS);
-  EXPECT_EQ(driver.block[0], 1);
+// Asks for the question, or not, and for a save that resets.
+struct SaveExitProvider : SaveExitProviderProtocol {
+  explicit SaveExitProvider(bool wantsQuestion)
+      : SaveExitProviderProtocol{[](SaveExitProviderProtocol* self, uint32_t* action,
+                                    BOOLEAN* confirm) EFIAPI {
+          *action = BrowserAction::Submit | BrowserAction::Reset;
+          *confirm = static_cast<SaveExitProvider*>(self)->wantsQuestion;
+          return EFI_SUCCESS;
+        }},
+        wantsQuestion(wantsQuestion) {}
+
+  bool wantsQuestion;
+};
+
+TEST(SaveExitProviders, LeaveTheQuestionOutOnlyWhenNoneOfThemWantsIt) {
+  const struct {
+    std::vector<bool> wants;
+    bool asked;
+  } cases[] = {
+      {{false}, false}, {{false, false}, false}, {{false, true}, true}, {{true, false}, true}};
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(testing::PrintToString(expected.wants));
+    User user;
+    std::list<SaveExitProvider> providers;
+    for (const bool wants : expected.wants)
+      user.bed.protocols.Install(
+          static_cast<SaveExitProviderProtocol&>(providers.emplace_back(wants)));
+    user.Enter({PublishPage(user.driver, PageGuids[0], u"Main")});
+    user.Open(1);
+    user.Choose(u"Fast");
+    user.Send(DISPLAY_EVENT_SAVE_EXIT);
+    ASSERT_EQ(user.engine.dialog.has_value(), expected.asked);
+    if (expected.asked)
+      user.Press(u"Yes");
+    EXPECT_EQ(user.outcome, EFI_SUCCESS);
+    EXPECT_EQ(user.driver.block[0], 1);
+  }
 }
 
 TEST_F(SetupTest, TheSaveReminderAsksOnlyAboutChanges) {

@@ -67,6 +67,36 @@ TEST_F(LinksTest, GuidsNameFormSetsOrClasses) {
   bed.pcds.Set(Pcd<ByteSpan>{FormSetGuid, 1}, TestGuid(13));
   bed.pcds.Set(Pcd<ByteSpan>{FormSetGuid, 2}, uint8_t{1});
   EXPECT_THAT(TargetsOf(LinkGroup()), ElementsAre(13, 12));
+
+  // A handle whose first form set of the class is the class itself gives no link at all.
+  AddDriver().Publish(FormSet(FormSetGuid, 0, 0, {FormSetGuid}).With(Form(1)) +
+                      FormSet(TestGuid(14), 0, 0, {FormSetGuid}).With(Form(14)));
+  EXPECT_THAT(TargetsOf(LinkGroup()), ElementsAre(13, 12));
+}
+
+// Flags bits 0-1 count the class GUIDs, within the room that the opcode's length leaves them.
+TEST(FormSetOpcodes, CountTheirClassesByTheirFlags) {
+  constexpr EFI_GUID First = TestGuid(1);
+  constexpr EFI_GUID Second = TestGuid(2);
+  const struct {
+    Blob tail;  // after the help string id
+    std::vector<EFI_GUID> classes;
+  } cases[] = {{Join(uint8_t{1}, First, Second), {First}},
+               {Join(uint8_t{2}, First, Second), {First, Second}},
+               {Join(uint8_t{3}, First), {First}},
+               {Join(uint8_t{0}, First), {}},
+               {{}, {}}};
+  for (const auto& expected : cases) {
+    Blob opcode = Join(uint8_t{EFI_IFR_FORM_SET_OP}, uint8_t{0}, FormSetGuid, uint16_t{7},
+                       uint16_t{8}, expected.tail);
+    opcode[1] = static_cast<uint8_t>(opcode.size());
+    IfrReader reader{opcode};
+    const auto formSet = ReadFormSetOpcode(*reader.Next(), opcode);
+    ASSERT_TRUE(formSet);
+    EXPECT_EQ(formSet->help, 8);
+    EXPECT_THAT(std::vector(formSet->classGuids.begin(), formSet->classGuids.end()),
+                testing::ElementsAreArray(expected.classes));
+  }
 }
 
 TEST_F(LinksTest, AStringIsCopiedInEveryLanguageOfThePlatform) {

@@ -56,14 +56,18 @@ EFI_STATUS ScriptedEngine::Supports(const BrowserConsoleDevice* console) {
 
 EFI_STATUS ScriptedEngine::Receive(const DisplayEvent* event) {
   events.push_back(event->type);
-  if (event->type == DISPLAY_EVENT_KEY)
+  if (event->type == DISPLAY_EVENT_KEY) {
     typed += EventAs<KeyEvent>(*event)->key.Key.UnicodeChar;
-  else if (event->type == DISPLAY_EVENT_TIMER)
+  } else if (event->type == DISPLAY_EVENT_TIMER) {
     timerIds.push_back(EventAs<TimerEvent>(*event)->timerId);
-  else if (event->type == DISPLAY_EVENT_OPEN_DIALOG)
-    dialog = Copy(EventAs<OpenDialogEvent>(*event)->request);
-  else if (event->type == DISPLAY_EVENT_CLOSE_DIALOG)
+  } else if (event->type == DISPLAY_EVENT_OPEN_DIALOG) {
+    const DialogRequest& request = EventAs<OpenDialogEvent>(*event)->request;
+    dialog = Copy(request);
+    if (onOpenDialog)
+      onOpenDialog(request);
+  } else if (event->type == DISPLAY_EVENT_CLOSE_DIALOG) {
     dialog.reset();
+  }
   return EFI_SUCCESS;
 }
 

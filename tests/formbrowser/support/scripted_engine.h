@@ -1,6 +1,7 @@
 // A display engine that draws nothing, and tells a test what the browser has sent it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class ScriptedEngine : public DisplayEngineProtocol, Pinned {
   std::u16string typed;
   std::vector<uint32_t> timerIds;
   std::optional<ShownDialog> dialog;  // The one that is open.
+  // Sees each request as the browser sent it.
+  std::function<void(const DialogRequest&)> onOpenDialog;
 
  private:
   EFI_STATUS Attach(const BrowserConsoleDevice* console);
