@@ -122,8 +122,11 @@ void SetupPageItem::FillSetupPageItem(const StatementDisplayRecord& statement, S
       return FillTime(statement.hiiValue.value.time);
     case EFI_IFR_ONE_OF_OP:
     case EFI_IFR_ORDERED_LIST_OP:
-      if (const OptionDisplayRecord* option = ShownOption(statement))
+      if (const OptionDisplayRecord* option = ShownOption(statement)) {
         value.SetText(option->text);
+        if (statement.selectable)
+          value.Set(u"textcolor", u"0xFF000000");
+      }
       return;
     case EFI_IFR_NUMERIC_OP:
       value.Print(IsHexadecimal(statement.flags) ? u"0x%lX" : u"%lu",
@@ -198,10 +201,10 @@ void SetupPageItem::FillAction(const StatementDisplayRecord& statement, ScreenKi
   }
 }
 
+// A link keeps the empty value box of its row unless its help is a blank.
 void SetupPageItem::FillLink(const StatementDisplayRecord& statement) {
-  HideParts(*this, {u"OptionContainer"});
   if (ViewOf(statement.help) == Blank)
-    HideParts(*this, {u"help", u"help-separator"});
+    HideParts(*this, {u"help", u"help-separator", u"OptionContainer"});
   Part{*this, u"OptionPrompt"}.Print(u"+%s", statement.prompt);
 }
 
