@@ -42,6 +42,12 @@ TEST(DateTime, StepsWrapAndKeepTheDateValid) {
       {{0, 0, 0, 23, 0, 59}, Minute, Decrease, Fields{0, 0, 0, 23, 59, 59}},
       {{0, 0, 0, 23, 0, 59}, Second, Increase, Fields{0, 0, 0, 23, 0, 0}},
       {{1999, 5, 5}, Month, Increase, std::nullopt},
+      {{1999, 5, 5}, Year, Decrease, std::nullopt},
+      {{1999, 5, 5}, Year, Increase, Fields{2000, 5, 5}},
+      {{2100, 5, 5}, Year, Increase, std::nullopt},
+      {{2100, 5, 5}, Year, Decrease, Fields{2099, 5, 5}},
+      {{2024, 13, 5}, Month, Increase, std::nullopt},
+      {{2024, 13, 5}, Month, Decrease, Fields{2024, 12, 5}},
       {{2024, 0, 5}, Day, Increase, std::nullopt},
       {{2024, 200, 1}, Day, Decrease, std::nullopt},
   };
