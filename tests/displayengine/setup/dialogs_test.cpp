@@ -130,6 +130,9 @@ TEST_P(AnyDialog, OnlyAButtonEndsTheConfirmPage) {
   });
   if (HasForm())
     EXPECT_PICTURE(DialogPicture(*this), "confirm_page");
+  // Without a page there is no panel to cover, and the page takes the screen.
+  const Rect rect = Dialog()->ScreenRect();
+  EXPECT_TRUE(!IsRectEmpty(rect) && ContainsRect(MainWindow().ScreenRect(), rect));
   Press({SCAN_ESC});
   ASSERT_FALSE(result);
   Click(Find(u"Button"));

@@ -149,6 +149,21 @@ TEST(Engine, RefusesWhatItCannotShow) {
   EXPECT_STATUS(engine.Notify(&engine, &key.header), EFI_NOT_READY);
 }
 
+// Without a display nobody could answer the dialog, and the browser would wait for ever.
+TEST(Engine, LosingItsLastDisplayCancelsTheOpenDialog) {
+  SetupBed setup;
+  EFI_INPUT_KEY key{};
+  setup.Start(
+      [&] { return setup.Dialogs().ConfirmDialog(ConfirmKind::YesNo, 0, 0, 0, &key, u"Go on?"); });
+  ASSERT_NE(setup.Dialog(), nullptr);
+  DisplayEngineProtocol& engine = *setup.bed.protocols.Find<DisplayEngineProtocol>();
+  const BrowserConsoleDevice display{.handle = setup.display.handle};
+  EXPECT_OK(engine.DetachConsole(&engine, &display));
+  setup.Wait(10ms);
+  EXPECT_TRUE(setup.firmware.outcome) << "the dialog's call has returned";
+  EXPECT_EQ(key.ScanCode, SCAN_ESC);
+}
+
 TEST(Engine, TwoDisplaysShowTheSame) {
   SetupBed setup;
   FakeGraphics second{{{640, 480}, {1920, 1080}}, NewFormDriver()};

@@ -104,6 +104,15 @@ TEST_F(Questions, ANumberMustLieInItsRange) {
   Type(u"0\r\r");
   EXPECT_THAT(Saved(Sample::Limit, 1), ElementsAre(150));
 
+  // No key can type a number above the maximum, but the field may be written otherwise, and the
+  // browser would store what it is sent.
+  Open(u"Limit");
+  Find(u"InputNumericText").SetAttribute(u"text", u"250");
+  Press({Enter, Enter});
+  ASSERT_NE(Dialog(), nullptr) << "above the maximum";
+  Press({SCAN_ESC});
+  EXPECT_THAT(Saved(Sample::Limit, 1), ElementsAre(150));
+
   Press({SCAN_F6});
   EXPECT_EQ(ValueOf(u"Limit"), u"200");
   Press({SCAN_F6});
