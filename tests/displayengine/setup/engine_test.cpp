@@ -211,6 +211,10 @@ TEST(DeveloperKeys, TurnPagesResizeAndCountFrames) {
     setup.Wait(40ms);
     EXPECT_TRUE(hasText());
     EXPECT_EQ(setup.ColorAt({20, 400}) == Blue, mode != u'4') << "this one covers the page";
+    // Only the idle mode waits for its next report to draw the text again.
+    setup.MainWindow().Invalidate();
+    setup.Wait(40ms);
+    EXPECT_EQ(hasText(), mode != u'5');
     setup.Press({mode});
     EXPECT_FALSE(hasText());
   }
@@ -226,9 +230,20 @@ TEST(Profiler, UnitsAreWhatTheirNamesSay) {
   bed.events.Advance(2500ms);
   EXPECT_NEAR(profiler.ProfilerStop(7), 2'500'000, 25'000);
   ASSERT_OK(profiler.ProfilerSetUnit(Profiler::Unit::Milliseconds));
-  EXPECT_NEAR(profiler.ProfilerRead(7, Profiler::AfterReading::Reset), 2500, 25);
+  EXPECT_NEAR(profiler.ProfilerRead(7, Profiler::Profiling::On, Profiler::AfterReading::Reset),
+              2500, 25);
   EXPECT_EQ(profiler.ProfilerRead(7), 0U);
   EXPECT_EQ(profiler.ProfilerStop(Profiler::SlotCount), 0U);
+  // A measurement that is turned off where it is called touches nothing.
+  profiler.ProfilerStart(7, Profiler::Profiling::Off);
+  bed.events.Advance(1ms);
+  EXPECT_EQ(profiler.ProfilerStop(7, Profiler::Profiling::Off), 0U);
+  EXPECT_EQ(profiler.Count(7), 0U);
+  profiler.ProfilerStart(7);
+  bed.events.Advance(1ms);
+  EXPECT_NE(profiler.ProfilerStop(7), 0U);
+  EXPECT_EQ(profiler.ProfilerRead(7, Profiler::Profiling::Off), 0U);
+  EXPECT_EQ(profiler.Count(7), 1U);
   EXPECT_STATUS(profiler.ProfilerSetUnit(Profiler::Unit{3}), EFI_UNSUPPORTED);
   EXPECT_EQ(Profiler{uint64_t{1} << 40}.Nanoseconds(uint64_t{3} << 39), 1'500'000'000U);
 }
