@@ -131,8 +131,8 @@ void PopUpDialog::OnKeyDown(uint32_t /*virtualKey*/) {
 HelpDialog::HelpDialog(DialogRequestCopy&& request, DisplayEngine& mainWindow)
     : ButtonDialog(HelpDialogMarkup, std::move(request), mainWindow) {}
 
+// The help is its text alone: its title names nothing that the text does not.
 void HelpDialog::Fill() {
-  ShowTitle();
   ShowBody();
   Center();
   Part{*this, u"DialogButton"}.Focus();
