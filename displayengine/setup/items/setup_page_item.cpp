@@ -129,9 +129,7 @@ void SetupPageItem::FillSetupPageItem(const StatementDisplayRecord& statement, S
       }
       return;
     case EFI_IFR_NUMERIC_OP:
-      value.Print(IsHexadecimal(statement.flags) ? u"0x%lX" : u"%lu",
-                  uint64_t{statement.hiiValue.value.u64});
-      return;
+      return FillNumber(statement);
     case EFI_IFR_STRING_OP:
       value.SetText(TextOfValue(statement.hiiValue));
       if (statement.selectable)
@@ -142,6 +140,19 @@ void SetupPageItem::FillSetupPageItem(const StatementDisplayRecord& statement, S
     default:
       return HideParts(*this, {u"OptionContainer", u"help"});
   }
+}
+
+// Only a question that asks for signed decimals shows the top bit as a sign: unsigned ones above
+// 2^63 would otherwise read as negative numbers.
+void SetupPageItem::FillNumber(const StatementDisplayRecord& statement) {
+  const Part value{*this, u"OptionValue"};
+  const uint64_t number = statement.hiiValue.value.u64;
+  if (IsHexadecimal(statement.flags))
+    value.Print(u"0x%lX", number);
+  else if ((statement.flags & EFI_IFR_DISPLAY) == EFI_IFR_DISPLAY_INT_DEC)
+    value.Print(u"%ld", static_cast<int64_t>(number));
+  else
+    value.Print(u"%lu", number);
 }
 
 void SetupPageItem::FillCheckBox(const StatementDisplayRecord& statement) {

@@ -63,6 +63,19 @@ TEST_F(Questions, EachKindOfDialogHasItsOwnTitle) {
   }
 }
 
+TEST(Numbers, ShowTheirSignAsTheirDisplayFlagsSay) {
+  for (const auto& [display, shown] :
+       {std::pair{EFI_IFR_DISPLAY_UINT_DEC, u"18446744073709551615"},
+        std::pair{EFI_IFR_DISPLAY_INT_DEC, u"-1"},
+        std::pair{EFI_IFR_DISPLAY_UINT_HEX, u"0xFFFFFFFFFFFFFFFF"}}) {
+    SetupBed setup;
+    setup.driver.block = Blob(8, 0xFF);
+    setup.Show(setup.FormSet().With(ifr::Form(1).With(
+        ifr::Numeric(setup.Ask(0, u"Big"), {.size = EFI_IFR_NUMERIC_SIZE_8, .display = display}))));
+    EXPECT_EQ(setup.ValueOf(u"Big"), shown);
+  }
+}
+
 TEST_F(Questions, AOneOfDropsDownUnderItsBox) {
   const Rect box = Row(u"Speed").FindChild(u"OptionContainer")->ScreenRect();
   Press({Enter, SCAN_DOWN});
