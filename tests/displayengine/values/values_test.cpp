@@ -41,6 +41,8 @@ TEST(DateTime, StepsWrapAndKeepTheDateValid) {
       {{0, 0, 0, 23, 0, 59}, Hour, Increase, Fields{0, 0, 0, 0, 0, 59}},
       {{0, 0, 0, 23, 0, 59}, Minute, Decrease, Fields{0, 0, 0, 23, 59, 59}},
       {{0, 0, 0, 23, 0, 59}, Second, Increase, Fields{0, 0, 0, 23, 0, 0}},
+      {{0, 0, 0, 25, 61, 0}, Hour, Increase, Fields{0, 0, 0, 0, 61, 0}},
+      {{0, 0, 0, 25, 61, 0}, Minute, Decrease, Fields{0, 0, 0, 25, 60, 0}},
       {{1999, 5, 5}, Month, Increase, std::nullopt},
       {{1999, 5, 5}, Year, Decrease, std::nullopt},
       {{1999, 5, 5}, Year, Increase, Fields{2000, 5, 5}},
