@@ -141,7 +141,7 @@ EFI_STATUS Engine::Notify(const DisplayEvent* event) {
     return EFI_NOT_READY;
   }
   const EFI_STATUS status = OnEvent(*event);
-  PumpMessages();
+  PumpMessages(Pump::Main);
   return status;
 }
 
@@ -211,7 +211,7 @@ EFI_STATUS Engine::NotifyWhileDialog(const DisplayEvent* event) {
     default:
       break;
   }
-  PumpMessages();
+  PumpMessages(Pump::Dialog);
   return status;
 }
 
@@ -260,14 +260,20 @@ void Engine::SendToMainWindow(MessageId message, const DisplayEvent* event) {
                               static_cast<LParam>(AddressOf(event)));
 }
 
-void Engine::PumpMessages() {
+void Engine::PumpMessages(Pump pump) {
   WindowManagerProtocol& windows = WindowManager();
   for (MessageRecord record{}; TakeMessage(record);) {
     if (IsEscapeClick(record)) {
-      Window* front = dialogs_.IsOpen() ? dialogs_.DialogWindow() : mainWindow_->GetWindow();
-      windows.PostMessage(front, msg::HotKey, 0, HotKeyParam(key::Escape));
+      // During a dialog the click is Escape and nothing else, so the release cannot act on what
+      // lies under the pointer.
+      if (pump == Pump::Dialog) {
+        if (dialogs_.IsOpen())
+          windows.SendMessage(dialogs_.DialogWindow(), msg::HotKey, 0, HotKeyParam(key::Escape));
+        continue;
+      }
+      windows.PostMessage(mainWindow_->GetWindow(), msg::HotKey, 0, HotKeyParam(key::Escape));
     }
-    if (dialogs_.DialogKeyFilter(record))
+    if (pump == Pump::Dialog && dialogs_.DialogKeyFilter(record))
       continue;
     windows.TranslateMessage(&record);
     windows.DispatchMessage(&record);

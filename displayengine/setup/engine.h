@@ -30,7 +30,9 @@ class Engine : public DisplayEngineProtocol, Pinned {
   void OnPointer(const EFI_ABSOLUTE_POINTER_STATE& state);
   void ShowMainWindow();
   void SendToMainWindow(MessageId message, const DisplayEvent* event = nullptr);
-  void PumpMessages();
+  // Whose Notify is pumping: the dialog's treats the right button and Tab its own way.
+  enum class Pump : uint8_t { Main, Dialog };
+  void PumpMessages(Pump pump);
   void CloseWindows();
 
   const Settings settings_;

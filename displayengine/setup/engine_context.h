@@ -1,6 +1,7 @@
 // What every window of the engine may use: the settings, the form browser and the engine's texts.
 #pragma once
 
+#include "displayengine/setup/developer/profiler.h"
 #include "displayengine/setup/settings.h"
 #include "include/browser_service.h"
 #include "include/geometry.h"
@@ -21,6 +22,7 @@ class EngineContext : Pinned {
   const Settings settings;
   BrowserServiceProtocol& browser;
   EFI_HII_HANDLE stringPackage = nullptr;
+  Owned<Profiler> profiler;
 };
 
 const Settings& BuildSettings();

@@ -114,11 +114,16 @@ EFI_STATUS StepDateTimeField(DateTimeField field, StepDirection direction, EFI_T
   const FieldRange range = RangeOfField(time, field);
   const int32_t value = GetField(time, field);
 
+  // A date wraps only at the ends of its range: one outside it steps on, and is then refused
+  // unless the step has brought it back in. A clock wraps whatever it held.
+  const bool exactEnds = IsDateField(field);
+  const bool atLast = exactEnds ? value == range.last : value >= range.last;
+  const bool atFirst = exactEnds ? value == range.first : value <= range.first;
   EFI_TIME stepped = time;
   if (direction == StepDirection::Increase)
-    SetField(stepped, field, value >= range.last ? range.first : value + 1);
+    SetField(stepped, field, atLast ? range.first : value + 1);
   else
-    SetField(stepped, field, value <= range.first ? range.last : value - 1);
+    SetField(stepped, field, atFirst ? range.last : value - 1);
   if (IsDateField(field) && !FitDayToMonth(stepped))
     return EFI_ABORTED;
   time = stepped;

@@ -88,9 +88,8 @@ const OptionDisplayRecord* OptionAtPosition(const StatementDisplayRecord& statem
   return nullptr;
 }
 
+// An ordered list's value is a buffer, which equals no option: its row shows no value.
 const OptionDisplayRecord* ShownOption(const StatementDisplayRecord& statement) {
-  if (statement.operand == EFI_IFR_ORDERED_LIST_OP)
-    return OptionAtPosition(statement, 0);
   for (const OptionDisplayRecord& option : OptionsOf(statement)) {
     if (AreEqual(option.hiiValue, statement.hiiValue))
       return &option;

@@ -32,7 +32,7 @@ inline std::span<const OptionDisplayRecord> OptionsOf(const StatementDisplayReco
 // The option at a position of an ordered list, or null.
 const OptionDisplayRecord* OptionAtPosition(const StatementDisplayRecord& statement,
                                             size_t position);
-// The chosen option of a one-of, or the first of an ordered list. Null when there is none.
+// The option whose value the statement holds, or null. An ordered list holds none.
 const OptionDisplayRecord* ShownOption(const StatementDisplayRecord& statement);
 
 // Empty for a value that is no string.

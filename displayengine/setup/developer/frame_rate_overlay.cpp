@@ -21,7 +21,7 @@ constexpr size_t ReportSlot = 2;
 }  // namespace
 
 FrameRateOverlay::FrameRateOverlay(const Consoles& consoles)
-    : consoles_(consoles), profiler_(CalculateTscFrequency()), lastReport_(ReadTsc()) {}
+    : consoles_(consoles), lastReport_(ReadTsc()) {}
 
 FrameRateOverlay::~FrameRateOverlay() {
   WindowManager().DeleteDC(context_);
@@ -30,48 +30,54 @@ FrameRateOverlay::~FrameRateOverlay() {
 
 EFI_STATUS FrameRateOverlay::Start() {
   WindowManagerProtocol& windows = WindowManager();
+  profiler_ = GetProfiler();
   captured_ = TRY(Pixels::WithSize(size_t{CaptureSize.width} * CaptureSize.height));
   sent_ = TRY(captured_.Clone());
   context_ = windows.CreateCompatibleDC(nullptr);
   bitmap_ = windows.CreateCompatibleBitmap(context_, TextSize.width, TextSize.height);
-  if (context_ == nullptr || bitmap_ == nullptr)
+  if (profiler_ == nullptr || context_ == nullptr || bitmap_ == nullptr)
     return EFI_OUT_OF_RESOURCES;
   windows.SelectObject(context_, bitmap_);
-  const Rect all = RectAt({0, 0}, TextSize);
+  const Rect all = RectAt({0, 0}, ContextSize());
   windows.FillRect(context_, &all, White);
-  profiler_.ProfilerStart(ReportSlot);
+  profiler_->ProfilerStart(ReportSlot);
   return EFI_SUCCESS;
 }
 
 void FrameRateOverlay::DrawFrameRateOverlay(Mode mode, Control& mainWindow) {
   const bool hasNewText = CountFrame();
-  if (mode == Mode::Repaint) {
-    mainWindow.Invalidate();
-    // Now, or the paint would cover the text.
-    WindowManager().SendMessage(mainWindow.GetWindow(), msg::Paint, 0, 0);
+  switch (mode) {
+    case Mode::Repaint:
+      mainWindow.Invalidate();
+      // Now, or the paint would cover the text.
+      WindowManager().SendMessage(mainWindow.GetWindow(), msg::Paint, 0, 0);
+      ShowText(mainWindow);
+      break;
+    case Mode::Blit:
+      if (hasNewText)
+        CaptureText(mainWindow);
+      std::ranges::copy(captured_, sent_.begin());
+      (void)consoles_.BlitToConsoles(sent_.data(), CaptureSize);
+      break;
+    case Mode::Idle:
+      if (hasNewText)
+        ShowText(mainWindow);
+      break;
+    case Mode::Off:
+      break;
   }
-  // A bitmap cannot be read, so Blit gets its text from the display one frame later.
-  if (mode != Mode::Blit || hasNewText) {
-    ShowText(mainWindow);
-    textAwaitsCapture_ = true;
-    return;
-  }
-  if (std::exchange(textAwaitsCapture_, false))
-    CaptureText();
-  std::ranges::copy(captured_, sent_.begin());
-  (void)consoles_.BlitToConsoles(sent_.data(), CaptureSize);
 }
 
 // Answers whether the text has changed.
 bool FrameRateOverlay::CountFrame() {
   ++frames_;
   const uint64_t now = ReadTsc();
-  const uint64_t elapsed = profiler_.Nanoseconds(now - lastReport_);
+  const uint64_t elapsed = profiler_->Nanoseconds(now - lastReport_);
   if (elapsed <= NanosecondsBetweenReports)
     return false;
   lastReport_ = now;
-  profiler_.ProfilerStop(ReportSlot);
-  profiler_.ProfilerStart(ReportSlot);
+  profiler_->ProfilerStop(ReportSlot);
+  profiler_->ProfilerStart(ReportSlot);
 
   std::array<char16_t, 64> buffer;
   const StringView text =
@@ -79,6 +85,12 @@ bool FrameRateOverlay::CountFrame() {
   Rect rect = RectAt({0, 0}, TextSize);
   DrawTextEx(context_, DefaultFontSize, rect, text, Black, White, TextFlag::SingleLine);
   return true;
+}
+
+Size FrameRateOverlay::ContextSize() const {
+  WindowManagerProtocol& windows = WindowManager();
+  return {windows.GetDeviceCaps(context_, DeviceCapability::Width),
+          windows.GetDeviceCaps(context_, DeviceCapability::Height)};
 }
 
 void FrameRateOverlay::ShowText(Control& mainWindow) const {
@@ -89,12 +101,19 @@ void FrameRateOverlay::ShowText(Control& mainWindow) const {
   }
 }
 
-void FrameRateOverlay::CaptureText() {
-  if (EFI_GRAPHICS_OUTPUT_PROTOCOL* display = consoles_.FirstDisplay()) {
-    (void)display->Blt(display, captured_.data(), EfiBltVideoToBltBuffer, 0, 0, 0, 0,
-                       TextSize.width, TextSize.height,
-                       CaptureSize.width * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL));
-  }
+// The rows of the overlay's context go into the picture that is sent. The window manager lets
+// nobody read a memory context, so they are drawn where they will be sent to, and read back from
+// the first display at once.
+void FrameRateOverlay::CaptureText(Control& mainWindow) {
+  EFI_GRAPHICS_OUTPUT_PROTOCOL* display = consoles_.FirstDisplay();
+  if (display == nullptr)
+    return;
+  ShowText(mainWindow);
+  const Size size = ContextSize();
+  (void)display->Blt(display, captured_.data(), EfiBltVideoToBltBuffer, 0, 0, 0, 0,
+                     static_cast<size_t>(std::clamp(size.width, 0, int32_t{CaptureSize.width})),
+                     static_cast<size_t>(std::clamp(size.height, 0, int32_t{CaptureSize.height})),
+                     CaptureSize.width * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL));
 }
 
 }  // namespace qyx::canvas

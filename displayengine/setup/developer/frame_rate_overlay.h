@@ -28,16 +28,16 @@ class FrameRateOverlay : Pinned {
   using Pixels = Vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL>;
 
   bool CountFrame();
+  Size ContextSize() const;
   void ShowText(Control& mainWindow) const;
-  void CaptureText();
+  void CaptureText(Control& mainWindow);
 
   const Consoles& consoles_;
-  Profiler profiler_;
+  Profiler* profiler_ = nullptr;
   DeviceContext* context_ = nullptr;
   GraphicsObject* bitmap_ = nullptr;
   Pixels captured_;
   Pixels sent_;
-  bool textAwaitsCapture_ = false;
   uint64_t frames_ = 1;
   uint64_t lastReport_;
 };

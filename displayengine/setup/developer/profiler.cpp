@@ -1,5 +1,7 @@
 #include "displayengine/setup/developer/profiler.h"
 
+#include "displayengine/setup/engine_context.h"
+#include "library/chipset/timer.h"
 #include "platform/hardware/cpu.h"
 
 namespace qyx::canvas {
@@ -15,13 +17,13 @@ constexpr struct {
 
 }  // namespace
 
-void Profiler::ProfilerStart(size_t slot) {
-  if (slot < SlotCount)
+void Profiler::ProfilerStart(size_t slot, Profiling profiling) {
+  if (IsCounted(slot, profiling))
     slots_[slot].start = ReadTsc();
 }
 
-uint64_t Profiler::ProfilerStop(size_t slot) {
-  if (slot >= SlotCount)
+uint64_t Profiler::ProfilerStop(size_t slot, Profiling profiling) {
+  if (!IsCounted(slot, profiling))
     return 0;
   const uint64_t elapsed = ReadTsc() - slots_[slot].start;
   slots_[slot].ticks += elapsed;
@@ -29,8 +31,8 @@ uint64_t Profiler::ProfilerStop(size_t slot) {
   return InUnit(elapsed);
 }
 
-uint64_t Profiler::ProfilerRead(size_t slot, AfterReading after) {
-  if (slot >= SlotCount)
+uint64_t Profiler::ProfilerRead(size_t slot, Profiling profiling, AfterReading after) {
+  if (!IsCounted(slot, profiling))
     return 0;
   const uint64_t sum = InUnit(slots_[slot].ticks);
   if (after == AfterReading::Reset)
@@ -59,6 +61,13 @@ uint64_t Profiler::Nanoseconds(uint64_t ticks) const {
   for (; remainder >= SafeRemainder; remainder >>= 1)
     divisor >>= 1;
   return ticks / frequency_ * NanosecondsPerSecond + remainder * NanosecondsPerSecond / divisor;
+}
+
+Profiler* GetProfiler() {
+  Owned<Profiler>& profiler = ImageState<EngineContext>().profiler;
+  if (profiler == nullptr)
+    profiler = Make<Profiler>(CalculateTscFrequency()).ValueOr(nullptr);
+  return profiler.get();
 }
 
 }  // namespace qyx::canvas

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/runtime/memory.h"
 #include "platform/runtime/string.h"
 
 namespace qyx::canvas {
@@ -13,15 +14,19 @@ class Profiler {
 
   enum class Unit : uint32_t { Milliseconds, Microseconds, Nanoseconds };
   enum class AfterReading : uint8_t { Keep, Reset };
+  // A measurement can be left in the code and turned off where it is called.
+  enum class Profiling : uint8_t { Off, On };
 
   // `frequency` is the counter's, in hertz.
   explicit Profiler(uint64_t frequency) : frequency_(std::max<uint64_t>(frequency, 1)) {}
 
-  // A slot that does not exist does nothing and reads 0. Times are in the chosen unit.
-  void ProfilerStart(size_t slot);
+  // A slot that does not exist, or a call with Profiling::Off, does nothing and reads 0. Times
+  // are in the chosen unit.
+  void ProfilerStart(size_t slot, Profiling profiling = Profiling::On);
   // Answers the time since the start, and adds it to the slot's sum.
-  uint64_t ProfilerStop(size_t slot);
-  uint64_t ProfilerRead(size_t slot, AfterReading after = AfterReading::Keep);
+  uint64_t ProfilerStop(size_t slot, Profiling profiling = Profiling::On);
+  uint64_t ProfilerRead(size_t slot, Profiling profiling = Profiling::On,
+                        AfterReading after = AfterReading::Keep);
   EFI_STATUS ProfilerSetUnit(Unit unit);
 
   // How often the slot was stopped since its last reset.
@@ -36,11 +41,17 @@ class Profiler {
     uint32_t count;
   };
 
+  static bool IsCounted(size_t slot, Profiling profiling) {
+    return slot < SlotCount && profiling == Profiling::On;
+  }
   uint64_t InUnit(uint64_t ticks) const;
 
   uint64_t frequency_;
   Unit unit_ = Unit::Microseconds;
   std::array<Slot, SlotCount> slots_{};
 };
+
+// The engine's one profiler, made on first use with the counter's frequency. Null without memory.
+Profiler* GetProfiler();
 
 }  // namespace qyx::canvas

@@ -39,7 +39,7 @@ DateTimeDialog::DateTimeDialog(DialogRequestCopy&& request, DisplayEngine& mainW
     : SetupDialog(DateTimeDialogMarkup, std::move(request), mainWindow) {}
 
 void DateTimeDialog::Fill() {
-  ShowTitle();
+  ShowTitle(TitleSource::Prompt);
   Center();
   Control* area = FindControl(u"Content");
   if (area == nullptr || !Request().question)

@@ -105,7 +105,7 @@ bool DialogManager::DialogKeyFilter(const MessageRecord& record) const {
   if (!IsOpen() || record.message != msg::KeyDown || record.wParam != key::Tab)
     return false;
   WindowManagerProtocol& windows = WindowManager();
-  const Control* focused = GetControlRecord(record.window);
+  Control* focused = GetControlRecord(record.window);
   if (focused == nullptr || (focused != dialog_ && !windows.IsChild(DialogWindow(), record.window)))
     return false;
   const LResult wishes = windows.SendMessage(record.window, msg::GetDialogCode, record.wParam,

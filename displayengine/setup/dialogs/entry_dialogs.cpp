@@ -44,7 +44,7 @@ NumericDialog::NumericDialog(DialogRequestCopy&& request, DisplayEngine& mainWin
 
 void NumericDialog::Fill() {
   if (Request().hasForm) {
-    FillQuestionFrame(NumericContentMarkup);
+    FillQuestionFrame(NumericContentMarkup, TitleSource::RequestOrPrompt);
     NameButtons();
     WatchKeyboard();
   } else {
@@ -108,7 +108,7 @@ void StringDialog::Fill() {
   if (!Request().question)
     return;
   const EditedQuestion& question = *Request().question;
-  FillQuestionFrame(StringContentMarkup);
+  FillQuestionFrame(StringContentMarkup, TitleSource::RequestOrPrompt);
   if (const size_t room = question.value.bufferLen / sizeof(char16_t); room > 1)
     (void)FitEditToLength(room - 1);
   const Part edit{*this, StringEdit};

@@ -46,8 +46,9 @@ void ButtonDialog::AddButtons(Template markup, StringView furtherAttributes) {
     ApplyAttributeList(button, furtherAttributes);
     button->SetAttribute(u"text", request.buttons[index]);
     button->SetUserData(static_cast<intptr_t>(index));
-    if (chosen == nullptr || (index < request.buttonValues.size() &&
-                              AreEqual(request.buttonValues[index].Value(), request.value.Value())))
+    // The last one wins; with none the focus stays on the dialog until Tab or a click.
+    if (index < request.buttonValues.size() &&
+        AreEqual(request.buttonValues[index].Value(), request.value.Value()))
       chosen = button;
   }
   if (chosen != nullptr)
@@ -93,13 +94,16 @@ void PopUpDialog::SelectDialogImage() const {
   }
 }
 
+// Only the pop-up over a page speaks the user's language here; the others keep the markup's text.
 void PopUpDialog::ShowKeyPrompt() const {
   const Part prompt{*this, u"QuestionText"};
-  // After a halt no key will help.
-  if (!IsQuestion() && (IsSet(HaltDialogFlag) || Request().flags == DialogFlag::Halt))
+  // The platform raises the flag when it halts, and after a halt no key will help.
+  if (!IsQuestion() && IsSet(HaltDialogFlag)) {
     prompt.Hide();
-  else if (const Result<String> text = EngineString(string_id::PressAnyKey))
-    prompt.SetText(*text);
+  } else if (IsQuestion() && Request().hasForm) {
+    if (const Result<String> text = EngineString(string_id::PressAnyKey))
+      prompt.SetText(*text);
+  }
 }
 
 // The dialog grows with its text. What would push the buttons off the screen is cut.
@@ -127,8 +131,8 @@ void PopUpDialog::OnKeyDown(uint32_t /*virtualKey*/) {
 HelpDialog::HelpDialog(DialogRequestCopy&& request, DisplayEngine& mainWindow)
     : ButtonDialog(HelpDialogMarkup, std::move(request), mainWindow) {}
 
+// The help is its text alone: its title names nothing that the text does not.
 void HelpDialog::Fill() {
-  ShowTitle();
   ShowBody();
   Center();
   Part{*this, u"DialogButton"}.Focus();

@@ -46,7 +46,7 @@ OrderedListDialog::OrderedListDialog(DialogRequestCopy&& request, DisplayEngine&
     : SetupDialog(QuestionFrameMarkup, std::move(request), mainWindow) {}
 
 void OrderedListDialog::Fill() {
-  FillQuestionFrame(OrderedListContentMarkup);
+  FillQuestionFrame(OrderedListContentMarkup, TitleSource::Request);
   list_ = FindChild<ListView>(u"OrderedListList");
   if (list_ == nullptr)
     return;

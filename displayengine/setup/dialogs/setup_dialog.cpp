@@ -60,13 +60,19 @@ void SetupDialog::OnEscape() { SendCloseDialogEvent(); }
 
 // --- Filling
 
-void SetupDialog::ShowTitle() const {
-  const bool usesPrompt = request_.title.data() == nullptr && request_.question;
-  Part{*this, u"DialogTitle"}.SetText(usesPrompt ? request_.question->prompt : request_.title);
+void SetupDialog::ShowTitle(TitleSource source) const {
+  const bool hasPrompt = request_.question && request_.question->prompt.data() != nullptr;
+  const bool usesPrompt =
+      hasPrompt && (source == TitleSource::Prompt ||
+                    (source == TitleSource::RequestOrPrompt && request_.title.data() == nullptr));
+  if (usesPrompt)
+    Part{*this, u"DialogTitle"}.SetText(request_.question->prompt);
+  else if (source != TitleSource::Prompt && request_.title.data() != nullptr)
+    Part{*this, u"DialogTitle"}.SetText(request_.title);
 }
 
-void SetupDialog::FillQuestionFrame(Template content) {
-  ShowTitle();
+void SetupDialog::FillQuestionFrame(Template content, TitleSource title) {
+  ShowTitle(title);
   if (const EFI_IMAGE_INPUT* image = CurrentPageImage())
     Part{*this, u"DialogImage"}.SetImage(image).Show();
   if (request_.question)

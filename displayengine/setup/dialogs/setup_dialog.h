@@ -32,10 +32,17 @@ class SetupDialog : public Dialog {
 
   // --- Filling
 
-  // The request's title, or else the question's prompt.
-  void ShowTitle() const;
+  // Where "DialogTitle" takes its text from. A source without a text leaves the markup's.
+  enum class TitleSource : uint8_t {
+    Request,
+    // Numbers and strings typed over a page, whose requests may have no title of their own.
+    RequestOrPrompt,
+    // Dates and times always name their question.
+    Prompt,
+  };
+  void ShowTitle(TitleSource source = TitleSource::Request) const;
   // The title, image and help of templates/question_frame.xml, and `content` below them.
-  void FillQuestionFrame(Template content);
+  void FillQuestionFrame(Template content, TitleSource title);
   // The request's texts for "Ok" and "Cancel", if it has two.
   void NameButtons() const;
   // The title makes way while the on-screen keyboard shows.

@@ -33,18 +33,36 @@ Control* NextByTabOrder(Control& dialog, const Control& current) {
   return next;
 }
 
-Control* NextTabStop(Control& dialog, const Control& current) {
+// One walk in markup order gives what a search from the current control's next sibling, then
+// after each of its ancestors, then from the top finds: the first stop after the current control's
+// place, or else the first of all. The walk looks for that place also in what is hidden or
+// disabled, so that a control that has just gone away still leads on to its next sibling.
+Control* NextTabStop(Control& dialog, Control& current) {
   Control* first = nullptr;
   Control* next = nullptr;
   bool passedCurrent = false;
-  ForEachReachable(dialog, [&](Control& control) {
-    if (control.IsTabStop() && first == nullptr)
-      first = &control;
-    if (control.IsTabStop() && passedCurrent && next == nullptr)
-      next = &control;
-    passedCurrent |= &control == &current;
-  });
-  return next != nullptr ? next : first;
+  const auto walk = [&](this const auto& self, Control& parent, bool reachable) -> void {
+    for (Control* child : parent.Children()) {
+      if (child == &current) {
+        // What lies inside the current control comes before its place ends.
+        passedCurrent = true;
+        continue;
+      }
+      const bool childReachable = reachable && child->IsEnabledVisible();
+      if (childReachable && child->IsTabStop()) {
+        first = first != nullptr ? first : child;
+        if (passedCurrent && next == nullptr)
+          next = child;
+      } else {
+        self(*child, childReachable);
+      }
+    }
+  };
+  walk(dialog, true);
+  if (next == nullptr)
+    next = first;
+  // With nowhere to go the focus stays, and Tab is used up all the same.
+  return next != nullptr || &current == &dialog ? next : &current;
 }
 
 }  // namespace qyx::canvas

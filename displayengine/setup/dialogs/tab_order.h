@@ -9,7 +9,8 @@ namespace qyx::canvas {
 // same order as `current`.
 Control* NextByTabOrder(Control& dialog, const Control& current);
 
-// The tab stop that follows `current` in the markup, or else the first. Null when there is none.
-Control* NextTabStop(Control& dialog, const Control& current);
+// The tab stop that follows `current` in the markup, or else the first. When there is none, that
+// is `current`, unless it is the dialog itself: then null.
+Control* NextTabStop(Control& dialog, Control& current);
 
 }  // namespace qyx::canvas

@@ -55,17 +55,14 @@ void FrontPageItem::SetControlState(uint32_t add, uint32_t remove) {
   Part{*this, u"HotBkg"}.SetVisible(HasState(ControlState::Selected));
 }
 
-// Under the pointer a tile takes the colour of its image, and what is on it turns white.
+// Under the pointer a tile takes the colour of its image. Only the frame of the tile shows it:
+// the image and the texts keep a backdrop of their own, so that they stay readable on any colour.
 void FrontPageItem::SetFrontPageHot(bool hot) {
   const std::optional<Color> color =
       hot && image_ != nullptr ? FirstVisibleColor(*image_) : std::nullopt;
   std::array<char16_t, 16> buffer;
   Part{*this, u"ItemLayout"}.Set(u"background-color",
                                  FormatTo(buffer, u"0x%x", color ? *color | AlphaMask : 0));
-  Part{*this, u"FrontPageImage"}.Set(u"background-image-style",
-                                     color ? u"stretch|light" : u"stretch");
-  Part{*this, u"menu_prompt"}.Set(u"textcolor", color ? u"0xFFFFFFFF" : u"0xFF0F75BC");
-  Part{*this, u"menu_help"}.Set(u"textcolor", color ? u"0xFFFFFFFF" : u"0xFF515151");
 }
 
 void FrontPageItem::PaintLayer(Layer layer, const Rect& dirty) {

@@ -122,13 +122,14 @@ void SetupPageItem::FillSetupPageItem(const StatementDisplayRecord& statement, S
       return FillTime(statement.hiiValue.value.time);
     case EFI_IFR_ONE_OF_OP:
     case EFI_IFR_ORDERED_LIST_OP:
-      if (const OptionDisplayRecord* option = ShownOption(statement))
+      if (const OptionDisplayRecord* option = ShownOption(statement)) {
         value.SetText(option->text);
+        if (statement.selectable)
+          value.Set(u"textcolor", u"0xFF000000");
+      }
       return;
     case EFI_IFR_NUMERIC_OP:
-      value.Print(IsHexadecimal(statement.flags) ? u"0x%lX" : u"%lu",
-                  uint64_t{statement.hiiValue.value.u64});
-      return;
+      return FillNumber(statement);
     case EFI_IFR_STRING_OP:
       value.SetText(TextOfValue(statement.hiiValue));
       if (statement.selectable)
@@ -139,6 +140,19 @@ void SetupPageItem::FillSetupPageItem(const StatementDisplayRecord& statement, S
     default:
       return HideParts(*this, {u"OptionContainer", u"help"});
   }
+}
+
+// Only a question that asks for signed decimals shows the top bit as a sign: unsigned ones above
+// 2^63 would otherwise read as negative numbers.
+void SetupPageItem::FillNumber(const StatementDisplayRecord& statement) {
+  const Part value{*this, u"OptionValue"};
+  const uint64_t number = statement.hiiValue.value.u64;
+  if (IsHexadecimal(statement.flags))
+    value.Print(u"0x%lX", number);
+  else if ((statement.flags & EFI_IFR_DISPLAY) == EFI_IFR_DISPLAY_INT_DEC)
+    value.Print(u"%ld", static_cast<int64_t>(number));
+  else
+    value.Print(u"%lu", number);
 }
 
 void SetupPageItem::FillCheckBox(const StatementDisplayRecord& statement) {
@@ -198,10 +212,10 @@ void SetupPageItem::FillAction(const StatementDisplayRecord& statement, ScreenKi
   }
 }
 
+// A link keeps the empty value box of its row unless its help is a blank.
 void SetupPageItem::FillLink(const StatementDisplayRecord& statement) {
-  HideParts(*this, {u"OptionContainer"});
   if (ViewOf(statement.help) == Blank)
-    HideParts(*this, {u"help", u"help-separator"});
+    HideParts(*this, {u"help", u"help-separator", u"OptionContainer"});
   Part{*this, u"OptionPrompt"}.Print(u"+%s", statement.prompt);
 }
 

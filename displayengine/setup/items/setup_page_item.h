@@ -24,6 +24,7 @@ class SetupPageItem : public Control {
   void FitToPage(int32_t pageWidth);
   void LoadRow(const StatementDisplayRecord& statement);
   void FillSetupPageItem(const StatementDisplayRecord& statement, ScreenKind screen);
+  void FillNumber(const StatementDisplayRecord& statement);
   void FillCheckBox(const StatementDisplayRecord& statement);
   void FillText(const StatementDisplayRecord& statement);
   void FillAction(const StatementDisplayRecord& statement, ScreenKind screen);

@@ -187,10 +187,10 @@ void QyxSetupPagePanel::OnFocusGained() {
 }
 
 void QyxSetupPagePanel::OnKeyDown(uint32_t virtualKey) {
-  if (virtualKey == key::KeypadPlus)
-    StepSelectedValue(StepDirection::Increase);
-  else if (virtualKey == key::KeypadMinus)
-    StepSelectedValue(StepDirection::Decrease);
+  const bool isStep = virtualKey == key::KeypadPlus || virtualKey == key::KeypadMinus;
+  if (isStep && IsCurrentStatementSelected())
+    StepSelectedValue(virtualKey == key::KeypadPlus ? StepDirection::Increase
+                                                    : StepDirection::Decrease);
   else if (virtualKey == key::Left && !IsGrid() && !IsMenuRootPage())
     PressEscape();
   else
@@ -203,12 +203,17 @@ int32_t QyxSetupPagePanel::FindItemInDirection(int32_t index, uint32_t virtualKe
   return found == NoItem && virtualKey == key::Up ? index : found;
 }
 
-void QyxSetupPagePanel::StepSelectedValue(StepDirection direction) {
+// Only then are + and - the panel's; otherwise the list has them.
+bool QyxSetupPagePanel::IsCurrentStatementSelected() const {
   const StatementDisplayRecord* current = CurrentStatement();
   const Control* item = SelectedItem();
+  return current != nullptr && item != nullptr && item->UserData() == current->statementId;
+}
+
+void QyxSetupPagePanel::StepSelectedValue(StepDirection direction) {
+  const StatementDisplayRecord* current = CurrentStatement();
   // A row that was scrolled out of sight has lost the bit, and must not change unseen.
-  if (current == nullptr || !current->selectable || item == nullptr ||
-      item->UserData() != current->statementId || !item->HasState(ControlState::Selected))
+  if (!current->selectable || !SelectedItem()->HasState(ControlState::Selected))
     return;
   if (const Result<HiiValue> value = StepQuestionValue(*current, direction))
     (void)SendChangeValueEvent(current->pageId, current->questionId, *value);

@@ -32,6 +32,7 @@ class QyxSetupPagePanel : public ListView {
   void ShowStatement(Control& item, const StatementDisplayRecord& statement) const;
   void SelectCurrentQuestion();
   EFI_STATUS UpdateStatementItem(const DisplayEvent& event);
+  bool IsCurrentStatementSelected() const;
   void StepSelectedValue(StepDirection direction);
 
   ScreenKind screen_ = ScreenKind::Setup;

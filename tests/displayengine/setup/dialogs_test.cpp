@@ -130,6 +130,9 @@ TEST_P(AnyDialog, OnlyAButtonEndsTheConfirmPage) {
   });
   if (HasForm())
     EXPECT_PICTURE(DialogPicture(*this), "confirm_page");
+  // Without a page there is no panel to cover, and the page takes the screen.
+  const Rect rect = Dialog()->ScreenRect();
+  EXPECT_TRUE(!IsRectEmpty(rect) && ContainsRect(MainWindow().ScreenRect(), rect));
   Press({SCAN_ESC});
   ASSERT_FALSE(result);
   Click(Find(u"Button"));
@@ -138,20 +141,117 @@ TEST_P(AnyDialog, OnlyAButtonEndsTheConfirmPage) {
 
 // The browser hangs after a halt message, so this test speaks to the engine itself.
 TEST_P(AnyDialog, AHaltMessageStaysAndNoOtherDialogOpens) {
+  bed.variables.Set(u"PlatformLang", EFI_GLOBAL_VARIABLE, BlobOf("zh-CN"));
   Call([&] { return Dialogs().MessageBox(u"", u""); });
   DisplayEngineProtocol& engine = *bed.protocols.Find<DisplayEngineProtocol>();
   const DisplayEvent close = MakeEvent(DISPLAY_EVENT_CLOSE_DIALOG);
   const char16_t* const lines[] = {u"The fan does not turn."};
   auto open = MakeEvent<OpenDialogEvent>(DISPLAY_EVENT_OPEN_DIALOG);
   open.request = {.flags = DialogFlag::Halt, .title = u"Halted", .bodyCount = 1, .body = lines};
+  const char16_t* const other[] = {u"Any other notice"};
+  auto another = MakeEvent<OpenDialogEvent>(DISPLAY_EVENT_OPEN_DIALOG);
+  another.request = {
+      .flags = DialogFlag::Message, .title = u"Later", .bodyCount = 1, .body = other};
 
   EXPECT_STATUS(engine.Notify(&engine, &open.header), EFI_ALREADY_STARTED);
   EXPECT_OK(engine.Notify(&engine, &close));
   WindowManagerProtocol& windows = canvas::WindowManager();
   EXPECT_FALSE(windows.EnableWindow(windows.GetDesktopWindow(), true)) << "it was enabled again";
+
+  // Without the platform's flag a message keeps the prompt of its markup.
+  EXPECT_OK(engine.Notify(&engine, &another.header));
+  if (HasForm()) {
+    EXPECT_EQ(Dialog()->FindChild(u"QuestionText"), nullptr);
+  } else {
+    EXPECT_TRUE(Find(u"QuestionText").IsVisible());
+    EXPECT_EQ(TextOf(u"QuestionText"), u"Please press any key to continue...");
+  }
+  EXPECT_OK(engine.Notify(&engine, &close));
+  ASSERT_EQ(Dialog(), nullptr);
+
+  // The platform raises the flag when it halts, and then no key will help.
+  bed.pcds.Set(HaltDialogFlag, true);
   EXPECT_OK(engine.Notify(&engine, &open.header));
   EXPECT_OK(engine.Notify(&engine, &close));
   EXPECT_PICTURE(DialogPicture(*this), Named("halt"));
+
+  // The halt is never destroyed, so the engine refuses every later dialog. Its own Notify
+  // answers success whatever the dialog manager says; only the dialog's Notify tells the refusal.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_OK(engine.Notify(&engine, &another.header));
+    EXPECT_STATUS(engine.Notify(&engine, &another.header), EFI_ALREADY_STARTED);
+    EXPECT_OK(engine.Notify(&engine, &close));
+  }
+  ASSERT_NE(Dialog(), nullptr);
+  EXPECT_EQ(TextOf(u"DialogTitle"), u"Halted");
+  EXPECT_FALSE(HasText(Dialog(), u"Any other notice"));
+  EXPECT_PICTURE(DialogPicture(*this), Named("halt"));
+}
+
+// The engine is asked directly, for values that no browser dialog has.
+TEST_P(AnyDialog, TheLastButtonWithTheRequestsValueHasTheFocus) {
+  Call([&] { return Dialogs().MessageBox(u"", u""); });
+  DisplayEngineProtocol& engine = *bed.protocols.Find<DisplayEngineProtocol>();
+  const DisplayEvent close = MakeEvent(DISPLAY_EVENT_CLOSE_DIALOG);
+  EXPECT_OK(engine.Notify(&engine, &close));
+
+  const char16_t* const lines[] = {u"Which one?"};
+  const char16_t* const buttons[] = {u"First", u"Second", u"Third"};
+  const auto number = [](uint8_t value) {
+    return HiiValue{.type = EFI_IFR_TYPE_NUM_SIZE_8, .value = {.u8 = value}};
+  };
+  const HiiValue values[] = {number(1), number(2), number(2)};
+  for (const auto& [value, focused] : {std::pair{1, 0}, std::pair{2, 2}, std::pair{9, -1}}) {
+    auto open = MakeEvent<OpenDialogEvent>(DISPLAY_EVENT_OPEN_DIALOG);
+    open.request = {.flags = DialogFlag::Question,
+                    .bodyCount = 1,
+                    .buttonCount = 3,
+                    .body = lines,
+                    .buttons = buttons,
+                    .buttonValues = values,
+                    .value = number(static_cast<uint8_t>(value))};
+    EXPECT_OK(engine.Notify(&engine, &open.header));
+    ASSERT_NE(Dialog(), nullptr);
+    std::vector<intptr_t> withFocus;
+    for (const canvas::Control* button : Find(u"DialogButtonList").Children()) {
+      if (button->Name() == u"Button" && HasFocus(*button))
+        withFocus.push_back(button->UserData());
+    }
+    EXPECT_EQ(withFocus, focused < 0 ? std::vector<intptr_t>{} : std::vector<intptr_t>{focused})
+        << value;
+    EXPECT_OK(engine.Notify(&engine, &close));
+  }
+}
+
+// Only the platform's flag tells that nothing will follow: the request alone does not.
+TEST_P(AnyDialog, AHaltWithoutThePlatformsFlagKeepsItsKeyPrompt) {
+  Call([&] { return Dialogs().MessageBox(u"", u""); });
+  DisplayEngineProtocol& engine = *bed.protocols.Find<DisplayEngineProtocol>();
+  const DisplayEvent close = MakeEvent(DISPLAY_EVENT_CLOSE_DIALOG);
+  const char16_t* const lines[] = {u"The fan does not turn."};
+  auto open = MakeEvent<OpenDialogEvent>(DISPLAY_EVENT_OPEN_DIALOG);
+  open.request = {.flags = DialogFlag::Halt, .title = u"Halted", .bodyCount = 1, .body = lines};
+  EXPECT_OK(engine.Notify(&engine, &close));
+  EXPECT_OK(engine.Notify(&engine, &open.header));
+  if (HasForm())
+    EXPECT_EQ(Dialog()->FindChild(u"QuestionText"), nullptr);
+  else
+    EXPECT_TRUE(Find(u"QuestionText").IsVisible());
+}
+
+// The pop-up over a page speaks the platform's language; the others keep their markup's prompt.
+TEST_P(AnyDialog, OnlyTheQuestionOverAPageTranslatesItsKeyPrompt) {
+  bed.variables.Set(u"PlatformLang", EFI_GLOBAL_VARIABLE, BlobOf("zh-CN"));
+  const std::u16string markup = u"Please press any key to continue...";
+  const std::u16string translated = u"\uFFF1请按任意键继续…\uFFF0";
+
+  char16_t text[5] = {};
+  Call([&] { return Dialogs().PasswordDialog(0, 0, 5, text, &key, u"New"); });
+  Type(u"abc\rabd\r\r");
+  ASSERT_NE(Dialog(), nullptr) << "the notice of a mismatch has no buttons";
+  EXPECT_EQ(TextOf(u"QuestionText"), HasForm() ? translated : markup);
+  Press({u'x'});
+  EXPECT_EQ(result, EFI_NOT_FOUND);
 }
 
 TEST(Dialogs, ANewPasswordIsAnnouncedToTheOemAndConfirmedInFull) {

@@ -149,6 +149,21 @@ TEST(Engine, RefusesWhatItCannotShow) {
   EXPECT_STATUS(engine.Notify(&engine, &key.header), EFI_NOT_READY);
 }
 
+// Without a display nobody could answer the dialog, and the browser would wait for ever.
+TEST(Engine, LosingItsLastDisplayCancelsTheOpenDialog) {
+  SetupBed setup;
+  EFI_INPUT_KEY key{};
+  setup.Start(
+      [&] { return setup.Dialogs().ConfirmDialog(ConfirmKind::YesNo, 0, 0, 0, &key, u"Go on?"); });
+  ASSERT_NE(setup.Dialog(), nullptr);
+  DisplayEngineProtocol& engine = *setup.bed.protocols.Find<DisplayEngineProtocol>();
+  const BrowserConsoleDevice display{.handle = setup.display.handle};
+  EXPECT_OK(engine.DetachConsole(&engine, &display));
+  setup.Wait(10ms);
+  EXPECT_TRUE(setup.firmware.outcome) << "the dialog's call has returned";
+  EXPECT_EQ(key.ScanCode, SCAN_ESC);
+}
+
 TEST(Engine, TwoDisplaysShowTheSame) {
   SetupBed setup;
   FakeGraphics second{{{640, 480}, {1920, 1080}}, NewFormDriver()};
@@ -196,6 +211,10 @@ TEST(DeveloperKeys, TurnPagesResizeAndCountFrames) {
     setup.Wait(40ms);
     EXPECT_TRUE(hasText());
     EXPECT_EQ(setup.ColorAt({20, 400}) == Blue, mode != u'4') << "this one covers the page";
+    // Only the idle mode waits for its next report to draw the text again.
+    setup.MainWindow().Invalidate();
+    setup.Wait(40ms);
+    EXPECT_EQ(hasText(), mode != u'5');
     setup.Press({mode});
     EXPECT_FALSE(hasText());
   }
@@ -211,9 +230,20 @@ TEST(Profiler, UnitsAreWhatTheirNamesSay) {
   bed.events.Advance(2500ms);
   EXPECT_NEAR(profiler.ProfilerStop(7), 2'500'000, 25'000);
   ASSERT_OK(profiler.ProfilerSetUnit(Profiler::Unit::Milliseconds));
-  EXPECT_NEAR(profiler.ProfilerRead(7, Profiler::AfterReading::Reset), 2500, 25);
+  EXPECT_NEAR(profiler.ProfilerRead(7, Profiler::Profiling::On, Profiler::AfterReading::Reset),
+              2500, 25);
   EXPECT_EQ(profiler.ProfilerRead(7), 0U);
   EXPECT_EQ(profiler.ProfilerStop(Profiler::SlotCount), 0U);
+  // A measurement that is turned off where it is called touches nothing.
+  profiler.ProfilerStart(7, Profiler::Profiling::Off);
+  bed.events.Advance(1ms);
+  EXPECT_EQ(profiler.ProfilerStop(7, Profiler::Profiling::Off), 0U);
+  EXPECT_EQ(profiler.Count(7), 0U);
+  profiler.ProfilerStart(7);
+  bed.events.Advance(1ms);
+  EXPECT_NE(profiler.ProfilerStop(7), 0U);
+  EXPECT_EQ(profiler.ProfilerRead(7, Profiler::Profiling::Off), 0U);
+  EXPECT_EQ(profiler.Count(7), 1U);
   EXPECT_STATUS(profiler.ProfilerSetUnit(Profiler::Unit{3}), EFI_UNSUPPORTED);
   EXPECT_EQ(Profiler{uint64_t{1} << 40}.Nanoseconds(uint64_t{3} << 39), 1'500'000'000U);
 }

@@ -36,12 +36,44 @@ TEST_F(Questions, EveryKindHasItsRow) {
   EXPECT_TRUE(HasFocus(Row(u"+More"))) << "the left key goes back";
 }
 
-TEST(Links, HaveNoValueBoxWhateverTheirHelp) {
-  SetupBed setup;
-  const ifr::Ifr link = ifr::Goto({setup.driver.Id(u"More"), setup.driver.Id(u"Leads on."), 1}, 2);
-  setup.driver.block = {0};
-  setup.Show(setup.FormSet().With(ifr::Form(1).With(link), ifr::Form(2)));
-  EXPECT_FALSE(setup.Row(u"+More").FindChild(u"OptionContainer")->IsVisible());
+TEST(Links, HaveAValueBoxUnlessTheirHelpIsBlank) {
+  for (const auto& [help, hasBox] : {std::pair{u"Leads on.", true}, std::pair{u" ", false}}) {
+    SetupBed setup;
+    const ifr::Ifr link = ifr::Goto({setup.driver.Id(u"More"), setup.driver.Id(help), 1}, 2);
+    setup.driver.block = {0};
+    setup.Show(setup.FormSet().With(ifr::Form(1).With(link), ifr::Form(2)));
+    canvas::Control& row = setup.Row(u"+More");
+    EXPECT_EQ(row.FindChild(u"OptionContainer")->IsVisible(), hasBox)
+        << testing::PrintToString(std::u16string{help});
+    EXPECT_EQ(row.FindChild(u"help")->IsVisible(), hasBox)
+        << testing::PrintToString(std::u16string{help});
+    EXPECT_EQ(setup.ValueOf(u"+More"), u"");
+  }
+}
+
+// Only what is typed over a page falls back to the prompt; a date or a time always shows it.
+TEST_F(Questions, EachKindOfDialogHasItsOwnTitle) {
+  for (const auto& [prompt, title] : {std::pair{u"Limit", u"Limit"}, std::pair{u"Order", u""},
+                                      std::pair{u"Date", u"Date"}, std::pair{u"Name", u"Name"}}) {
+    if (!HasText(&MainWindow(), prompt))
+      Open(u"+More");
+    Open(prompt);
+    EXPECT_EQ(TextOf(u"DialogTitle"), title) << testing::PrintToString(std::u16string{prompt});
+    Press({SCAN_ESC});
+  }
+}
+
+TEST(Numbers, ShowTheirSignAsTheirDisplayFlagsSay) {
+  for (const auto& [display, shown] :
+       {std::pair{EFI_IFR_DISPLAY_UINT_DEC, u"18446744073709551615"},
+        std::pair{EFI_IFR_DISPLAY_INT_DEC, u"-1"},
+        std::pair{EFI_IFR_DISPLAY_UINT_HEX, u"0xFFFFFFFFFFFFFFFF"}}) {
+    SetupBed setup;
+    setup.driver.block = Blob(8, 0xFF);
+    setup.Show(setup.FormSet().With(ifr::Form(1).With(
+        ifr::Numeric(setup.Ask(0, u"Big"), {.size = EFI_IFR_NUMERIC_SIZE_8, .display = display}))));
+    EXPECT_EQ(setup.ValueOf(u"Big"), shown);
+  }
 }
 
 TEST_F(Questions, AOneOfDropsDownUnderItsBox) {
@@ -85,6 +117,15 @@ TEST_F(Questions, ANumberMustLieInItsRange) {
   Type(u"0\r\r");
   EXPECT_THAT(Saved(Sample::Limit, 1), ElementsAre(150));
 
+  // No key can type a number above the maximum, but the field may be written otherwise, and the
+  // browser would store what it is sent.
+  Open(u"Limit");
+  Find(u"InputNumericText").SetAttribute(u"text", u"250");
+  Press({Enter, Enter});
+  ASSERT_NE(Dialog(), nullptr) << "above the maximum";
+  Press({SCAN_ESC});
+  EXPECT_THAT(Saved(Sample::Limit, 1), ElementsAre(150));
+
   Press({SCAN_F6});
   EXPECT_EQ(ValueOf(u"Limit"), u"200");
   Press({SCAN_F6});
@@ -105,7 +146,7 @@ TEST_F(Questions, AnOrderedListIsSortedByKeys) {
   Press({SCAN_F6, SCAN_DOWN, SCAN_F6});
   EXPECT_PICTURE(DialogPicture(*this), "ordered_list");
   Press({Enter, SCAN_LEFT, Enter});
-  EXPECT_EQ(ValueOf(u"Order"), u"USB");
+  EXPECT_EQ(ValueOf(u"Order"), u"") << "a list's value is no option";
   EXPECT_THAT(Saved(Sample::Order, 3), ElementsAre(2, 1, 3));
 
   // Tab goes by the tab order: the buttons, the help, and back to the list.

@@ -169,6 +169,19 @@ TEST(FrontPage, TilesLeadToFormSetsOfOtherKinds) {
   EXPECT_EQ(setup.Row(u"Reset").ScreenRect(), tile);
 }
 
+// The arrows need a tile to start from, also when the current question has none.
+TEST(FrontPage, TheArrowsReachTheTilesWhenTheCurrentQuestionHasNone) {
+  SetupBed setup;
+  setup.driver.block = {0};
+  setup.Show(setup.FormSet(FrontPageFormSetGuid)
+                 .With(ifr::Form(1).With(ifr::CheckBox({.id = 10, .store = 1}),
+                                         Actions(setup, {u"Continue", u"Reset"}))));
+  ASSERT_EQ(setup.Find(u"QyxSetupPagePanel").Children().size(), 2U);
+  EXPECT_TRUE(HasFocus(setup.Row(u"Continue")));
+  setup.Press({SCAN_RIGHT, Enter});
+  EXPECT_TRUE(WasChosen(setup, 2));
+}
+
 TEST(FrontPage, ATileWithAnImageTakesItsColorUnderThePointer) {
   SetupBed setup;
   setup.driver.block = {0};
