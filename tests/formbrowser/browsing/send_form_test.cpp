@@ -426,6 +426,8 @@ TEST(SetupMemory, ASaveStoresAllOrNothingWhicheverAllocationFails) {
   EXPECT_GT(nth, 20u);
 }
 
+EFI_STATUS EFIAPI RefuseInstalls(EFI_HANDLE*, ...) { return EFI_OUT_OF_RESOURCES; }
+
 TEST(SetupMemory, AStartWithoutMemoryLeavesNothingOrAWholeBrowser) {
   EXPECT_GT(SweepAllocationFailures([](TestBed& bed, const auto& arm) {
               const FakeHii hii;
@@ -442,6 +444,16 @@ TEST(SetupMemory, AStartWithoutMemoryLeavesNothingOrAWholeBrowser) {
                 EXPECT_THAT(hii.database.Lists(), IsEmpty());
             }),
             1u);
+
+  // A handle database that cannot take the protocols leaves neither them nor the texts behind.
+  TestBed bed;
+  const FakeHii hii;
+  bed.tables.boot.InstallMultipleProtocolInterfaces = RefuseInstalls;
+  EXPECT_STATUS(bed.LoadDxe([] { return browser::InitializeFormBrowser({}); }),
+                EFI_OUT_OF_RESOURCES);
+  EXPECT_FALSE(bed.protocols.Has(EFI_FORM_BROWSER2_PROTOCOL::Guid));
+  EXPECT_FALSE(bed.protocols.Has(BrowserDialogProtocol::Guid));
+  EXPECT_THAT(hii.database.Lists(), IsEmpty());
 }
 
 // A driver may replace its strings while its form is on display. The temporary texts that the
