@@ -102,6 +102,19 @@ TEST_F(Buttons, ShowTheImageOfTheirState) {
   MovePointer({20, 20});
   MovePointer({300, 20});
   EXPECT_EQ(Screen(), normal);
+
+  // A state without an image shows the background, not the image of another state.
+  const auto plain = [this] {
+    return Screen().Cropped({10, 10, 200, 200}).BoundsOfAllBut(0xFF111111);
+  };
+  Set(u"b", u"hoverimage='' pushimage=''");
+  MovePointer({20, 20});
+  EXPECT_EQ(plain(), Rect{});
+  Hold({20, 20});
+  EXPECT_EQ(plain(), Rect{});
+  MovePointer({20, 20});
+  MovePointer({300, 20});
+  EXPECT_EQ(Screen(), normal);
 }
 
 class Edits : public ToolkitTest {
