@@ -219,8 +219,11 @@ void ListView::PlaceChildren() {
     if (ScrollOffset() != placedOffset_)
       PlaceItems();
   }
-  if (drag_)
+  // The layout has put the dragged item into its slot, but it is drawn where the pointer holds it.
+  if (drag_) {
     drag_->slot = SelectedItem()->RectInParent();
+    (void)PlaceDraggedItemAtPointer();
+  }
 }
 
 void ListView::PlaceItems() {

@@ -205,11 +205,20 @@ TEST_F(Lists, ADragOutsideScrollsFasterTheFurtherItGoes) {
   Wait(1s);
   EXPECT_EQ(Order().back(), 4);
   EXPECT_EQ(TopOf(11), 160);
+  // Above the list the item waits at its top edge. Back in the list the pointer takes the item
+  // again when one more step has brought it there.
   Hold({150, 0});
   Wait(200ms);
-  Hold({150, 101});
-  Wait(1s);
   EXPECT_EQ(list->GetSelection(), 9);
+  EXPECT_EQ(TopOf(9), 0);
+  Hold({150, 201});
+  Wait(1s);
+  EXPECT_EQ(list->GetSelection(), 8);
+  EXPECT_EQ(TopOf(8), 81);
+  // Its slot catches up with it at the next movement.
+  Hold({150, 205});
+  EXPECT_EQ(list->GetSelection(), 9);
+  EXPECT_EQ(TopOf(9), 85);
 
   // The list is refilled under the drag.
   Hold({150, 0});
