@@ -20,6 +20,8 @@ TEST_F(Labels, MeasureTheirText) {
   const int32_t width = TextExtent(20, u"two words").width;
   const std::pair<StringView, Size> cases[] = {
       {u"width='-2' height='-2' text=''", {1, 20}},
+      // A size past 32 bits would otherwise wrap round to a small one.
+      {u"width='-2' height='-2' text='' font-size='4294967316'", {1, 255}},
       {u"width='-1' height='-1' text=''", {54, 96}},
       {u"width='-2' height='9'", {width + 6, 9}},
       {u"width='-2' height='9' max-width='40'", {40, 9}},
