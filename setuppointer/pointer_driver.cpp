@@ -223,7 +223,7 @@ void PointerDriver::Poll() {
 void PointerDriver::FollowReport(const PointerReport& report) {
   leftButton = report.left;
   rightButton = report.right;
-  MoveCursor(report.x, report.y);
+  MoveCursor(std::clamp(report.x, minX, maxX), std::clamp(report.y, minY, maxY));
 
   using enum OnScreenKeyboard::Outcome;
   const auto outcome = keyboard_ ? keyboard_->HitTest({cursorX, cursorY}, report.left) : NotTaken;
@@ -233,9 +233,14 @@ void PointerDriver::FollowReport(const PointerReport& report) {
     DestroyKeyboard();
 }
 
+// A place outside the range leaves the position as it is. After a change to a smaller mode the
+// restart has put the cursor's picture in the corner, and the position follows it at the next
+// movement, since the poll keeps its reports in range.
 void PointerDriver::MoveCursor(int64_t x, int64_t y) {
-  cursorX = static_cast<int32_t>(std::clamp(x, minX, maxX));
-  cursorY = static_cast<int32_t>(std::clamp(y, minY, maxY));
+  if (x < minX || y < minY || x > maxX || y > maxY)
+    return;
+  cursorX = static_cast<int32_t>(x);
+  cursorY = static_cast<int32_t>(y);
   Rect& cursor = cursorOverlay.rectangle;
   OffsetRect(cursor, cursorX - cursor.left, cursorY - cursor.top);
 }

@@ -189,6 +189,18 @@ TEST_F(CursorTest, SurvivesModeChangesThatWorkAndThatFail) {
   EXPECT_TRUE(Failed(display.SetMode(&display, 9)));
   MoveTo({20, 30});
   EXPECT_EQ(Marks(display).TopLeft(), (Point{20, 30}));
+
+  // A position outside a smaller mode stays until the mouse moves the cursor, which the restart
+  // has put in the corner.
+  MoveTo({900, 700});
+  ASSERT_OK(display.SetMode(&display, 0));
+  Fill(display, Red);
+  EXPECT_EQ((Point{pointer->cursorX, pointer->cursorY}), (Point{900, 700}));
+  EXPECT_EQ(Marks(display).TopLeft(), (Point{0, 0}));
+  mouse.Move(5 * 2560, 6 * 2560);
+  Poll();
+  EXPECT_EQ((Point{pointer->cursorX, pointer->cursorY}), (Point{5, 6}));
+  EXPECT_EQ(Marks(display).TopLeft(), (Point{5, 6}));
 }
 
 TEST_F(CursorTest, FollowsDisplaysThatComeAndGo) {

@@ -85,6 +85,24 @@ TEST_F(KeyboardTest, ServesBothInputProtocolsAndKeepsItsClicksToItself) {
   EXPECT_EQ(pointer->ring.writeIndex, 0u);
 }
 
+// UEFI allows connecting and disconnecting drivers only up to TPL_CALLBACK, and the bed fails a
+// test that does so above it.
+TEST_F(KeyboardTest, PlugsItsDeviceInAndOutOnceTheTplHasDropped) {
+  std::optional<RaisedTpl> locked{TPL_NOTIFY};
+  EXPECT_OK(pointer->CloseKeyboard(pointer));
+  EXPECT_NE(Device(), nullptr);
+  locked.reset();
+  EXPECT_EQ(Device(), nullptr);
+
+  locked.emplace(TPL_NOTIFY);
+  EXPECT_OK(pointer->StartKeyboard(pointer, 100, 200));
+  EXPECT_EQ(Device(), nullptr);
+  locked.reset();
+  ASSERT_NE(Device(), nullptr);
+  EXPECT_THAT(bed.protocols.connected, testing::Contains(Device()));
+  EXPECT_EQ(Type({KeyA}), u"a");
+}
+
 TEST_F(KeyboardTest, NotifiesOfRegisteredKeys) {
   static int calls;
   calls = 0;

@@ -32,10 +32,11 @@ Size Button::MeasureDesiredSize(Size available) {
   return Label::MeasureDesiredSize(available);
 }
 
+// A state without an image of its own shows the background colour, not another state's image.
 StringView Button::StateImage() const {
-  if (HasState(ControlState::Pressed) && !pushImage_.empty())
+  if (HasState(ControlState::Pressed))
     return pushImage_;
-  if (HasState(ControlState::Hot) && !hoverImage_.empty())
+  if (HasState(ControlState::Hot))
     return hoverImage_;
   return normalImage_;
 }

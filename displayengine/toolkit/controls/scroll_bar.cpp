@@ -37,10 +37,13 @@ AttributeEffect ScrollBar::OnAttribute(const Attribute& attribute) {
   } else if (attribute.name == u"hor") {
     SetHorizontal(attribute.IsTrue());
   } else if (attribute.name == u"displayscrollbar") {
-    SetWidth(0);
-    SetHeight(0);
-    if (attribute.IsTrue())
+    // Showing the bar again keeps a size that was set; only a bar without one gets the default.
+    if (attribute.IsTrue()) {
       SetHorizontal(horizontal_);
+    } else {
+      SetWidth(0);
+      SetHeight(0);
+    }
   } else {
     return Control::OnAttribute(attribute);
   }

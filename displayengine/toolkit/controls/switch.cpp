@@ -17,18 +17,14 @@ constexpr int32_t CaptionMargin = 4;
 // How far the pointer may stray before a press on the knob becomes a drag.
 constexpr int32_t PressTolerance = 3;
 
-constexpr int8_t FixedStyleGrayLightening = 10;
+// The fixed style mutes the track by set amounts, whatever its artwork: a little paler and
+// lighter. The artwork's own colour is also what a switch shows when no page colour is known, so it
+// cannot be chosen to make this step end in a neutral gray.
+constexpr HsvAdjustment FixedStyleGray{.hue = 0, .saturation = -18, .value = 10};
 
 Hsv CheckBoxBackgroundHsv() {
   const EFI_IMAGE_INPUT* image = GetImageByName(u"@CheckBoxBkg");
   return image != nullptr ? RgbToHsv(FirstVisibleColor(*image).value_or(0)) : Hsv{};
-}
-
-// Takes away as much saturation as the track's picture has, so that it works with any artwork.
-HsvAdjustment FixedStyleGray() {
-  return {.hue = 0,
-          .saturation = static_cast<int8_t>(-CheckBoxBackgroundHsv().saturation),
-          .value = FixedStyleGrayLightening};
 }
 
 }  // namespace
@@ -78,7 +74,7 @@ void Switch::TintWithMenuColor(Control& background) {
 
 void Switch::TintGray(Control& background) {
   if (MenuStyleFixed())
-    return background.SetHsvAdjustment(FixedStyleGray());
+    return background.SetHsvAdjustment(FixedStyleGray);
   background.SetHsvAdjustment({});
   background.SetAttribute(u"background-image-style", u"gray");
   SetAttributeIfControl(FindChild(u"CheckboxBorder"), u"background-image-style", u"gray");

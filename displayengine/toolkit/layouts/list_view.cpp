@@ -204,7 +204,8 @@ void ListView::SetControlRect(const Rect& rect) {
 
   const Band band = BandOf(*item);
   const Band view = ViewBand();
-  const bool inSight = band.top <= view.bottom && band.bottom >= view.top;
+  // An item taller than the list that spans it has neither edge in sight, and loses its look.
+  const bool inSight = view.Holds(band.top) || view.Holds(band.bottom);
   if (inSight && !item->HasState(ControlState::Selected))
     item->AddState(ControlState::Selected);
   else if (!inSight && item->HasState(ControlState::Selected))
@@ -218,8 +219,11 @@ void ListView::PlaceChildren() {
     if (ScrollOffset() != placedOffset_)
       PlaceItems();
   }
-  if (drag_)
+  // The layout has put the dragged item into its slot, but it is drawn where the pointer holds it.
+  if (drag_) {
     drag_->slot = SelectedItem()->RectInParent();
+    (void)PlaceDraggedItemAtPointer();
+  }
 }
 
 void ListView::PlaceItems() {
@@ -255,7 +259,8 @@ int32_t ListView::PlaceCells(const Rect& inner) {
       continue;
     size = {std::max(size.width, 0), std::max(size.height, 0)};
 
-    if (next.x + size.width > inner.right && next.x != inner.left)
+    // The first cell of a row wraps too, so a cell wider than the list leaves a gap above it.
+    if (next.x + size.width > inner.right)
       next = {inner.left, Extend(next.y, size.height + cellGap_.height)};
     item->SetControlRect(RectAt(next, size));
     next.x = Extend(next.x, size.width + cellGap_.width);

@@ -69,6 +69,7 @@ class ListView : public VerticalLayout {
   struct ItemDrag {
     Rect slot;  // Where the item belongs.
     Point lastPoint;
+    int32_t grip = 0;             // How far below the item's top the pointer took hold of it.
     int32_t autoScrollSpeed = 0;  // Ticks to wait between steps; negative is up, 0 is off.
     int32_t ticks = 0;
   };
@@ -97,6 +98,7 @@ class ListView : public VerticalLayout {
   void DragItem(Point point);
   void SetAutoScrollSpeed(int32_t speed);
   EFI_STATUS MoveDraggedItem(uint32_t arrowKey);
+  Rect PlaceDraggedItemAtPointer();
   void EndItemDrag();
   void CancelItemDrag();
 

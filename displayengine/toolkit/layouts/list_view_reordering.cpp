@@ -45,7 +45,8 @@ bool ListView::StartItemDrag(Point point) {
   const Control* handle = item != nullptr ? item->FindChild(u"SortIcon") : nullptr;
   if (handle == nullptr || !PtInRect(handle->ScreenRect(), ToScreen(point)))
     return false;
-  drag_ = ItemDrag{.slot = item->RectInParent(), .lastPoint = point};
+  const Rect slot = item->RectInParent();
+  drag_ = ItemDrag{.slot = slot, .lastPoint = point, .grip = point.y - slot.top};
   WindowManager().SetCapture(GetWindow());
   return true;
 }
@@ -53,14 +54,20 @@ bool ListView::StartItemDrag(Point point) {
 void ListView::DragItem(Point point) {
   const Point lastPoint = std::exchange(drag_->lastPoint, point);
   const Rect client = ClientRect();
-  SetAutoScrollSpeed(AutoScrollSpeedAt(point.y, client));
-
   Control& item = *SelectedItem();
   Rect rect = item.RectInParent();
+
+  // Outside the list the items scroll past the dragged one. Back inside, they go on until the
+  // pointer has found the dragged item again, which waits at the edge.
+  if (const int32_t speed = AutoScrollSpeedAt(point.y, client); speed != 0)
+    return SetAutoScrollSpeed(speed);
+  const auto over = [&](int32_t y) { return y >= rect.top && y < rect.bottom; };
+  if (drag_->autoScrollSpeed != 0 && !over(point.y))
+    return;
+  SetAutoScrollSpeed(0);
+
   const int32_t movement = point.y - lastPoint.y;
-  const bool holdsItem = lastPoint.y >= rect.top && lastPoint.y < rect.bottom;
-  if (grid_ || drag_->autoScrollSpeed != 0 || movement == 0 || !holdsItem ||
-      rect.Height() > client.Height())
+  if (grid_ || movement == 0 || !over(lastPoint.y) || rect.Height() > client.Height())
     return;
   OffsetRect(rect, 0, std::clamp(movement, client.top - rect.top, client.bottom - rect.bottom));
 
@@ -107,7 +114,27 @@ void ListView::OnTimer(uintptr_t id) {
   if (++drag_->ticks <= std::max(speed, -speed))
     return;
   drag_->ticks = 0;
-  (void)MoveDraggedItem(speed < 0 ? key::Up : key::Down);  // At the end of the list it stays.
+  if (Failed(MoveDraggedItem(speed < 0 ? key::Up : key::Down)))  // At the end it stays.
+    return;
+  // Once the item has come back under a pointer that is in the list again, the drag goes on by
+  // hand.
+  const Rect rect = PlaceDraggedItemAtPointer();
+  if (drag_->lastPoint.y >= rect.top && drag_->lastPoint.y < rect.bottom)
+    SetAutoScrollSpeed(0);
+}
+
+// Where the pointer holds it, but never outside the list. Answers its new place.
+Rect ListView::PlaceDraggedItemAtPointer() {
+  Control& item = *SelectedItem();
+  const Rect client = ClientRect();
+  const Rect rect = item.RectInParent();
+  if (grid_ || rect.Height() > client.Height())
+    return rect;
+  const int32_t top =
+      std::clamp(drag_->lastPoint.y - drag_->grip, client.top, client.bottom - rect.Height());
+  const Rect placed = Translated(rect, 0, top - rect.top);
+  item.SetControlRect(placed);
+  return placed;
 }
 
 void ListView::EndItemDrag() {

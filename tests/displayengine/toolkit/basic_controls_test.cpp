@@ -20,6 +20,8 @@ TEST_F(Labels, MeasureTheirText) {
   const int32_t width = TextExtent(20, u"two words").width;
   const std::pair<StringView, Size> cases[] = {
       {u"width='-2' height='-2' text=''", {1, 20}},
+      // A size past 32 bits would otherwise wrap round to a small one.
+      {u"width='-2' height='-2' text='' font-size='4294967316'", {1, 255}},
       {u"width='-1' height='-1' text=''", {54, 96}},
       {u"width='-2' height='9'", {width + 6, 9}},
       {u"width='-2' height='9' max-width='40'", {40, 9}},
@@ -99,6 +101,19 @@ TEST_F(Buttons, ShowTheImageOfTheirState) {
   EXPECT_EQ(Screen(), hover);
   Hold({20, 20});
   EXPECT_EQ(Screen(), push);
+  MovePointer({20, 20});
+  MovePointer({300, 20});
+  EXPECT_EQ(Screen(), normal);
+
+  // A state without an image shows the background, not the image of another state.
+  const auto plain = [this] {
+    return Screen().Cropped({10, 10, 200, 200}).BoundsOfAllBut(0xFF111111);
+  };
+  Set(u"b", u"hoverimage='' pushimage=''");
+  MovePointer({20, 20});
+  EXPECT_EQ(plain(), Rect{});
+  Hold({20, 20});
+  EXPECT_EQ(plain(), Rect{});
   MovePointer({20, 20});
   MovePointer({300, 20});
   EXPECT_EQ(Screen(), normal);

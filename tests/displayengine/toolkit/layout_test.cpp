@@ -127,6 +127,19 @@ TEST_F(Scrolling, FollowsContentThatShrinks) {
   EXPECT_FALSE(Bar().IsVisible());
 }
 
+TEST_F(Scrolling, ShowsItsBarAgainAtTheWidthThatWasSet) {
+  const std::pair<StringView, int32_t> cases[] = {
+      {u"width='16' displayscrollbar='true'", 16},
+      {u"displayscrollbar='false'", 0},
+      {u"displayscrollbar='true'", 10},
+  };
+  for (const auto& [attributes, width] : cases) {
+    ApplyAttributeList(&Bar(), attributes);
+    Pump();
+    EXPECT_EQ(Bar().ScreenRect().Width(), width) << test::ToUtf8(attributes);
+  }
+}
+
 TEST_F(Scrolling, WorksWithABarTooLowForItsThumb) {
   for (const StringView height : {u"height='27'", u"height='26'", u"height='25'", u"height='1'"}) {
     Set(u"view", height);

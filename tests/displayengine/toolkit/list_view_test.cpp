@@ -1,6 +1,7 @@
 #include "displayengine/toolkit/layouts/list_view.h"
 
 #include "displayengine/toolkit/controls/scroll_bar.h"
+#include "platform/runtime/print.h"
 #include "tests/displayengine/toolkit/toolkit_test.h"
 
 namespace qyx::canvas {
@@ -149,6 +150,26 @@ TEST_F(Lists, AGridFillsRowsAndIsCrossedByArrowKeys) {
   EXPECT_EQ(list->GetSelection(), 4);
   Scan(SCAN_DOWN);
   EXPECT_EQ(TopOf(6), 110);
+
+  // A cell wider than the list wraps even as the first of its row.
+  Make(0, u"layout='cellspnanning' cellwidth='10' cellheight='4' width='610'");
+  LoadMarkup(u"<Control width='700' height='90'/><Control width='193' height='90'/>", *list);
+  Pump();
+  EXPECT_EQ(list->ItemAt(0)->RectInParent(), (Rect{0, 94, 700, 184}));
+  EXPECT_EQ(list->ItemAt(1)->RectInParent(), (Rect{0, 188, 193, 278}));
+}
+
+// The selected look stays while the item's top or bottom is in view.
+TEST_F(Lists, ShowTheSelectionWhileAnEdgeOfItIsInView) {
+  Make(0);
+  LoadMarkup(uR"(<Control height='40'/><Control height='400'/><Control height='40'/>)", *list);
+  list->SetSelection(1);
+  Pump();
+  ASSERT_EQ(list->VerticalScrollBar()->LineSize(), 2);
+  for (const auto [position, selected] : {std::pair{0, true}, {60, false}, {140, true}}) {
+    Set(u"list", test::Must(Format(u"vscrollbarpos='%d'", position)));
+    EXPECT_EQ(list->ItemAt(1)->HasState(ControlState::Selected), selected) << position;
+  }
 }
 
 TEST_F(Lists, AnItemDraggedByItsHandleChangesPlaces) {
@@ -184,11 +205,20 @@ TEST_F(Lists, ADragOutsideScrollsFasterTheFurtherItGoes) {
   Wait(1s);
   EXPECT_EQ(Order().back(), 4);
   EXPECT_EQ(TopOf(11), 160);
+  // Above the list the item waits at its top edge. Back in the list the pointer takes the item
+  // again when one more step has brought it there.
   Hold({150, 0});
   Wait(200ms);
-  Hold({150, 101});
-  Wait(1s);
   EXPECT_EQ(list->GetSelection(), 9);
+  EXPECT_EQ(TopOf(9), 0);
+  Hold({150, 201});
+  Wait(1s);
+  EXPECT_EQ(list->GetSelection(), 8);
+  EXPECT_EQ(TopOf(8), 81);
+  // Its slot catches up with it at the next movement.
+  Hold({150, 205});
+  EXPECT_EQ(list->GetSelection(), 9);
+  EXPECT_EQ(TopOf(9), 85);
 
   // The list is refilled under the drag.
   Hold({150, 0});

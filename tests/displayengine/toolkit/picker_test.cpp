@@ -61,11 +61,15 @@ TEST_F(Pickers, StepByKeyClickAndDrag) {
   Drag({50, 80}, {50, 84});
   EXPECT_EQ(std::exchange(chosen, {}), "dcad");
 
+  // Without wrapping, a step past either end changes nothing and reports nothing.
   picker.SetWrap(false);
   Scan(SCAN_UP);
   Drag({50, 80}, {50, 90});
   Drag({50, 80}, {50, 95});
+  Scan(SCAN_DOWN);
+  Type(u"-");
   EXPECT_EQ(chosen, "ba");
+  EXPECT_EQ(TextOf(picker), "a");
   EXPECT_EQ(TextOf(picker, u"PreviousValue"), "");
 }
 
@@ -129,7 +133,9 @@ TEST_F(Pickers, KeepTabUntilTheLastPartWhereEnterAccepts) {
 TEST_F(Pickers, LetTheUserMendADateThatWasStoredWrong) {
   Open(u"<DateItem/>", {.Year = 1970, .Month = 200, .Day = 31});
   EXPECT_EQ(Shown(), "[] 31 ");
+  // No day makes February 1970 valid, so the day stays as it was.
   Scan(SCAN_UP, 2);
+  EXPECT_EQ(std::tuple(reported.Year, reported.Month, reported.Day), std::tuple(1970, 2, 31));
   Scan(SCAN_RIGHT, 2);
   Scan(SCAN_UP);
   EXPECT_EQ(Shown(), "FEB 29 [2000]");
