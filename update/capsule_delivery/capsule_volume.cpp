@@ -8,10 +8,10 @@ namespace {
 
 constexpr size_t MostBootCandidates = 128;
 
+// UEFI 2.8 defines delivery by file through the folder alone: an operating system names its
+// capsule files as it likes, and each of them is applied, so any of them marks the volume.
 bool VolumeHasCapsuleFiles(const File& root) {
-  return std::ranges::any_of(ListCapsuleDirectory(root).ValueOr({}), [](const FileInfo& file) {
-    return file.name.View().starts_with(CapsuleFilePrefix);
-  });
+  return !ListCapsuleDirectory(root).ValueOr({}).empty();
 }
 
 Result<CapsuleVolume> FindCapsuleVolumeAnyFs() {
