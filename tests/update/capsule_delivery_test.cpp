@@ -170,6 +170,15 @@ TEST_F(CapsuleDeliveryTest, KeepsTheRequestWhenNoVolumeHoldsACapsuleFile) {
   EXPECT_THAT(fmp.applied, IsEmpty());
 }
 
+TEST_F(CapsuleDeliveryTest, ADirectoryThatReportsNoSizeHoldsNoCapsules) {
+  disk.Drop(First, ForDevice("x"));
+  disk.Find(CapsuleDirectory)->directorySize = 0;
+  EXPECT_FALSE(Boot());
+  EXPECT_EQ(OsIndications(), 0x5u);
+  EXPECT_THAT(fmp.applied, IsEmpty());
+  EXPECT_EQ(disk.Left(), Names{First});
+}
+
 TEST(CapsuleDeliveryBuilds, DifferInWhenTheEmbeddedControllerUpdates) {
   const struct {
     Settings settings;

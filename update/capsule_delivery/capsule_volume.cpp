@@ -63,7 +63,10 @@ Result<Vector<uint16_t>> ReadBootCandidates() {
 
 Result<Vector<FileInfo>> ListCapsuleDirectory(const File& root) {
   File directory = TRY(root.Open(CapsuleDirectory, EFI_FILE_MODE_READ, EFI_FILE_DIRECTORY));
+  // The listing grows as it needs, but a directory that reports no room for entries has none.
   Vector<FileInfo> files;
+  if (TRY(directory.Info()).size == 0)
+    return files;
   while (Result<FileInfo> entry = directory.NextEntry()) {
     if (!entry->IsDirectory() && entry->size != 0)
       TRY(files.Append(std::move(*entry)));

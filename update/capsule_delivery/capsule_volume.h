@@ -21,8 +21,8 @@ struct CapsuleVolume {
   File root;
 };
 
-// The files in the capsule directory that are not empty. An entry that cannot be read ends the
-// list.
+// The files in the capsule directory that are not empty; none when the directory reports a size
+// of 0. An entry that cannot be read ends the list.
 Result<Vector<FileInfo>> ListCapsuleDirectory(const File& root);
 
 class CapsuleVolumes {
