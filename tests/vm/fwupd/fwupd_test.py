@@ -162,8 +162,11 @@ with Board("LinuxLoader", secure_boot=True, files=files, arguments=root) as boar
     print(before)
     check_before(sections(before))
 
+    while board.qmp.take_event("RESET"):
+        pass  # The firmware may have reset the board before, too.
     board.reset()
-    board.wait_for_reset()
     after = linux.wait_for_script(board, boot=2)
     print(after)
     check_after(sections(after))
+    # On the way the firmware applied the capsule, and then reset the board itself.
+    assert board.qmp.take_event("RESET")
