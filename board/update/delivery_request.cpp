@@ -19,8 +19,11 @@ void DeliveryRequest::Restore() const {
     (void)WriteVariable(OsIndicationsVariable, NonVolatileRuntimeAccess, BytesOf(*indications_));
 
   constexpr VariableId Supported{u"OsIndicationsSupported", EFI_GLOBAL_VARIABLE};
+  // The update drivers report each capsule in `Capsule####`, `CapsuleLast` and `CapsuleMax`, as a
+  // platform with them says: an operating system reads its results there only then.
   const uint64_t supported = ReadVariableAs<uint64_t>(Supported).ValueOr(0) |
-                             EFI_OS_INDICATIONS_FILE_CAPSULE_DELIVERY_SUPPORTED;
+                             EFI_OS_INDICATIONS_FILE_CAPSULE_DELIVERY_SUPPORTED |
+                             EFI_OS_INDICATIONS_CAPSULE_RESULT_VAR_SUPPORTED;
   (void)WriteVariable(Supported, VolatileRuntimeAccess, BytesOf(supported));
 }
 

@@ -18,11 +18,20 @@ std::pair<StringView, StringView> Split(StringView path) {
   return {path.substr(0, nameStart), path.substr(nameStart)};
 }
 
+// A directory entry on FAT.
+constexpr uint64_t EntrySize = 32;
+
+uint64_t SizeOf(const Node& node) {
+  if (!node.IsDirectory())
+    return node.data.size();
+  return node.directorySize.value_or(AlignUp((node.children.size() + 2) * EntrySize, BlockSize));
+}
+
 Blob InformationOn(const Node& node, StringView name) {
   const Blob text = Join(name, u'\0');
   const EFI_FILE_INFO information{sizeof(information) + text.size(),
-                                  node.data.size(),
-                                  AlignUp(node.data.size(), BlockSize),
+                                  SizeOf(node),
+                                  AlignUp(SizeOf(node), BlockSize),
                                   node.modified,
                                   node.modified,
                                   node.modified,

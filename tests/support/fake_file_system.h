@@ -4,6 +4,7 @@
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/guard.h"
@@ -23,6 +24,9 @@ class FakeFileSystem : public EFI_SIMPLE_FILE_SYSTEM_PROTOCOL, Pinned {
     EFI_TIME modified{};
     Node* parent = nullptr;
     std::vector<Node*> children;
+    // What a directory reports as its size. FAT reports the room its entries take, "." and ".."
+    // among them, so never 0.
+    std::optional<uint64_t> directorySize;
 
     bool IsDirectory() const { return (attributes & EFI_FILE_DIRECTORY) != 0; }
   };

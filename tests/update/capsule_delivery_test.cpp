@@ -149,12 +149,34 @@ TEST_F(CapsuleDeliveryTest, NeedsTheRequest) {
   EXPECT_THAT(fmp.applied, IsEmpty());
 }
 
-TEST_F(CapsuleDeliveryTest, KeepsTheRequestWhenNoFileHasTheUsualName) {
-  disk.Drop(u"other.cap", ForDevice("x"));
+// An operating system names its files as it likes; the one below is an updater's.
+TEST_F(CapsuleDeliveryTest, AnyFileThatIsNotEmptyMakesTheCapsuleVolume) {
+  constexpr char16_t Theirs[] = u"fwupd-832af090-2ef9-7c47-8f6d-b405c8c7f156.cap";
   disk.Drop(First, {});
+  disk.Drop(u"folder\\inner.cap", ForDevice("inner"));
+  secondDisk.Drop(Theirs, ForDevice("theirs"));
+  EXPECT_TRUE(Boot());
+  EXPECT_THAT(fmp.applied, ElementsAre(ForDevice("theirs")));
+  EXPECT_THAT(secondDisk.Left(), IsEmpty());
+  EXPECT_EQ(disk.Left(), (Names{First, u"folder"}));
+  EXPECT_EQ(OsIndications(), 0x1u);
+}
+
+TEST_F(CapsuleDeliveryTest, KeepsTheRequestWhenNoVolumeHoldsACapsuleFile) {
+  disk.Drop(First, {});
+  secondDisk.Drop(u"folder\\inner.cap", ForDevice("inner"));
   EXPECT_FALSE(Boot());
   EXPECT_EQ(OsIndications(), 0x5u);
   EXPECT_THAT(fmp.applied, IsEmpty());
+}
+
+TEST_F(CapsuleDeliveryTest, ADirectoryThatReportsNoSizeHoldsNoCapsules) {
+  disk.Drop(First, ForDevice("x"));
+  disk.Find(CapsuleDirectory)->directorySize = 0;
+  EXPECT_FALSE(Boot());
+  EXPECT_EQ(OsIndications(), 0x5u);
+  EXPECT_THAT(fmp.applied, IsEmpty());
+  EXPECT_EQ(disk.Left(), Names{First});
 }
 
 TEST(CapsuleDeliveryBuilds, DifferInWhenTheEmbeddedControllerUpdates) {
@@ -180,14 +202,15 @@ TEST(CapsuleDeliveryBuilds, DifferInWhenTheEmbeddedControllerUpdates) {
 
 TEST_F(CapsuleDeliveryTest, DeletesLyingCapsulesAndStopsAtAPathThatIsTooLong) {
   const Blob good = ForDevice("0123456789abcdef0123456789abcdef");
-  const std::u16string longName(46, u'm');
+  // Longer than FAT allows, but another file system may hold it.
+  const std::u16string longName(256, u'm');
   disk.Drop(First, Blob(good.begin(), good.begin() + 27));
   disk.Drop(u"cut", Blob(good.begin(), good.end() - 1));
   disk.Drop(u"header1", Patched(good, 16, 27u));
   disk.Drop(u"header2", Patched(good, 16, 0xFFFFFFF0u));
   disk.Drop(u"inner1", MakeCapsule(UnclaimedGuid, Patched(good, 24, 61u)));
   disk.Drop(u"inner2", MakeCapsule(DeviceGuid, BlobOf(DeviceGuid)));
-  disk.Drop(std::u16string(45, u'l'), Join(good, Text("padding")));
+  disk.Drop(std::u16string(255, u'l'), Join(good, Text("padding")));
   disk.Drop(longName, good);
   disk.Drop(u"z", good);
 
@@ -210,7 +233,7 @@ TEST_F(CapsuleDeliveryTest, LeavesAFileThatCannotBeReadAndGoesOn) {
 TEST_F(CapsuleDeliveryTest, InProgressState4ResetsOnlyAfterACapsule) {
   ASSERT_OK(UpdateProgressLibConstructor(UpdateProgressMode::Extended));
   Set(UpdateProgressVariable, 4u);
-  disk.Drop(First + std::u16string(40, u'x'), ForDevice("cannot be opened"));
+  disk.Drop(First + std::u16string(255, u'x'), ForDevice("cannot be opened"));
   EXPECT_FALSE(Boot({.capsuleAltFlow = true}));
 
   disk.Drop(u"A", ForDevice("A"));

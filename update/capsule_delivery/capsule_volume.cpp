@@ -8,10 +8,10 @@ namespace {
 
 constexpr size_t MostBootCandidates = 128;
 
+// UEFI 2.8 defines delivery by file through the folder alone: an operating system names its
+// capsule files as it likes, and each of them is applied, so any of them marks the volume.
 bool VolumeHasCapsuleFiles(const File& root) {
-  return std::ranges::any_of(ListCapsuleDirectory(root).ValueOr({}), [](const FileInfo& file) {
-    return file.name.View().starts_with(CapsuleFilePrefix);
-  });
+  return !ListCapsuleDirectory(root).ValueOr({}).empty();
 }
 
 Result<CapsuleVolume> FindCapsuleVolumeAnyFs() {
@@ -63,7 +63,10 @@ Result<Vector<uint16_t>> ReadBootCandidates() {
 
 Result<Vector<FileInfo>> ListCapsuleDirectory(const File& root) {
   File directory = TRY(root.Open(CapsuleDirectory, EFI_FILE_MODE_READ, EFI_FILE_DIRECTORY));
+  // The listing grows as it needs, but a directory that reports no room for entries has none.
   Vector<FileInfo> files;
+  if (TRY(directory.Info()).size == 0)
+    return files;
   while (Result<FileInfo> entry = directory.NextEntry()) {
     if (!entry->IsDirectory() && entry->size != 0)
       TRY(files.Append(std::move(*entry)));

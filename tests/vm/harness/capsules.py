@@ -11,12 +11,15 @@ RETIMER = uuid.UUID("832af090-2ef9-7c47-8f6d-b405c8c7f156")
 UX = uuid.UUID("3b8c8162-188c-46a4-aec9-be43f1d65697")
 SYSTEM_FIRMWARE = uuid.UUID("d7aa3b16-b0b1-4e82-8fda-aefd9ea0df2a")
 
-# The firmware looks at a disk only when one of its files has a name like this.
 FOLDER = "EFI/UpdateCapsule"
+# The name under which the firmware itself stores a capsule for the next boot.
 FIRST_FILE = f"{FOLDER}/CapsuleUpdateFile0000.bin"
+# Bits of `OsIndications` and `OsIndicationsSupported`.
+FILE_DELIVERY = 0x04
+RESULT_VARIABLES = 0x10
 # The request: write this to /sys/firmware/efi/efivars/<name>. It starts with the attributes.
 OS_INDICATIONS = "OsIndications-8be4df61-93ca-11d2-aa0d-00e098032b8c"
-DELIVERY_REQUEST = struct.pack("<IQ", 7, 4)
+DELIVERY_REQUEST = struct.pack("<IQ", 7, FILE_DELIVERY)
 
 PERSIST_ACROSS_RESET = 0x10000
 HEADER = struct.Struct("<16sIII")

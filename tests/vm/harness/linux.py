@@ -5,23 +5,42 @@ import stat
 import subprocess
 from pathlib import Path
 
+from board import emulator
+
 from .board import Board, build_folder
 
 MODULES = ["efivarfs", "ahci", "sd_mod", "vfat", "nls_cp437", "nls_ascii"]
 PROGRAMS = ["/bin/busybox", "/usr/sbin/dmidecode", "/bin/efibootmgr"]
 
 # Gives the script /sys, /proc, /dev, the EFI variables and the disk. It prints to the serial port.
-INIT = """#!/bin/busybox sh
+_MOUNTS = """#!/bin/busybox sh
 /bin/busybox --install -s /bin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 for module in /modules/*; do insmod $module; done
 mount -t efivarfs efivarfs /sys/firmware/efi/efivars
-until [ -e /dev/sda1 ]; do sleep 0.1; done
-sh -e /script > /dev/ttyS0 2>&1
-echo "The script ended with status $?." > /dev/ttyS0
+"""
+_RUN = 'sh -e /script > /dev/ttyS0 2>&1; echo "The script ended with status $?." > /dev/ttyS0'
+INIT = f"""{_MOUNTS}until [ -e /dev/sda1 ]; do sleep 0.1; done
+{_RUN}
 exec sleep 9999
+"""
+
+# The same in the operating system on the second disk, which gets the script and the files.
+# Its own programs may refuse to run in a chroot, so it becomes the root. The kernel finds the two
+# disks in either order: the root is the one without partitions.
+_ROOT_MODULES = ["crc32c_generic", "ext4"]
+_INIT_IN_ROOT = f"""{_MOUNTS}until [ -e /dev/sdb ] && [ -e /dev/sda1 -o -e /dev/sdb1 ]; do
+  sleep 0.1
+done
+disk=/dev/sda
+[ -e /dev/sda1 ] && disk=/dev/sdb
+mkdir -p /root
+mount -t ext4 $disk /root
+cp -r /carried/. /root/
+for folder in proc sys dev; do mount --move /$folder /root/$folder; done
+exec switch_root /root /bin/sh -c '{_RUN}; exec sleep 9999'
 """
 
 
@@ -63,16 +82,35 @@ def kernel() -> bytes:
     return (_kernel_folder() / "vmlinuz").read_bytes()
 
 
-def initramfs(script: str, files: dict[str, bytes]) -> bytes:
-    """The guest runs the shell script and stops at its first failure. `files` are put in its root."""
-    content = {"init": INIT.encode(), "script": script.encode(), **files}
+def initramfs(script: str, files: dict[str, bytes], *, in_root: bool = False) -> bytes:
+    """The guest runs the shell script and stops at its first failure. `files` are put in its root.
+
+    With `in_root`, both go to the root on the second disk (see `root_disk`), and the script runs
+    there.
+    """
+    ours = {"script": script.encode(), **files}
+    if in_root:
+        carried = {f"carried/{name}": data for name, data in ours.items()}
+        content = {"init": _INIT_IN_ROOT.encode(), **carried}
+    else:
+        content = {"init": INIT.encode(), **ours}
     for program in PROGRAMS:
         content[f"bin/{Path(program).name}"] = Path(program).read_bytes()
         for library in _shared_libraries(program):
             content[library.lstrip("/")] = Path(library).read_bytes()
-    for position, module in enumerate(_in_load_order(MODULES, [])):
+    modules = MODULES + _ROOT_MODULES if in_root else MODULES
+    for position, module in enumerate(_in_load_order(modules, [])):
         content[f"modules/{position:02}-{module.name}"] = module.read_bytes()
     return _cpio(content)
+
+
+def root_disk(image: Path) -> list[str]:
+    """Arguments of the board for a second disk with that image of a root.
+
+    The guest's writes outlive its resets but not the board, and never reach the image.
+    """
+    drive = f"if=none,id=root,format=raw,snapshot=on,file={emulator.quoted(image)}"
+    return ["-drive", drive, "-device", "ide-hd,bus=ide.1,drive=root"]
 
 
 def wait_for_script(board: Board, boot: int = 1) -> str:
