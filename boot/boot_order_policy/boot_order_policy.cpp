@@ -3,6 +3,7 @@
 #include "boot/boot_library/fast_boot.h"
 #include "boot/boot_library/paths.h"
 #include "boot/boot_order_policy/ordering.h"
+#include "library/flash_device/flash_device.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/thunk.h"
 
@@ -53,6 +54,7 @@ BootOrderPolicy::BootOrderPolicy(const Settings& settings)
       classifier_(settings) {}
 
 EFI_STATUS BootOrderPolicy::Start() {
+  TRY(FlashDeviceLibConstructor());
   TRY(boot_library::BootLibConstructor(librarySettings_));
   // The notification may connect drivers, which UEFI allows up to this level.
   TRY(bootManagerInstalled_.CreateProtocolNotify(BootManagerProtocol::Guid, TPL_CALLBACK,

@@ -218,19 +218,40 @@ Result<FlashDeviceDescriptor> FlashDeviceLoadDescriptor(uint32_t deviceId) {
 }
 
 EFI_STATUS FlashDeviceSelect(const FlashDeviceDescriptor& descriptor) {
-  FlashDeviceLibrary& library = Library();
   const FlashInterface type = descriptor.part.interfaceType;
-  const auto* spi = std::get_if<SpiCommandBlock>(&descriptor.commandBlock);
-  const auto* parallel = std::get_if<ParallelCommandBlock>(&descriptor.commandBlock);
-  if (type == FlashInterface::Spi && spi != nullptr) {
-    library.spi = BuildSpiConfig(descriptor.part, *spi);
-    library.context = FlashDeviceBuildContext(descriptor, &library.spi);
-  } else if (type < FlashInterface::Spi && parallel != nullptr) {
-    library.parallel = *parallel;
-    library.context = FlashDeviceBuildContext(descriptor, &library.parallel);
-  } else {
-    return EFI_DEVICE_ERROR;
+  if (const auto* spi = std::get_if<SpiCommandBlock>(&descriptor.commandBlock);
+      type == FlashInterface::Spi && spi != nullptr) {
+    SpiPartConfig config = BuildSpiConfig(descriptor.part, *spi);
+    const FlashDeviceContext context = FlashDeviceBuildContext(descriptor, &config);
+    return FlashDeviceSetCurrent(&context);
   }
+  if (const auto* parallel = std::get_if<ParallelCommandBlock>(&descriptor.commandBlock);
+      type < FlashInterface::Spi && parallel != nullptr) {
+    ParallelCommandBlock block = *parallel;
+    const FlashDeviceContext context = FlashDeviceBuildContext(descriptor, &block);
+    return FlashDeviceSetCurrent(&context);
+  }
+  return EFI_DEVICE_ERROR;
+}
+
+EFI_STATUS FlashDeviceSetCurrent(const FlashDeviceContext* context) {
+  if (context == nullptr)
+    return EFI_INVALID_PARAMETER;
+  FlashDeviceLibrary& library = Library();
+  // A copy first: the caller may hand back the library's own context.
+  FlashDeviceContext copy = *context;
+  if (copy.interfaceType <= FlashInterface::Spi && copy.commandBlock == nullptr)
+    return EFI_INVALID_PARAMETER;
+  if (copy.interfaceType == FlashInterface::Spi) {
+    library.spi = *static_cast<const SpiPartConfig*>(copy.commandBlock);
+    copy.commandBlock = &library.spi;
+  } else if (copy.interfaceType < FlashInterface::Spi) {
+    library.parallel = *static_cast<const ParallelCommandBlock*>(copy.commandBlock);
+    copy.commandBlock = &library.parallel;
+  } else {
+    copy.commandBlock = nullptr;
+  }
+  library.context = copy;
   library.current.value = &library.context;
   return EFI_SUCCESS;
 }

@@ -50,6 +50,12 @@ Result<FlashDeviceDescriptor> FlashDeviceLoadDescriptor(uint32_t deviceId);
 // Makes the part current without asking whether it is there.
 EFI_STATUS FlashDeviceSelect(const FlashDeviceDescriptor& descriptor);
 
+// Makes a part that is described elsewhere current, with copies of the context and of its command
+// block, so that neither needs to outlive the call. EFI_INVALID_PARAMETER for a null context, or
+// for a part of interface 0 to 3 without a command block. Of other interfaces the library knows no
+// block, so their operations answer EFI_UNSUPPORTED.
+EFI_STATUS FlashDeviceSetCurrent(const FlashDeviceContext* context);
+
 // EFI_UNSUPPORTED unless the current part answers with its id. The generic part gets its geometry.
 EFI_STATUS FlashDeviceRecognize();
 

@@ -45,6 +45,8 @@ class SpiFlashLibrary {
 
     MarkWindowAsRuntime(settings_.window);
     TRY(RuntimePointerLibConstructor());
+    // The service is the only pointer that the runtime path follows: the part is reached by its
+    // linear addresses, and the bases and offsets are numbers, not pointers into this image.
     spi_.Register();
     return exitBootServices_.CreateInGroup(EFI_EVENT_GROUP_EXIT_BOOT_SERVICES, TPL_NOTIFY,
                                            [this] { atRuntime_ = true; });

@@ -37,15 +37,17 @@ Result<SmramMap> SmramMap::Load() {
   if (access->GetCapabilities(access, &size, nullptr) != EFI_BUFFER_TOO_SMALL)
     return EFI_DEVICE_ERROR;
   SmramMap map;
+  // Room for every byte that the protocol may write, but only whole descriptors count.
   TRY(map.regions_.Resize(DivideRoundingUp(size, sizeof(EFI_SMRAM_DESCRIPTOR))));
   TRY(access->GetCapabilities(access, &size, map.regions_.data()));
+  TRY(map.regions_.Resize(size / sizeof(EFI_SMRAM_DESCRIPTOR)));
   return map;
 }
 
+// What the processor reaches at CpuStart is SMRAM; the same range at PhysicalStart is not.
 bool SmramMap::IsOutside(AddressRange range) const {
   return !range.Wraps() && std::ranges::none_of(regions_, [&](const EFI_SMRAM_DESCRIPTOR& region) {
-    return range.Overlaps({region.CpuStart, region.PhysicalSize}) ||
-           range.Overlaps({region.PhysicalStart, region.PhysicalSize});
+    return range.Overlaps({region.CpuStart, region.PhysicalSize});
   });
 }
 

@@ -1,5 +1,6 @@
 #include "smm/smbios_pnp/smbios_pnp.h"
 
+#include "library/flash_device/flash_device.h"
 #include "platform/hardware/cpu.h"
 #include "platform/runtime/protocol.h"
 #include "smm/smbios_pnp/entry_point_sender.h"
@@ -34,6 +35,9 @@ EFI_STATUS SmbiosPnpEntry(const Settings& settings) {
 }
 
 EFI_STATUS Service::Start() {
+  // Only the SMM half detects the part: the DXE half may be dispatched before the chipset's SPI
+  // service, and would then remember the generic part for every image after it.
+  TRY(FlashDeviceLibConstructor());
   smram_ = TRY(SmramMap::Load());
   TRY(gpnv_.Start(settings_));
   TRY(legacyBootNotify_.Register<&Service::OnLegacyBoot>(EDKII_SMM_LEGACY_BOOT_PROTOCOL::Guid));

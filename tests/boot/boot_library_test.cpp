@@ -168,7 +168,8 @@ TEST_F(BootLibraryTest, ConnectsAndPublishesTheConsolesAndForgetsTheMissingOnes)
 
   ASSERT_OK(ConnectConsoles());
   EXPECT_EQ(trace, "(in)(out)");
-  EXPECT_EQ(bed.hardware.WritesToPort(0x80), (std::vector<uint64_t>{0x16, 0x17, 0x18}));
+  // The first comes from the driver's start, which detects the flash part.
+  EXPECT_EQ(bed.hardware.WritesToPort(0x80), (std::vector<uint64_t>{0x41, 0x16, 0x17, 0x18}));
   EXPECT_EQ(Global(u"ConIn"), input);
   EXPECT_EQ(Global(u"ConOut"), Path(Pci(2), Acpi(0x0900)));
   const EFI_SYSTEM_TABLE& table = bed.tables.system;
@@ -184,7 +185,7 @@ TEST_F(BootLibraryTest, ConnectsAndPublishesTheConsolesAndForgetsTheMissingOnes)
   bed.tables.system.StandardErrorHandle = nullptr;
   EXPECT_STATUS(ConnectConsoles(), EFI_UNSUPPORTED);
   EXPECT_EQ(bed.hardware.WritesToPort(0x80),
-            (std::vector<uint64_t>{0x16, 0x17, 0x18, 0x16, 0x17, 0x18}));
+            (std::vector<uint64_t>{0x41, 0x16, 0x17, 0x18, 0x16, 0x17, 0x18}));
   EXPECT_EQ(table.ConsoleInHandle, keyboard.handle);
   EXPECT_EQ(table.StdErr, &*screen);
   EXPECT_TRUE(FakeTables::HasValidCrc(table.Hdr));

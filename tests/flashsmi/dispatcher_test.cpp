@@ -129,6 +129,15 @@ TEST_F(Dispatcher, AnswersOnlyTheProcessorWithTheSignatureAndOnlyWhileItServes) 
     EXPECT_TRUE(tool->OverlapsSmram(0, UINT32_MAX));
     EXPECT_TRUE(tool->OverlapsSmram(UINT64_MAX, 2));
     EXPECT_FALSE(tool->OverlapsSmram(AddressOf(FakeMemory::Smram()), 0));
+
+    // ECX carries its address, so the whole buffer must lie below 4 GB, where pool may not.
+    uint64_t address = 0;
+    uint64_t size = 0;
+    EXPECT_OK(tool->GetCommandBuffer(&address, &size));
+    EXPECT_EQ(address, third.rcx);
+    EXPECT_EQ(size, 0x30000U);
+    EXPECT_LE(address + size, uint64_t{1} << 32);
+    EXPECT_EQ(bed.memory.TypeOf(PointerTo(address + size - 1)), EfiReservedMemoryType);
   });
 
   EXPECT_EQ(Call(Command::GetAuthStatus), 0x80EF);

@@ -1,5 +1,6 @@
 // Commands 0x10 to 0x21: asking about the flash, reading and writing it, and the top swap.
 #include "include/firmware_info.h"
+#include "include/flash_map_hob.h"
 #include "include/setup_variable.h"
 #include "tests/flashsmi/tool_fixture.h"
 
@@ -79,6 +80,17 @@ TEST_F(FlashCommands, FallBackOnTheHandOffBlocksAndKeepFailuresWithoutTheChipset
   Call(Command::GetBuffers, {.rsi = At(0), .rdi = AddressOf(FakeMemory::Smram())});
   bed.RunInSmi(
       [&] { EXPECT_EQ(tool->ExecuteCommandRange(Command::GetRomMaps, 0x40, 0x40), 0x802Bu); });
+}
+
+TEST_F(FlashCommands, EndTheProtectedMapAtAHandOffBlockTooShortToHoldItsSize) {
+  bed.tables.AddGuidHob(FlashMapHob::Guid,
+                        FlashMapHob{.type = 0x10, .address = 0xFFC80000, .size = 0x80000});
+  bed.tables.AddGuidHob(FlashMapHob::Guid, Blob(offsetof(FlashMapHob, size), 0x11));
+  Load();
+  bed.smmProtocols.Remove(FlashChipsetServicesProtocol::Guid);
+  EXPECT_EQ(Call(Command::GetRomMaps, {.rsi = At(0x200), .rdi = At(0)}), 0x1200);
+  EXPECT_EQ(Get<ProtectRomMap>(0)[0], (ProtectRomRow{1, 0xFFC80000, 0x80000}));
+  EXPECT_TRUE(Get<ProtectRomMap>(0)[1].IsEnd()) << "nor the board's blocks behind it";
 }
 
 TEST_F(FlashCommands, DescribeThePartInBlocksThatTheToolKnows) {

@@ -99,6 +99,18 @@ TEST_F(Finishing, ObeysTheLockBoxAndTheUpdateMarker) {
   EXPECT_THAT(Resets(), IsEmpty());
 }
 
+TEST_F(Finishing, DoesTheActionNowWhenTheLockBoxCannotTakeIt) {
+  Load();
+  auto& lockBox = StandIn<board::LockBox>();
+  static_cast<LockBoxProtocol&>(lockBox).Update =
+      [](LockBoxProtocol*, const EFI_GUID*, size_t, const void*, size_t)
+          EFIAPI { return EFI_ACCESS_DENIED; };
+  lockBox.value = 1;
+  EXPECT_EQ(Finish(FinishMode::Partial, 2), 0x1600);
+  EXPECT_EQ(lockBox.value, 1);
+  EXPECT_THAT(Resets(), ElementsAre(6));
+}
+
 struct TableOem : OemServices {
   EFI_STATUS GetPreserveTable(VariablePreserveTable& table) override {
     table = rows;

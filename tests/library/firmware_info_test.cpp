@@ -5,6 +5,7 @@
 #include "include/pcd_tokens.h"
 #include "library/firmware_info/setup_options.h"
 #include "library/firmware_info/update_progress.h"
+#include "library/flash_device/flash_device.h"
 #include "library/variable/variable.h"
 #include "tests/support/board/board.h"
 #include "tests/support/expect.h"
@@ -129,6 +130,47 @@ TEST_F(Update, TheMarkerIsWrittenFromAnSmiUnderTheOperatingSystem) {
   bed.smmProtocols.Find<FlashAccessProtocol>()->Write =
       [](FlashAccessProtocol*, size_t, size_t*, const void*) EFIAPI { return EFI_ACCESS_DENIED; };
   EXPECT_STATUS(bed.RunInSmi([] { return WriteUpdateMarker(true); }), EFI_ACCESS_DENIED);
+}
+
+TEST_F(Update, TheMarkerTakesNoNeighbourWithItWhenTheBlocksAreLarger) {
+  constexpr AddressRange Region = board::flash_layout::UpdateMarker;
+  ASSERT_OK(UpdateMarkerLibConstructor());
+  FlashDeviceContext large = *FlashDeviceGetCurrent();
+  large.blockSize = 0x100;
+  ASSERT_OK(FlashDeviceSetCurrent(&large));
+  ASSERT_GT(FlashDeviceGetBlockSize(), Region.size);
+
+  LoadFlash(Region.base - 1, Blob(Region.size + 2, 0x5A));
+  EXPECT_OK(WriteUpdateMarker(true));
+  EXPECT_TRUE(FlashAt(Region.base - 1, Region.size + 2) ==
+              Join(uint8_t{0x5A}, UpdateMarker, Blob(Region.size - 16, 0xFF), uint8_t{0x5A}));
+}
+
+TEST(UpdateMarker, WithoutItsRegionOrAPartNothingIsErased) {
+  const struct {
+    const char* missing;
+    std::function<void(TestBed&)> remove;
+    EFI_STATUS status;
+  } cases[] = {
+      {"region", [](TestBed& bed) { bed.pcds.Set(FlashDeviceMapPcd, DeviceMap({})); },
+       EFI_NOT_FOUND},
+      {"part",
+       [](TestBed& bed) {
+         bed.pcds.Remove(Pcd<ByteSpan>{FlashDeviceTokenSpace, GenericSpiDeviceId});
+       },
+       EFI_UNSUPPORTED},
+  };
+  for (const auto& [missing, remove, status] : cases) {
+    SCOPED_TRACE(missing);
+    TestBed bed;
+    LoadBoardDefaults(bed);
+    remove(bed);
+    ASSERT_OK(UpdateMarkerLibConstructor());
+    LoadFlash(board::flash_layout::UpdateMarker.base, Blob(16, 0x5A));
+    EXPECT_STATUS(WriteUpdateMarker(true), status);
+    EXPECT_EQ(bed.devices.flash.cells.eraseCount, 0U);
+    EXPECT_TRUE(FlashAt(board::flash_layout::UpdateMarker.base, 16) == Blob(16, 0x5A));
+  }
 }
 
 TEST_F(Update, AShortSetupVariableCountsAsUnreadable) {

@@ -100,6 +100,40 @@ TEST_F(FlashDevice, WithoutAUsablePartNothingIsDone) {
   EXPECT_STATUS(FlashDeviceProgram(Base, Blob{0}), EFI_UNSUPPORTED);
 }
 
+TEST_F(FlashDevice, APartDescribedElsewhereBecomesCurrentWithCopiesOfItsRecords) {
+  const FlashDeviceContext spi = Detect(Kind::Spi);
+  FlashDeviceContext blockless = spi;
+  blockless.commandBlock = nullptr;
+  EXPECT_STATUS(FlashDeviceSetCurrent(nullptr), EFI_INVALID_PARAMETER);
+  EXPECT_STATUS(FlashDeviceSetCurrent(&blockless), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(uint32_t{FlashDeviceGetCurrent()->deviceId}, SpiId);
+  EXPECT_OK(FlashDeviceSetCurrent(FlashDeviceGetCurrent()));
+  EXPECT_EQ(BlobAt(FlashDeviceGetCurrent(), 96), BlobOf(spi));
+
+  flash.kind = Kind::Lpc;
+  {
+    ParallelCommandBlock block{Base, Base + 0x5555, Base + 0x2AAA};
+    const FlashDeviceContext lpc{.interfaceType = FlashInterface::Lpc,
+                                 .deviceId = LpcId,
+                                 .blockSize = 0x10,
+                                 .blockCount = 0x400,
+                                 .commandBlock = &block};
+    ASSERT_OK(FlashDeviceSetCurrent(&lpc));
+    block = {};
+  }
+  EXPECT_OK(FlashDeviceRecognize());
+  LoadFlash(Base, Blob(0x1000));
+  EXPECT_OK(FlashDeviceErase(Base, 0x1000));
+  EXPECT_EQ(FlashAt(Base, 2), Blob(2, 0xFF));
+  EXPECT_EQ(FlashDeviceGetBlockSize(), 0x1000U);
+
+  const FlashDeviceContext unknown{.interfaceType = FlashInterface{4}, .blockSize = 1};
+  ASSERT_OK(FlashDeviceSetCurrent(&unknown));
+  EXPECT_EQ(FlashDeviceGetCurrent()->commandBlock, nullptr);
+  EXPECT_STATUS(FlashDeviceErase(Base, 0x1000), EFI_UNSUPPORTED);
+  EXPECT_STATUS(FlashDeviceRecognize(), EFI_UNSUPPORTED);
+}
+
 TEST_F(FlashDevice, AnLpcPartErasesExactlyTheRangeInTheLargestUnitsThatFit) {
   EXPECT_EQ(Detect(Kind::Lpc).sizeCode, 6);
   const struct {

@@ -149,6 +149,23 @@ TEST_F(ServicesTest, SmramMapRefusesWhateverTouchesSmramOrWraps) {
     EXPECT_FALSE(map.IsOutside(range)) << range.base;
 }
 
+TEST_F(ServicesTest, SmramMapCountsWholeDescriptorsAndTheProcessorsAddresses) {
+  // The second region lies elsewhere in the processor's view than on the bus, and a third is cut
+  // short.
+  static const Blob Map =
+      test::Join(EFI_SMRAM_DESCRIPTOR{0x7000'0000, 0x7000'0000, 0x10000, EFI_SMRAM_CLOSED},
+                 EFI_SMRAM_DESCRIPTOR{0x9000'0000, 0x8000'0000, 0x10000, EFI_SMRAM_CLOSED},
+                 test::Blob(24, 0x60));
+  bed.protocols.Find<EFI_SMM_ACCESS2_PROTOCOL>()->GetCapabilities =
+      [](const EFI_SMM_ACCESS2_PROTOCOL*, size_t* size, EFI_SMRAM_DESCRIPTOR* map)
+          EFIAPI { return test::CopyOut(Map, size, map); };
+  const SmramMap map = Must(SmramMap::Load());
+  for (const uint64_t inside : {0x7000'0000ULL, 0x8000'FFFFULL})
+    EXPECT_FALSE(map.IsOutside({inside, 1})) << inside;
+  for (const uint64_t outside : {0x9000'0000ULL, 0x6060'6060'6060'6060ULL})
+    EXPECT_TRUE(map.IsOutside({outside, 1})) << outside;
+}
+
 TEST_F(ServicesTest, APatchedTableGetsAValidCrc) {
   EXPECT_EQ(test::Crc32(BlobOf(AsciiView{"123456789"})), 0xCBF43926);
   BootServices().Stall = nullptr;

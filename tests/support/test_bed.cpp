@@ -13,6 +13,14 @@ namespace {
 
 TestBed* currentBed = nullptr;
 
+// Those that allocate or free memory, or events, which are memory.
+bool UsesMemoryServices(std::string_view name) {
+  constexpr std::string_view Names[] = {"AllocatePool", "FreePool",    "AllocatePages",
+                                        "FreePages",    "CreateEvent", "CreateEventEx",
+                                        "CloseEvent"};
+  return std::ranges::find(Names, name) != std::end(Names);
+}
+
 }  // namespace
 
 TestBed& Bed() {
@@ -96,7 +104,10 @@ void TestBed::ReadyToBoot() {
 }
 
 void TestBed::ExitBootServices() {
-  events.SignalGroup(EFI_EVENT_GROUP_EXIT_BOOT_SERVICES);
+  {
+    const ScopedValue notifying{exitingBootServices_, true};
+    events.SignalGroup(EFI_EVENT_GROUP_EXIT_BOOT_SERVICES);
+  }
   RunInSmi([this] { smmProtocols.Install(EDKII_SMM_EXIT_BOOT_SERVICES_PROTOCOL::Guid, nullptr); });
   atRuntime_ = true;
 }
@@ -116,6 +127,9 @@ EFI_STATUS TestBed::EnterService(std::string_view name, Phase phase, EFI_TPL hig
     report("inside an SMI");
   } else if (phase == Phase::Boot && atRuntime_) {
     report("after exit-boot-services");
+  } else if (exitingBootServices_ && UsesMemoryServices(name)) {
+    // UEFI 2.8, EVT_SIGNAL_EXIT_BOOT_SERVICES: the memory map must not change under the caller.
+    report("from an exit-boot-services notification");
   } else if (events.Tpl() > highestTpl) {
     report("at too high a TPL");
   }

@@ -107,6 +107,7 @@ class TestBed : Pinned {
   EFI_STATUS Load(Image& image, const EntryPoint& entry);
 
   std::vector<Fault> faults_;
+  bool exitingBootServices_ = false;
   bool inSmi_ = false;
   bool smmLocked_ = false;
   bool atRuntime_ = false;

@@ -3,6 +3,7 @@
 #include "include/ec_update.h"
 #include "library/ec/ec.h"
 #include "library/firmware_info/update_progress.h"
+#include "library/flash_device/flash_device.h"
 #include "library/variable/variable.h"
 #include "platform/runtime/print.h"
 #include "platform/runtime/protocol.h"
@@ -94,6 +95,7 @@ class CapsulePass {
 }  // namespace
 
 EFI_STATUS CapsuleDelivery::Start() {
+  TRY(FlashDeviceLibConstructor());
   TRY(EcLibConstructor());
   TRY(CapsuleDeliveryInit(settings_));
   if (!IsDeliveryRequested())

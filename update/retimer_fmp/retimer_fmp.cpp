@@ -2,6 +2,7 @@
 
 #include "include/retimer.h"
 #include "library/ec/ec.h"
+#include "library/flash_device/flash_device.h"
 #include "library/variable/variable.h"
 #include "platform/runtime/event.h"
 #include "platform/runtime/protocol.h"
@@ -86,6 +87,7 @@ RetimerFmp::RetimerFmp(const Settings& settings)
       settings_(settings) {}
 
 EFI_STATUS RetimerFmp::Start() {
+  TRY(FlashDeviceLibConstructor());
   TRY(EcLibConstructor());
   TRY(WaypointLibConstructor());
   return beforeBoot_.Register(BeforeBootWaypoint, WaypointPriority::Medium,

@@ -27,6 +27,8 @@ uint8_t RomMapTypeOf(uint8_t hobType) {
   return found != std::end(TypeConversions) ? found->romMapType : OtherRomMapType;
 }
 
+// The fields count from the data behind the GUID header: offset 3 of the block itself lies in its
+// length. A block too short for them ends the map, so that nothing beyond it is read.
 ProtectRomMap ReadFlashMapHobs() {
   ProtectRomMap map{};
   for (size_t index = 0; index < map.size(); ++index) {

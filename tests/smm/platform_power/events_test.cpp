@@ -39,14 +39,36 @@ TEST_F(Loading, ABarePlatformStillEntersAcpiMode) {
   EXPECT_THAT(bed.variables.all, IsEmpty());
 }
 
-TEST_F(Loading, WithoutTheSleepDispatcherNoHandlerStays) {
-  bed.smmProtocols.Remove(EFI_SMM_SX_DISPATCH2_PROTOCOL::Guid);
-  EXPECT_STATUS(Load(), EFI_NOT_FOUND);
-  Raise(PowerEvent::PowerButton);
-  Raise(PowerEvent::NewCentury);
-  EXPECT_THAT(pm.sleepTypes.Entries(), IsEmpty());
-  EXPECT_EQ(cmos[0x32], 0);
-  EXPECT_FALSE(bed.smm.HasSoftwareHandler(ResetSwSmi));
+TEST(PowerLoading, WithoutTheSleepDispatcherOrTheSmramMapNoHandlerStays) {
+  const struct {
+    const char* missing;
+    void (*remove)(test::TestBed& bed);
+    EFI_STATUS status;
+  } cases[] = {
+      {"sleep dispatcher",
+       [](test::TestBed& bed) { bed.smmProtocols.Remove(EFI_SMM_SX_DISPATCH2_PROTOCOL::Guid); },
+       EFI_NOT_FOUND},
+      // Without it no BAR could be checked against SMRAM.
+      {"SMRAM map",
+       [](test::TestBed& bed) {
+         bed.protocols.Find<EFI_SMM_ACCESS2_PROTOCOL>()->GetCapabilities =
+             [](const EFI_SMM_ACCESS2_PROTOCOL*, size_t*, EFI_SMRAM_DESCRIPTOR*)
+                 EFIAPI { return EFI_DEVICE_ERROR; };
+       },
+       EFI_DEVICE_ERROR},
+  };
+  for (const auto& [missing, remove, status] : cases) {
+    SCOPED_TRACE(missing);
+    test::TestBed bed;
+    PowerPlatform platform{bed};
+    remove(bed);
+    EXPECT_STATUS(platform.Load(), status);
+    platform.Raise(PowerEvent::PowerButton);
+    platform.Raise(PowerEvent::NewCentury);
+    EXPECT_THAT(platform.pm.sleepTypes.Entries(), IsEmpty());
+    EXPECT_EQ(platform.cmos[0x32], 0);
+    EXPECT_FALSE(bed.smm.HasSoftwareHandler(ResetSwSmi));
+  }
 }
 
 TEST(PowerLoading, Option121IsAnsweredOnlyWhenItIsReadAndIsNot2) {

@@ -60,6 +60,16 @@ TEST_F(TestBedTest, ReportsServicesCalledAtTheWrongTime) {
   EXPECT_THAT(ViolationsOf(stall), ElementsAre(HasSubstr("after exit-boot-services")));
 }
 
+TEST_F(TestBedTest, ReportsMemoryServicesInAnExitBootServicesNotification) {
+  static EFI_EVENT event;
+  EXPECT_OK(boot.CreateEventEx(
+      EVT_NOTIFY_SIGNAL, TPL_NOTIFY,
+      [](EFI_EVENT, void*) EFIAPI { (void)Bed().tables.boot.CloseEvent(event); }, nullptr,
+      &EFI_EVENT_GROUP_EXIT_BOOT_SERVICES, &event));
+  EXPECT_THAT(ViolationsOf([&] { bed.ExitBootServices(); }),
+              ElementsAre("CloseEvent is called from an exit-boot-services notification"));
+}
+
 TEST_F(TestBedTest, ReportsMisuseOfMemoryAndHardware) {
   EXPECT_THAT(ViolationsOf([] {
                 const LeakCheck check;
