@@ -83,8 +83,11 @@ EFI_STATUS LpcFlashEraseRange(const ParallelCommandBlock& part, uint64_t address
   // The part ignores the low address bits, and would erase what lies before an unaligned range.
   if (length == 0 || length % SectorSize != 0 || address % SectorSize != 0)
     return EFI_INVALID_PARAMETER;
+  // Blocks only where they start and end inside the range, for the same reason.
   const bool wholeBlocks = length % BlockSize == 0 && address % BlockSize == 0;
   const auto erase = wholeBlocks ? LpcFlashEraseBlock : LpcFlashEraseSector;
+  // A unit that does not erase ends the range with its error, so that no caller goes on to program
+  // over old data as if the range were blank.
   for (size_t done = 0; done < length; done += wholeBlocks ? BlockSize : SectorSize)
     TRY(erase(part, address + done));
   return EFI_SUCCESS;
