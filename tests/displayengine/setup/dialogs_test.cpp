@@ -43,6 +43,15 @@ class AnyDialog : public testing::TestWithParam<Backdrop>, public SetupBed {
   std::function<EFI_STATUS()> call_;
 };
 
+// A window that only notes what it is sent.
+LResult EFIAPI ProbeProcedure(Window* window, MessageId message, WParam, LParam) {
+  if (message == msg::HitTest)
+    return HitClient;
+  PointerTo<std::vector<MessageId>>(canvas::WindowManager().GetClassLongPtr(window, 0))
+      ->push_back(message);
+  return 0;
+}
+
 INSTANTIATE_TEST_SUITE_P(, AnyDialog, testing::Values(Backdrop::Page, Backdrop::Nothing),
                          [](const auto& test) {
                            return test.param == Backdrop::Page ? "OverAPage" : "Alone";
@@ -62,10 +71,25 @@ TEST_P(AnyDialog, AConfirmationAnswersWithItsButton) {
   Press({Tab, Tab, Tab, Enter});
   EXPECT_EQ(key.UnicodeChar, Enter);
 
-  // The right button stands for Escape, which counts only over a page.
+  // The right button stands for Escape, which counts only over a page. Its release is that and
+  // nothing more, so what lies under the pointer cannot act on it as well.
   Call(confirm);
+  std::vector<MessageId> seen;
+  WindowManagerProtocol& windows = canvas::WindowManager();
+  const WindowClass probe{.procedure = ProbeProcedure, .name = u"Probe", .classRecord = &seen};
+  ASSERT_TRUE(windows.RegisterClass(&probe));
+  const Rect dialog = Dialog()->ScreenRect();
+  ASSERT_NE(
+      windows.CreateWindowEx(0, u"Probe", u"", style::Visible | style::Child, 0, 0, dialog.Width(),
+                             dialog.Height(), Dialog()->GetWindow(), nullptr, nullptr, nullptr),
+      nullptr);
   Click({900, 500}, EFI_ABS_AltActive);
   EXPECT_EQ(result.has_value(), HasForm());
+  if (!HasForm())
+    Press({Enter});
+  ASSERT_EQ(Dialog(), nullptr) << "the probe has gone with the dialog";
+  EXPECT_THAT(seen, testing::Contains(msg::RightButtonDown));
+  EXPECT_THAT(seen, testing::Not(testing::Contains(msg::RightButtonUp)));
 }
 
 TEST_P(AnyDialog, AMenuAnswersWithItsLine) {

@@ -141,6 +141,39 @@ TEST_F(ImportTest, ATestOfAQuestionThatTheTargetCannotHaveNamesNone) {
                                    Opcode{EFI_IFR_EQ_ID_VAL_OP, 0}, Opcode{EFI_IFR_OR_OP, 0}));
 }
 
+// The hidden copy of a question that a condition tests can fail to be made, as any allocation
+// can. That costs the condition its operand, not the import: fault by fault, one leaves the import
+// on display without the hidden copy, and its test then names no question.
+TEST_F(ImportTest, AQuestionThatCannotBeHiddenInTheTargetCostsOnlyTheTestOfIt) {
+  driver.Publish(FormSetOf(driver, Target).With(Form(1).With(Import(Source, 1, 2, 50))));
+  std::optional<EFI_QUESTION_ID> tested;
+  pointer.onPoll = [&] {
+    const browser::Selection* selection = browser::Browser().currentSelection;
+    if (!engine.dialog && selection != nullptr && selection->formSet->guid == Target) {
+      const browser::StatementRecord* shown = nullptr;
+      bool hidden = false;
+      for (const auto& form : selection->formSet->forms) {
+        for (const auto& statement : form->statements) {
+          shown = statement->questionId == 50 ? statement.get() : shown;
+          hidden |= statement->origin.statement != nullptr &&
+                    statement->origin.statement->questionId == 1;
+        }
+      }
+      if (shown != nullptr && !hidden && !shown->conditions.empty())
+        tested = shown->conditions.back()->opcodes.front().questionId;
+    }
+    const DisplayEvent event =
+        MakeEvent(engine.dialog ? DISPLAY_EVENT_CLOSE_DIALOG : DISPLAY_EVENT_EXIT);
+    (void)Service().SendEvent(&Service(), &event);
+  };
+  for (size_t nth = 1; !tested; ++nth) {
+    bed.memory.FailAllocation(nth);
+    (void)SendForm({driver.hiiHandle});
+    ASSERT_NE(bed.memory.InjectedFailures(), 0u) << "no fault left the import on its own";
+  }
+  EXPECT_EQ(tested, EFI_QUESTION_ID{0});
+}
+
 TEST_F(ImportTest, ItsConditionFollowsAQuestionThatWasNotImported) {
   // The target's own question 1 must not be mistaken for that of the source.
   driver.block[0] = 1;
