@@ -126,22 +126,45 @@ consteval const PriorityRow& ListedRow(ToolCommand command, const char (&name)[L
   return ToolCommandPriorityList[0];
 }
 
+// The address of the one for a topic stands for the topic. It is writable so that the linker cannot
+// fold two into one.
+template <typename Topic>
+inline char TopicTag;
+
+// A built-in handler: a function that finds its topic in its entry, and the topic that it needs.
+struct HeldHandler {
+  ToolHandler function;
+  const char* topic;
+};
+
+// Calls an `EFI_STATUS ()` method of the topic that the entry holds.
+template <auto Method>
+size_t EFIAPI CallHeld(LIST_ENTRY*, ToolHandlerEntry* entry) {
+  auto& topic = *static_cast<detail::Owner<Method>*>(HeldHandlerEntry::Of(*entry).object);
+  return HandlerResultOf((topic.*Method)());
+}
+
+template <auto Method>
+inline constexpr HeldHandler Handler{&CallHeld<Method>, &TopicTag<detail::Owner<Method>>};
+
 struct ToolHandlerRow {
   template <size_t Length>
-  consteval ToolHandlerRow(ToolCommand command, const char (&name)[Length], ToolHandler handler)
+  consteval ToolHandlerRow(ToolCommand command, const char (&name)[Length], HeldHandler handler)
       : listed(&ListedRow(command, name)), handler(handler) {}
 
   const PriorityRow* listed;
-  ToolHandler handler;
+  HeldHandler handler;
 };
 
-// A handler that calls an `EFI_STATUS ()` method of an image state.
-template <auto Method>
-size_t EFIAPI Handler(LIST_ENTRY*, ToolHandlerEntry*) {
-  return HandlerResultOf((ImageState<detail::Owner<Method>>().*Method)());
-}
+// Registers each row at its list row's priority, and passes over those whose group is off. Every
+// row must call a method of `topic`, which lives as long as the chains.
+EFI_STATUS RegisterCommandTable(CommandChains& chains, std::span<const ToolHandlerRow> table,
+                                const char* topicTag, void* topic);
 
-// Registers each row at its list row's priority, and passes over those whose group is off.
-EFI_STATUS RegisterCommandTable(CommandChains& chains, std::span<const ToolHandlerRow> table);
+template <typename Topic>
+EFI_STATUS RegisterCommandTable(CommandChains& chains, std::span<const ToolHandlerRow> table,
+                                Topic& topic) {
+  return RegisterCommandTable(chains, table, &TopicTag<Topic>, &topic);
+}
 
 }  // namespace qyx::tool_interface
