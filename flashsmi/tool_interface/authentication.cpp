@@ -49,12 +49,11 @@ EFI_STATUS Authentication::Start() {
   TRY(endOfDxe_.Register<&Authentication::OnEndOfDxe>(EFI_SMM_END_OF_DXE_PROTOCOL::Guid));
   TRY(readyToBoot_.Register<&Authentication::OnReadyToBoot>(
       EDKII_SMM_READY_TO_BOOT_PROTOCOL::Guid));
-  return RegisterCommandTable(context_.chains, Table);
+  return RegisterCommandTable(context_.chains, Table, *this);
 }
 
-ToolStatus Authentication::Admit(ToolCommand command) const {
-  if (!context_.settings.groups.authentication || command == ToolCommand::AuthLock ||
-      command == ToolCommand::AuthUnlock)
+ToolStatus Authentication::Guard(ToolCommand command) const {
+  if (command == ToolCommand::AuthLock || command == ToolCommand::AuthUnlock)
     return ToolStatus::Success;
   if (!session_)
     return command == ToolCommand::GetAuthStatus ? ToolStatus::Success : ToolStatus::NotLocked;
@@ -66,7 +65,7 @@ ToolStatus Authentication::Admit(ToolCommand command) const {
   return ToolStatus::Success;
 }
 
-void Authentication::Conclude(ToolCommand command, ToolStatus status) {
+void Authentication::ConcludeSession(ToolCommand command, ToolStatus status) {
   // A tool that points outside its buffer is trusted no longer.
   if (status == ToolStatus::OutsideBuffer)
     session_.reset();

@@ -17,9 +17,15 @@ class Authentication : public CommandTopic {
   // The signature while the interface is unlocked.
   uint32_t ToolSessionToken() const { return session_ ? session_->token : ToolSignature; }
 
-  // Before and after each command.
-  ToolStatus Admit(ToolCommand command) const;
-  void Conclude(ToolCommand command, ToolStatus status);
+  // Before and after each command. Inline, so that a build without authentication and a call
+  // outside a session pay next to nothing for them.
+  ToolStatus Admit(ToolCommand command) const {
+    return context_.settings.groups.authentication ? Guard(command) : ToolStatus::Success;
+  }
+  void Conclude(ToolCommand command, ToolStatus status) {
+    if (session_)
+      ConcludeSession(command, status);
+  }
 
   EFI_STATUS GetAuthStatusInfo(uint32_t* authTypeMask, uint32_t* securityLevel) const;
 
@@ -28,6 +34,9 @@ class Authentication : public CommandTopic {
     uint32_t token;
     AuthType level;
   };
+
+  ToolStatus Guard(ToolCommand command) const;
+  void ConcludeSession(ToolCommand command, ToolStatus status);
 
   EFI_STATUS ReportStatus();
   EFI_STATUS Lock();

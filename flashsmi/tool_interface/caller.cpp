@@ -1,6 +1,7 @@
 #include "flashsmi/tool_interface/caller.h"
 
 #include <bit>
+#include <utility>
 
 #include "platform/runtime/protocol.h"
 
@@ -8,18 +9,28 @@ namespace qyx::tool_interface {
 
 EFI_STATUS Caller::Start() {
   protocol_ = TRY(LocateProtocol<EFI_SMM_CPU_PROTOCOL>());
+  smm_ = &SmmServices();
   return EFI_SUCCESS;
 }
 
+// The save state is reached through the protocol itself, without `SaveState`'s results: each call
+// serves a tool call, which makes few other steps.
 bool Caller::Find(uint32_t token) {
-  for (size_t cpu = 0; cpu < SmmServices().NumberOfCpus; ++cpu) {
-    const auto ebx = SaveState{*protocol_, cpu}.Read(Ebx.name);
-    if (ebx && (*ebx == ToolSignature || *ebx == token)) {
+  const size_t cpus = smm_->NumberOfCpus;
+  for (size_t cpu = 0; cpu < cpus; ++cpu) {
+    uint32_t ebx = 0;
+    if (Failed(protocol_->ReadSaveState(protocol_, sizeof ebx, Ebx.name, cpu, &ebx)))
+      continue;
+    if (ebx == ToolSignature || ebx == token) {
       cpu_ = cpu;
       isServing_ = true;
       changed_ = 0;
-      read_ = BitOf(Ebx.name);
-      values_[Ebx.name - Eax.name] = *ebx;
+      values_[Ebx.name - Eax.name] = ebx;
+      // What cannot be read reads as 0.
+      if (Failed(
+              protocol_->ReadSaveState(protocol_, sizeof values_[0], Eax.name, cpu, &values_[0])))
+        values_[0] = 0;
+      read_ = 0b11;  // EAX and EBX.
       return true;
     }
   }
@@ -28,10 +39,13 @@ bool Caller::Find(uint32_t token) {
 
 void Caller::Answer() {
   isServing_ = false;
-  for (; changed_ != 0; changed_ &= changed_ - 1) {
-    const unsigned index = std::countr_zero(changed_);
+  read_ = 0;
+  for (uint8_t changed = std::exchange(changed_, 0); changed != 0; changed &= changed - 1) {
+    const unsigned index = std::countr_zero(changed);
     // A save state that refuses the write could not take the news of that either.
-    (void)Registers().Write(EFI_SMM_SAVE_STATE_REGISTER(Eax.name + index), values_[index]);
+    (void)protocol_->WriteSaveState(protocol_, sizeof values_[index],
+                                    EFI_SMM_SAVE_STATE_REGISTER(Eax.name + index), cpu_,
+                                    &values_[index]);
   }
 }
 
@@ -40,19 +54,19 @@ uint8_t Caller::BitOf(EFI_SMM_SAVE_STATE_REGISTER name) const {
   return isServing_ && index < values_.size() ? uint8_t(1u << index) : 0;
 }
 
-uint32_t Caller::Get(const CpuRegister& part) {
-  const uint8_t bit = BitOf(part.name);
-  if (bit == 0)
-    return part.bits.Get(Registers().Read(part.name).ValueOr(0));
-  uint32_t& value = values_[std::countr_zero(bit)];
-  if ((read_ & bit) == 0) {
-    value = Registers().Read(part.name).ValueOr(0);
+uint32_t Caller::Fetch(const CpuRegister& part) {
+  uint32_t value = 0;
+  // What cannot be read reads as 0.
+  if (Failed(protocol_->ReadSaveState(protocol_, sizeof value, part.name, cpu_, &value)))
+    value = 0;
+  if (const uint8_t bit = BitOf(part.name)) {
+    values_[std::countr_zero(bit)] = value;
     read_ |= bit;
   }
   return part.bits.Get(value);
 }
 
-void Caller::Set(const CpuRegister& part, uint64_t value) {
+void Caller::Store(const CpuRegister& part, uint64_t value) {
   const uint32_t whole = part.bits.With(part.bits.width < 32 ? Get({part.name}) : 0u, value);
   if (const uint8_t bit = BitOf(part.name)) {
     values_[std::countr_zero(bit)] = whole;
@@ -71,10 +85,6 @@ EFI_STATUS Caller::Write(EFI_SMM_SAVE_STATE_REGISTER name, uint32_t value) {
     changed_ &= ~bit;
   }
   return EFI_SUCCESS;
-}
-
-void Caller::SetToolStatus(ToolStatus status) {
-  Set(Eax, Al.bits.With(Get(Eax), 0) | std::to_underlying(status));
 }
 
 }  // namespace qyx::tool_interface

@@ -36,30 +36,56 @@ class Caller {
   EFI_STATUS Start();
 
   // Looks for the first processor whose EBX holds the signature or `token`, and serves it until
-  // `Answer`. The SMI may be handled on another processor than the one that raised it.
+  // `Answer`. The SMI may be handled on another processor than the one that raised it. Its EAX is
+  // read at once: every call needs it, for the command or for the status.
   bool Find(uint32_t token);
   // Writes back the registers that the call changed.
   void Answer();
 
-  uint32_t Get(const CpuRegister& part);
-  void Set(const CpuRegister& part, uint64_t value);
+  // Inline, because a command gets and sets a few registers, and each would otherwise cost a call
+  // to find what is already at hand.
+  [[gnu::always_inline]] uint32_t Get(const CpuRegister& part) {
+    const uint32_t index = part.name - Eax.name;
+    if (index < values_.size() && (read_ >> index & 1) != 0)
+      return part.bits.Get(values_[index]);
+    return Fetch(part);
+  }
+
+  [[gnu::always_inline]] void Set(const CpuRegister& part, uint64_t value) {
+    const uint32_t index = part.name - Eax.name;
+    // A whole register replaces what it held, so that need not be read first.
+    if (part.bits.width == 32 && isServing_ && index < values_.size()) {
+      values_[index] = static_cast<uint32_t>(value);
+      read_ |= uint8_t(1u << index);
+      changed_ |= uint8_t(1u << index);
+      return;
+    }
+    Store(part, value);
+  }
 
   // For other drivers, who learn whether the save state took the value.
   EFI_STATUS Write(EFI_SMM_SAVE_STATE_REGISTER name, uint32_t value);
 
   // AH keeps its bits, so a later status replaces only AL.
-  void SetToolStatus(ToolStatus status);
+  [[gnu::always_inline]] void SetToolStatus(ToolStatus status) {
+    Set(Eax, Al.bits.With(Get(Eax), 0) | std::to_underlying(status));
+  }
 
  private:
   SaveState Registers() const { return {*protocol_, cpu_}; }
   // The bit of a register that is kept; 0 for one that is not, or outside a call.
   uint8_t BitOf(EFI_SMM_SAVE_STATE_REGISTER name) const;
+  // A register that is not at hand yet, or a part of one.
+  uint32_t Fetch(const CpuRegister& part);
+  void Store(const CpuRegister& part, uint64_t value);
 
   const EFI_SMM_CPU_PROTOCOL* protocol_ = nullptr;
+  const EFI_SMM_SYSTEM_TABLE2* smm_ = nullptr;  // For the number of processors.
   size_t cpu_ = 0;
   bool isServing_ = false;
   // RAX, RBX, RCX, RDX, and after two that tools do not use, RSI and RDI.
   std::array<uint32_t, 8> values_{};
+  // Bits by the index in `values_`. Both are 0 outside a call.
   uint8_t read_ = 0;
   uint8_t changed_ = 0;
 };

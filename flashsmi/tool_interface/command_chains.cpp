@@ -1,7 +1,5 @@
 #include "flashsmi/tool_interface/command_chains.h"
 
-#include "platform/runtime/list.h"
-
 namespace qyx::tool_interface {
 namespace {
 
@@ -42,7 +40,7 @@ CommandChains::ToolCommandRecord::ToolCommandRecord() { InitializeList(chain); }
 
 CommandChains::ToolCommandRecord::~ToolCommandRecord() { Remove(0, UINT8_MAX); }
 
-EFI_STATUS CommandChains::ToolCommandRecord::Insert(Owned<ToolHandlerEntry> entry) {
+EFI_STATUS CommandChains::ToolCommandRecord::Insert(Owned<HeldHandlerEntry> entry) {
   LIST_ENTRY* before = &chain;
   for (ToolHandlerEntry& other : EntriesOf(chain)) {
     if (other.priority == entry->priority)
@@ -64,13 +62,16 @@ void CommandChains::ToolCommandRecord::Remove(uint8_t low, uint8_t high) {
 }
 
 EFI_STATUS CommandChains::RegisterCommand(ToolCommand command, ToolHandler handler,
-                                          uint8_t priority) {
+                                          uint8_t priority, void* object) {
   if (!IsCommandEnabled(groups_, command))
     return EFI_UNSUPPORTED;
   if (handler == nullptr)
     return EFI_INVALID_PARAMETER;
-  auto entry = TRY(Make<ToolHandlerEntry>(ToolHandlerEntry{
-      .signature = ToolHandlerEntry::ExpectedSignature, .handler = handler, .priority = priority}));
+  auto entry = TRY(Make<HeldHandlerEntry>());
+  entry->signature = ToolHandlerEntry::ExpectedSignature;
+  entry->handler = handler;
+  entry->priority = priority;
+  entry->object = object;
   auto& record = records_[std::to_underlying(command)];
   if (record == nullptr)
     record = TRY(Make<ToolCommandRecord>());
@@ -88,34 +89,6 @@ EFI_STATUS CommandChains::UnregisterCommand(ToolCommand command, uint8_t low, ui
     record.reset();
   ++generation_;
   return EFI_SUCCESS;
-}
-
-std::optional<CommandChains::Link> CommandChains::First(Chain chain, int low, int high) const {
-  if (chain == nullptr)
-    return std::nullopt;
-  for (ToolHandlerEntry& entry : EntriesOf(chain->chain)) {
-    if (entry.priority < low)
-      break;
-    if (entry.priority <= high)
-      return LinkTo(chain->chain, entry);
-  }
-  return std::nullopt;
-}
-
-std::optional<CommandChains::Link> CommandChains::Next(ToolCommand command, const Link& link,
-                                                       int low) const {
-  // Otherwise the entry may be gone.
-  if (link.generation != generation_)
-    return First(Find(command), low, link.priority - 1);
-  LIST_ENTRY* next = link.entry->link.ForwardLink;
-  if (next == link.chain)
-    return std::nullopt;
-  ToolHandlerEntry& entry = RecordOf(*next, &ToolHandlerEntry::link);
-  return entry.priority >= low ? std::optional{LinkTo(*link.chain, entry)} : std::nullopt;
-}
-
-CommandChains::Link CommandChains::LinkTo(LIST_ENTRY& chain, ToolHandlerEntry& entry) const {
-  return {&chain, &entry, entry.priority, generation_};
 }
 
 }  // namespace qyx::tool_interface

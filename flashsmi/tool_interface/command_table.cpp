@@ -1,108 +1,16 @@
 #include "flashsmi/tool_interface/command_table.h"
 
 namespace qyx::tool_interface {
-namespace {
 
-using enum ToolCommand;
-
-struct PriorityRow {
-  ToolCommand command;
-  HandlerName name;
-  uint8_t priority;
-};
-
-// Every chain in the order in which it runs. A vacant row keeps a place for a platform's handler.
-constexpr PriorityRow ToolCommandPriorityList[] = {
-    {ReadVariable, "S00Kn_VatsRead00000", 0x80},
-    {WriteVariable, "S01Kn_VatsWrite0000", 0x80},
-    {GetNextVariable, "S05Kn_VatsGetNext00", 0x80},
-    {GetVersion, "S10Cs_GetPermission", 0xE0},
-    {GetVersion, "S10OemGetPermission", 0xC0},
-    {GetVersion, "S10OemGetAcStatus00", 0xBB},
-    {GetVersion, "S10OemBatterylife00", 0xB6},
-    {GetVersion, "S10Kn_GetVersion000", 0x80},
-    {GetVersion, "S10Kn_InitOemHelp00", 0x7F},
-    {GetVersion, "S10Kn_GetVendorID00", 0x7E},
-    {GetVersion, "S10Kn_GetBatteryLow", 0x7D},
-    {GetPlatformInfo, "S11Kn_GetModelName0", 0x80},
-    {GetPlatformInfo, "S11Kn_GModelVersion", 0x7F},
-    {GetPlatformInfo, "S11OemFbtsApCheck00", 0x40},
-    {GetPlatformInfo, "S11Kn_UpExtPlatform", 0x20},
-    {GetRomMaps, "S12Kn_ProtectRomMap", 0x80},
-    {GetRomMaps, "S12Kn_PrivateRomMap", 0x7F},
-    {GetRomMaps, "S12Cs_PlatformRomMp", 0x40},
-    {GetRomMaps, "S12OemPlatformRomMp", 0x20},
-    {GetFlashPartInfo, "S13Kn_FlashPartInfo", 0x80},
-    {ReadFlash, "S14Cs_DoBeforeRead0", 0xE0},
-    {ReadFlash, "S14Kn_FbtsReadProce", 0x80},
-    {ReadFlash, "S14Cs_DoAfterRead00", 0x20},
-    {WriteFlash, "S15Cs_DoBeforeWrite", 0xE0},
-    {WriteFlash, "S15Kn_FbtsWriteProc", 0x80},
-    {WriteFlash, "S15Cs_DoAfterWrite0", 0x40},
-    {Finish, "S16Cs_CApTerminalte", 0xE0},
-    {Finish, "S16Cs_CNormalFlash0", 0xDF},
-    {Finish, "S16Cs_CPartialFlash", 0xDE},
-    {Finish, "S16Kn_PurifyVariabl", 0x80},
-    {Finish, "S16Cs_FbtsComplete0", 0x20},
-    {Finish, "S16Cs_FbtsReboot000", 0x1F},
-    {Finish, "S16Cs_FbtsShutDown0", 0x1E},
-    {Finish, "S16Cs_FbtsDoNothing", 0x1D},
-    {GetPlatformTable, "S17Cs_GetPlatformTb", 0x80},  // Vacant.
-    {SkipMicrocodeCheck, "S1BKn_SkipMcCheck00", 0x80},
-    {GetAtpInfo, "S1CCs_GetATpInfo000", 0x80},  // Vacant.
-    {GetWholeBiosRomMap, "S1EKn_WholeBiosRomp", 0x80},
-    {GetWholeBiosRomMap, "S1ECs_WholeBiosRomp", 0x60},  // Vacant.
-    {GetWholeBiosRomMap, "S1EOemWholeBiosRomp", 0x40},
-    {BootBlockHook, "S1FKn_ApHookforBios", 0x80},
-    {BootBlockHook, "S1FCs_ApHookForBios", 0x40},  // Vacant.
-    {BootBlockHook, "S1FK07ApHookForBios", 0x20},  // Vacant.
-    {WriteEc, "S20OemDoBeforeWrite", 0xE0},
-    {WriteEc, "S20OemEcIdleTrue000", 0xC0},
-    {WriteEc, "S20OemFetsWrite0000", 0x80},
-    {WriteEc, "S20OemEcIdleFalse00", 0x40},
-    {WriteEc, "S20OemDoAfterWrite0", 0x20},
-    {WriteEc, "S20Cs_ShutdownMode0", 0x1B},
-    {GetEcPartInfo, "S21OemGetEcPartInfo", 0x80},
-    {QueryExtData, "S41Kn_CommuSaveRegs", 0xFF},
-    {QueryExtData, "S41K07T04CustMultLg", 0xE2},  // Vacant.
-    {QueryExtData, "S41Cs_ExtDataCommun", 0xE0},
-    {QueryExtData, "S41OemT01Vbios00000", 0xC0},
-    {QueryExtData, "S41OemT54LogoUpdate", 0xBB},
-    {QueryExtData, "S41OemT55CheckSignB", 0xB6},
-    {QueryExtData, "S41OemReservedFun00", 0xB1},
-    {QueryExtData, "S41Kn_ExtDataCommun", 0x80},
-    {WriteExtData, "S42K07T04WrCustomLg", 0xE2},  // Vacant.
-    {WriteExtData, "S42Cs_ExtDataWrite0", 0xE0},
-    {WriteExtData, "S42Cs_DShutdownMode", 0x20},
-    {ReadExtData, "S47Cs_ExtDataRead00", 0xE0},
-    {SecureFlash, "S48Kn_CpSecureFlash", 0x80},
-    {CommonData, "S49Kn_ComDataCommun", 0x80},
-    {ReadCommonData, "S4BKn_ComDataRead00", 0x80},
-    {CheckImage, "S4DCs_ImageCheck000", 0xC0},  // Vacant.
-    {GetAuthStatus, "S80Kn_AuthStatus000", 0x80},
-    {AuthLock, "S81Kn_AuthLock00000", 0x80},
-    {AuthUnlock, "S82Kn_AuthUnlock000", 0x80},
-    {GetBuffers, "S83Kn_GetCmdBuf0000", 0x80},
-    {GetBuffers, "S83Kn_GetImageBuf00", 0x79},
-    {Authenticate, "S84Kn_Auth000000000", 0x80},
-};
-
-std::optional<uint8_t> PriorityOf(const ToolHandlerRow& handler) {
-  for (const PriorityRow& row : ToolCommandPriorityList) {
-    if (row.command == handler.command && AsciiView{row.name} == handler.name)
-      return row.priority;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-EFI_STATUS RegisterCommandTable(CommandChains& chains, std::span<const ToolHandlerRow> table) {
+EFI_STATUS RegisterCommandTable(CommandChains& chains, std::span<const ToolHandlerRow> table,
+                                const char* topicTag, void* topic) {
   for (const ToolHandlerRow& row : table) {
-    const auto priority = PriorityOf(row);
-    if (!priority)
-      continue;
-    const EFI_STATUS status = chains.RegisterCommand(row.command, row.handler, *priority);
+    // A method of another topic would be called on the wrong object.
+    if (row.handler.topic != topicTag)
+      return EFI_INVALID_PARAMETER;
+    const PriorityRow& listed = *row.listed;
+    const EFI_STATUS status =
+        chains.RegisterCommand(listed.command, row.handler.function, listed.priority, topic);
     // A chain that lacks a link would skip a check or a step, and still report success.
     if (Failed(status) && status != EFI_UNSUPPORTED)
       return status;

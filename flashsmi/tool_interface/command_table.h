@@ -1,5 +1,6 @@
 // How the built-in handlers get into their chains. Each topic has a table of named handlers, and
-// one list gives every name its priority.
+// one list gives every name its priority. A table row names its list row at compile time, so a name
+// that is misspelt in either place stops the build instead of leaving a command unanswered.
 #pragma once
 
 #include <span>
@@ -13,19 +14,157 @@ namespace qyx::tool_interface {
 // "S", the command in hexadecimal, the owner ("Kn" this driver, "Cs" the chipset, "Oem"), a title.
 using HandlerName = char[20];
 
-struct ToolHandlerRow {
+struct PriorityRow {
   ToolCommand command;
   HandlerName name;
-  ToolHandler handler;
+  uint8_t priority;
+  bool vacant = false;
 };
 
-// A handler that calls an `EFI_STATUS ()` method of an image state.
-template <auto Method>
-size_t EFIAPI Handler(LIST_ENTRY*, ToolHandlerEntry*) {
-  return HandlerResultOf((ImageState<detail::Owner<Method>>().*Method)());
+inline constexpr bool Vacant = true;
+
+namespace priorities {
+
+using enum ToolCommand;
+
+// Every chain in the order in which it runs. A vacant row keeps a place for a platform's handler:
+// none of this driver's tables has a row of its name, and a platform's table may.
+inline constexpr PriorityRow ToolCommandPriorityList[] = {
+    {ReadVariable, "S00Kn_VatsRead00000", 0x80},
+    {WriteVariable, "S01Kn_VatsWrite0000", 0x80},
+    {GetNextVariable, "S05Kn_VatsGetNext00", 0x80},
+    {GetVersion, "S10Cs_GetPermission", 0xE0},
+    {GetVersion, "S10OemGetPermission", 0xC0},
+    {GetVersion, "S10OemGetAcStatus00", 0xBB},
+    {GetVersion, "S10OemBatterylife00", 0xB6},
+    {GetVersion, "S10Kn_GetVersion000", 0x80},
+    {GetVersion, "S10Kn_InitOemHelp00", 0x7F},
+    {GetVersion, "S10Kn_GetVendorID00", 0x7E},
+    {GetVersion, "S10Kn_GetBatteryLow", 0x7D},
+    {GetPlatformInfo, "S11Kn_GetModelName0", 0x80},
+    {GetPlatformInfo, "S11Kn_GModelVersion", 0x7F},
+    {GetPlatformInfo, "S11OemFbtsApCheck00", 0x40},
+    {GetPlatformInfo, "S11Kn_UpExtPlatform", 0x20},
+    {GetRomMaps, "S12Kn_ProtectRomMap", 0x80},
+    {GetRomMaps, "S12Kn_PrivateRomMap", 0x7F},
+    {GetRomMaps, "S12Cs_PlatformRomMp", 0x40},
+    {GetRomMaps, "S12OemPlatformRomMp", 0x20},
+    {GetFlashPartInfo, "S13Kn_FlashPartInfo", 0x80},
+    {ReadFlash, "S14Cs_DoBeforeRead0", 0xE0},
+    {ReadFlash, "S14Kn_FbtsReadProce", 0x80},
+    {ReadFlash, "S14Cs_DoAfterRead00", 0x20},
+    {WriteFlash, "S15Cs_DoBeforeWrite", 0xE0},
+    {WriteFlash, "S15Kn_FbtsWriteProc", 0x80},
+    {WriteFlash, "S15Cs_DoAfterWrite0", 0x40},
+    {Finish, "S16Cs_CApTerminalte", 0xE0},
+    {Finish, "S16Cs_CNormalFlash0", 0xDF},
+    {Finish, "S16Cs_CPartialFlash", 0xDE},
+    {Finish, "S16Kn_PurifyVariabl", 0x80},
+    {Finish, "S16Cs_FbtsComplete0", 0x20},
+    {Finish, "S16Cs_FbtsReboot000", 0x1F},
+    {Finish, "S16Cs_FbtsShutDown0", 0x1E},
+    {Finish, "S16Cs_FbtsDoNothing", 0x1D},
+    {GetPlatformTable, "S17Cs_GetPlatformTb", 0x80, Vacant},
+    {SkipMicrocodeCheck, "S1BKn_SkipMcCheck00", 0x80},
+    {GetAtpInfo, "S1CCs_GetATpInfo000", 0x80, Vacant},
+    {GetWholeBiosRomMap, "S1EKn_WholeBiosRomp", 0x80},
+    {GetWholeBiosRomMap, "S1ECs_WholeBiosRomp", 0x60, Vacant},
+    {GetWholeBiosRomMap, "S1EOemWholeBiosRomp", 0x40},
+    {BootBlockHook, "S1FKn_ApHookforBios", 0x80},
+    {BootBlockHook, "S1FCs_ApHookForBios", 0x40, Vacant},
+    {BootBlockHook, "S1FK07ApHookForBios", 0x20, Vacant},
+    {WriteEc, "S20OemDoBeforeWrite", 0xE0},
+    {WriteEc, "S20OemEcIdleTrue000", 0xC0},
+    {WriteEc, "S20OemFetsWrite0000", 0x80},
+    {WriteEc, "S20OemEcIdleFalse00", 0x40},
+    {WriteEc, "S20OemDoAfterWrite0", 0x20},
+    {WriteEc, "S20Cs_ShutdownMode0", 0x1B},
+    {GetEcPartInfo, "S21OemGetEcPartInfo", 0x80},
+    {QueryExtData, "S41Kn_CommuSaveRegs", 0xFF},
+    {QueryExtData, "S41K07T04CustMultLg", 0xE2, Vacant},
+    {QueryExtData, "S41Cs_ExtDataCommun", 0xE0},
+    {QueryExtData, "S41OemT01Vbios00000", 0xC0},
+    {QueryExtData, "S41OemT54LogoUpdate", 0xBB},
+    {QueryExtData, "S41OemT55CheckSignB", 0xB6},
+    {QueryExtData, "S41OemReservedFun00", 0xB1},
+    {QueryExtData, "S41Kn_ExtDataCommun", 0x80},
+    {WriteExtData, "S42K07T04WrCustomLg", 0xE2, Vacant},
+    {WriteExtData, "S42Cs_ExtDataWrite0", 0xE0},
+    {WriteExtData, "S42Cs_DShutdownMode", 0x20},
+    {ReadExtData, "S47Cs_ExtDataRead00", 0xE0},
+    {SecureFlash, "S48Kn_CpSecureFlash", 0x80},
+    {CommonData, "S49Kn_ComDataCommun", 0x80},
+    {ReadCommonData, "S4BKn_ComDataRead00", 0x80},
+    {CheckImage, "S4DCs_ImageCheck000", 0xC0, Vacant},
+    {GetAuthStatus, "S80Kn_AuthStatus000", 0x80},
+    {AuthLock, "S81Kn_AuthLock00000", 0x80},
+    {AuthUnlock, "S82Kn_AuthUnlock000", 0x80},
+    {GetBuffers, "S83Kn_GetCmdBuf0000", 0x80},
+    {GetBuffers, "S83Kn_GetImageBuf00", 0x79},
+    {Authenticate, "S84Kn_Auth000000000", 0x80},
+};
+}  // namespace priorities
+
+using priorities::ToolCommandPriorityList;
+
+// Never defined: a table row whose command and name the list lacks calls it at compile time, and
+// the compiler names it in its error.
+void HandlerNameMissingFromToolCommandPriorityList();
+
+template <size_t Length>
+consteval const PriorityRow& ListedRow(ToolCommand command, const char (&name)[Length]) {
+  for (const PriorityRow& row : ToolCommandPriorityList) {
+    if (row.command != command || Length != sizeof(row.name))
+      continue;
+    bool same = true;
+    for (size_t i = 0; i < Length; ++i)
+      same = same && row.name[i] == name[i];
+    if (same)
+      return row;
+  }
+  HandlerNameMissingFromToolCommandPriorityList();
+  return ToolCommandPriorityList[0];
 }
 
-// Passes over the rows that the priority list lacks, and those whose group is off.
-EFI_STATUS RegisterCommandTable(CommandChains& chains, std::span<const ToolHandlerRow> table);
+// The address of the one for a topic stands for the topic. It is writable so that the linker cannot
+// fold two into one.
+template <typename Topic>
+inline char TopicTag;
+
+// A built-in handler: a function that finds its topic in its entry, and the topic that it needs.
+struct HeldHandler {
+  ToolHandler function;
+  const char* topic;
+};
+
+// Calls an `EFI_STATUS ()` method of the topic that the entry holds.
+template <auto Method>
+size_t EFIAPI CallHeld(LIST_ENTRY*, ToolHandlerEntry* entry) {
+  auto& topic = *static_cast<detail::Owner<Method>*>(HeldHandlerEntry::Of(*entry).object);
+  return HandlerResultOf((topic.*Method)());
+}
+
+template <auto Method>
+inline constexpr HeldHandler Handler{&CallHeld<Method>, &TopicTag<detail::Owner<Method>>};
+
+struct ToolHandlerRow {
+  template <size_t Length>
+  consteval ToolHandlerRow(ToolCommand command, const char (&name)[Length], HeldHandler handler)
+      : listed(&ListedRow(command, name)), handler(handler) {}
+
+  const PriorityRow* listed;
+  HeldHandler handler;
+};
+
+// Registers each row at its list row's priority, and passes over those whose group is off. Every
+// row must call a method of `topic`, which lives as long as the chains.
+EFI_STATUS RegisterCommandTable(CommandChains& chains, std::span<const ToolHandlerRow> table,
+                                const char* topicTag, void* topic);
+
+template <typename Topic>
+EFI_STATUS RegisterCommandTable(CommandChains& chains, std::span<const ToolHandlerRow> table,
+                                Topic& topic) {
+  return RegisterCommandTable(chains, table, &TopicTag<Topic>, &topic);
+}
 
 }  // namespace qyx::tool_interface

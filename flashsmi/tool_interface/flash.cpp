@@ -22,9 +22,8 @@ void Flash::Start() {
   secondComponentSize_ = SmallestComponent << SecondDensity.Get(*densities);
 }
 
-Result<FlashAccessProtocol*> Flash::Protocol() {
-  if (protocol_ == nullptr)
-    protocol_ = TRY(LocateProtocol<FlashAccessProtocol>());
+Result<FlashAccessProtocol*> Flash::Locate() {
+  protocol_ = TRY(LocateProtocol<FlashAccessProtocol>());
   return protocol_;
 }
 

@@ -15,7 +15,10 @@ class Flash {
   // Reads the descriptor once, because the operating system can move the controller's registers.
   void Start();
 
-  Result<FlashAccessProtocol*> Protocol();
+  // Every call asks for it first.
+  Result<FlashAccessProtocol*> Protocol() {
+    return protocol_ != nullptr ? Result<FlashAccessProtocol*>{protocol_} : Locate();
+  }
 
   // All components together. They end at 4 GB.
   AddressRange Range() const;
@@ -34,6 +37,8 @@ class Flash {
   void DisableAccess();
 
  private:
+  Result<FlashAccessProtocol*> Locate();
+
   FlashAccessProtocol* protocol_ = nullptr;
   uint64_t size_ = 0;
   uint32_t secondComponentSize_ = 0;

@@ -37,9 +37,9 @@ EFI_STATUS ToolInterface::Start() {
   context_.smram = TRY(SmramMap::Load());
   TRY(context_.caller.Start());
   context_.flash.Start();
-  TRY(StartCommands());
-  // After the commands, so that every call finds its state at once.
+  // Before the commands, so that the finish preparation can find the marker once.
   TRY(UpdateMarkerLibConstructor());
+  TRY(StartCommands());
 
   if (settings.refuseAfterExitBootServices) {
     TRY(exitBootServices_.Register<&ToolInterface::OnExitBootServices>(
@@ -90,10 +90,10 @@ EFI_STATUS ToolInterface::ToolSmiDispatcher() {
   return chain != nullptr ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 
-// Both services may be installed after this driver.
-bool ToolInterface::IsServing() {
+bool ToolInterface::FindServices() {
   hasVariableService_ = hasVariableService_ || Succeeded(VariableServices());
-  return !refusesCalls_ && hasVariableService_ && Succeeded(context_.flash.Protocol());
+  hasServices_ = hasVariableService_ && Succeeded(context_.flash.Protocol());
+  return hasServices_;
 }
 
 ToolStatus ToolInterface::Serve(ToolCommand command, CommandChains::Chain chain) {
@@ -107,14 +107,15 @@ size_t ToolInterface::Run(ToolCommand command, CommandChains::Chain chain, uint8
     return HandlerResultOf(EFI_NOT_FOUND);
 
   const CommandChains& chains = context_.chains;
-  for (auto link = chains.First(chain, low, high); link;) {
-    if (const size_t result = link->entry->handler(link->chain, link->entry);
+  CommandChains::Link link;
+  for (bool found = chains.First(chain, low, high, link); found;) {
+    if (const size_t result = link.entry->handler(link.chain, link.entry);
         result != ToolChainContinue)
       return result == ToolChainDone ? 0 : result;
 
-    link = chains.Next(command, *link, low);
+    found = chains.Next(command, link, low);
     // Each handler is to find the query, but the tool is to find the last handler's reply.
-    if (link && command == ToolCommand::QueryExtData) {
+    if (found && command == ToolCommand::QueryExtData) {
       if (const EFI_STATUS status = RestoreExtDataInput(); Failed(status))
         return HandlerResultOf(status);
     }

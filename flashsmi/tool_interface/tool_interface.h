@@ -19,9 +19,13 @@ class ToolInterface : public ToolSmiProtocol {
   EFI_STATUS StartCommands();
 
   EFI_STATUS ToolSmiDispatcher();
-  bool IsServing();
-  ToolStatus Serve(ToolCommand command, CommandChains::Chain chain);
-  size_t Run(ToolCommand command, CommandChains::Chain chain, uint8_t low, uint8_t high);
+  // Both services may be installed after this driver, and stay once they are there.
+  bool IsServing() { return !refusesCalls_ && (hasServices_ || FindServices()); }
+  bool FindServices();
+  [[gnu::always_inline]] ToolStatus Serve(ToolCommand command, CommandChains::Chain chain);
+  // Inline in both of its callers, because every call runs a chain.
+  [[gnu::always_inline]] size_t Run(ToolCommand command, CommandChains::Chain chain, uint8_t low,
+                                    uint8_t high);
   void OnExitBootServices() { refusesCalls_ = true; }
 
   // The members of the protocol.
@@ -45,6 +49,7 @@ class ToolInterface : public ToolSmiProtocol {
   SoftwareSmi smi_;
   SmmProtocolNotify exitBootServices_;
   bool hasVariableService_ = false;
+  bool hasServices_ = false;  // Both the variable service and the flash.
   bool refusesCalls_ = false;
 };
 

@@ -74,8 +74,13 @@ bool IsDevFwCapsuleUpdateSet() {
 EFI_STATUS UpdateMarkerLibConstructor() { return StartOnce<UpdateMarkerLibrary>(); }
 
 bool IsUpdateMarkerSet() {
+  const auto address = FindUpdateMarker();
+  return address && IsUpdateMarkerSetAt(*address);
+}
+
+std::optional<uint64_t> FindUpdateMarker() {
   const auto& library = ImageState<UpdateMarkerLibrary>();
-  return library.HasRegion() && ReadMmioRecord<EFI_GUID>(library.region.base) == UpdateMarker;
+  return library.HasRegion() ? std::optional{library.region.base} : std::nullopt;
 }
 
 EFI_STATUS WriteUpdateMarker(bool set) {

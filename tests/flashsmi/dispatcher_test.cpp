@@ -1,4 +1,5 @@
 // The dispatcher, its protocol and the authentication over it.
+#include "flashsmi/tool_interface/command_table.h"
 #include "library/waypoint/waypoint.h"
 #include "tests/flashsmi/tool_fixture.h"
 
@@ -41,6 +42,20 @@ TEST_F(Dispatcher, RunsAChainByPriorityUntilAHandlerEndsIt) {
     EXPECT_STATUS(tool->UnregisterCommand(Free, 0, 0xFF), EFI_NOT_FOUND);
   });
   EXPECT_EQ(Call(Free), 0xB0EF);
+}
+
+// Every handler of the priority list is in its chain at its place, so none was left out of its
+// topic's table, and every vacant place is free for a platform's handler.
+TEST_F(Dispatcher, FillsEveryListedPlaceAndLeavesTheVacantOnesFree) {
+  settings.groups.authentication = true;
+  Load();
+  bed.RunInSmi([&] {
+    for (const tool_interface::PriorityRow& row : tool_interface::ToolCommandPriorityList) {
+      SCOPED_TRACE(row.name);
+      EXPECT_STATUS(tool->RegisterCommand(row.command, Marker<0>, row.priority),
+                    row.vacant ? EFI_SUCCESS : EFI_ALREADY_STARTED);
+    }
+  });
 }
 
 // Counts the calls into the save state, each of which costs more than most commands.

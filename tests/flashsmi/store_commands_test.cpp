@@ -86,6 +86,8 @@ TEST_F(Finishing, ReportsEveryFailureOfThePurifyInPlaceOfResetting) {
 TEST_F(Finishing, ObeysTheLockBoxAndTheUpdateMarker) {
   Load();
   uint8_t& box = StandIn<board::LockBox>().value;
+  // A marker that is missing at one command is looked for again at the next.
+  EXPECT_EQ(Call(Command::GetBuffers), 0x8300);
   LoadFlash(layout::UpdateMarker.base, BlobOf(UpdateMarker));
   box = 1;
   EXPECT_EQ(Finish(FinishMode::Partial, 2), 0x1600);

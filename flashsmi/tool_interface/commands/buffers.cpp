@@ -14,7 +14,7 @@ class BufferCommand : public CommandTopic {
         {GetBuffers, "S83Kn_GetCmdBuf0000", Handler<&BufferCommand::ReportCommandBuffer>},
         {GetBuffers, "S83Kn_GetImageBuf00", Handler<&BufferCommand::ReportImageBuffer>},
     };
-    return RegisterCommandTable(context_.chains, Table);
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
  private:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "flashsmi/tool_interface/context.h"
+#include "library/firmware_info/update_progress.h"
 
 namespace qyx::tool_interface {
 
@@ -19,13 +20,25 @@ EFI_STATUS StartKeyCopyCommands(ToolSmiContext& context);      // 0x49, 0x4B
 EFI_STATUS StartBufferCommand(ToolSmiContext& context);        // 0x83
 
 // The part of command 0x16 that runs before every command, because the tool overwrites the update
-// marker long before it finishes.
+// marker long before it finishes. Inline, because every call reads the marker until it is seen.
 class FinishPreparation {
  public:
-  virtual void Prepare(ToolCommand command) = 0;
+  [[gnu::always_inline]] void Prepare(ToolCommand command) {
+    if (!sawUpdateMarker_ && marker_ && IsUpdateMarkerSetAt(*marker_))
+      sawUpdateMarker_ = IsUpdateDue();
+    if (command == ToolCommand::Finish)
+      PrepareFinish();
+  }
 
  protected:
   ~FinishPreparation() = default;
+
+  // Whether an update of the firmware's own is under way, now that the marker is set.
+  virtual bool IsUpdateDue() = 0;
+  virtual void PrepareFinish() = 0;
+
+  std::optional<uint64_t> marker_;  // Where the update marker lies.
+  bool sawUpdateMarker_ = false;
 };
 
 // Once `StartFinishCommand` has succeeded.

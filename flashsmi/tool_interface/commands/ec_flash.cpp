@@ -30,7 +30,7 @@ class EcCommands : public CommandTopic {
         {WriteEc, "S20Cs_ShutdownMode0", Handler<&EcCommands::TakeAction>},
         {GetEcPartInfo, "S21OemGetEcPartInfo", Handler<&EcCommands::ReportPart>},
     };
-    return RegisterCommandTable(context_.chains, Table);
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
  private:

@@ -50,7 +50,7 @@ class ExtDataCommands : public CommandTopic {
         {WriteExtData, "S42Cs_DShutdownMode", Handler<&Self::TakeAction>},
         {ReadExtData, "S47Cs_ExtDataRead00", Handler<&Self::Read>},
     };
-    return RegisterCommandTable(context_.chains, Table);
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
   EFI_STATUS RestoreInput() const {

@@ -45,13 +45,14 @@ class FinishCommand : public CommandTopic, public FinishPreparation {
     // The PCD service cannot be asked inside an SMI.
     if (const auto pcdInfo = LocateBootProtocol<EFI_GET_PCD_INFO_PROTOCOL>())
       skuId_ = (*pcdInfo)->GetSku();
-    return RegisterCommandTable(context_.chains, Table);
+    marker_ = FindUpdateMarker();
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
-  void Prepare(ToolCommand command) override {
-    if (!sawUpdateMarker_ && IsUpdateMarkerSet())
-      sawUpdateMarker_ = ReadLockBox() != SecureFlashRequest::DeferAction;
-    if (command != ToolCommand::Finish || !context_.settings.secureFlash)
+  bool IsUpdateDue() override { return ReadLockBox() != SecureFlashRequest::DeferAction; }
+
+  void PrepareFinish() override {
+    if (!context_.settings.secureFlash)
       return;
 
     // An update of the firmware's own is under way, which a reset or shutdown would cut short.
@@ -136,7 +137,6 @@ class FinishCommand : public CommandTopic, public FinishPreparation {
   }
 
   uint64_t skuId_ = 0;
-  bool sawUpdateMarker_ = false;
   bool mayPurify_ = true;
   bool ecUpdateIsDue_ = false;
 };

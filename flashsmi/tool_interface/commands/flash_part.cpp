@@ -54,7 +54,7 @@ class FlashCommands : public CommandTopic {
         {WriteFlash, "S15Cs_DoAfterWrite0", Handler<&FlashCommands::AfterWrite>},
         {SkipMicrocodeCheck, "S1BKn_SkipMcCheck00", Handler<&FlashCommands::Acknowledge>},
     };
-    return RegisterCommandTable(context_.chains, Table);
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
  private:

@@ -67,7 +67,7 @@ class KeyCopyCommands : public CommandTopic {
         {CommonData, "S49Kn_ComDataCommun", Handler<&KeyCopyCommands::Serve>},
         {ReadCommonData, "S4BKn_ComDataRead00", Handler<&KeyCopyCommands::ReadChunk>},
     };
-    return RegisterCommandTable(context_.chains, Table);
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
  private:

@@ -64,7 +64,7 @@ class PlatformInfoCommand : public CommandTopic {
         {GetPlatformInfo, "S11OemFbtsApCheck00", Handler<&Self::CheckApplication>},
         {GetPlatformInfo, "S11Kn_UpExtPlatform", Handler<&Self::ReportExtendedInfo>},
     };
-    return RegisterCommandTable(context_.chains, Table);
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
  private:

@@ -110,7 +110,7 @@ class RomMapCommands : public CommandTopic {
       ConvertHobAddresses();
     else
       TRY(flashAccess_.Register<&Self::ConvertHobAddresses>(FlashAccessProtocol::Guid));
-    return RegisterCommandTable(context_.chains, Table);
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
  private:

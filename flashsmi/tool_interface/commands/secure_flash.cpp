@@ -22,7 +22,7 @@ class SecureFlashCommand : public CommandTopic {
     static constexpr ToolHandlerRow Table[] = {
         {ToolCommand::SecureFlash, "S48Kn_CpSecureFlash", Handler<&SecureFlashCommand::Serve>},
     };
-    return RegisterCommandTable(context_.chains, Table);
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
  private:

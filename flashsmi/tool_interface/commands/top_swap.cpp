@@ -69,7 +69,7 @@ class TopSwapCommand : public CommandTopic {
     static constexpr ToolHandlerRow Table[] = {
         {ToolCommand::BootBlockHook, "S1FKn_ApHookforBios", Handler<&TopSwapCommand::OnStep>},
     };
-    return RegisterCommandTable(context_.chains, Table);
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
   Result<Bytes> Describe() const {

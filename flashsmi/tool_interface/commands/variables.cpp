@@ -25,7 +25,7 @@ class VariableCommands : public CommandTopic {
         {WriteVariable, "S01Kn_VatsWrite0000", Handler<&VariableCommands::Write>},
         {GetNextVariable, "S05Kn_VatsGetNext00", Handler<&VariableCommands::GetNext>},
     };
-    return RegisterCommandTable(context_.chains, Table);
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
  private:

@@ -25,7 +25,7 @@ class VersionCommand : public CommandTopic {
         {GetVersion, "S10Kn_GetVendorID00", Handler<&VersionCommand::ReportVendorId>},
         {GetVersion, "S10Kn_GetBatteryLow", Handler<&VersionCommand::ReportLowThreshold>},
     };
-    return RegisterCommandTable(context_.chains, Table);
+    return RegisterCommandTable(context_.chains, Table, *this);
   }
 
   bool ToolKnowsLargeBlocks() const { return toolKnowsLargeBlocks_; }

@@ -40,10 +40,12 @@ EFI_STATUS RunChecks() {
 
   Log("Instructions: empty SMI %ld, with five register accesses %ld, 64 KB copy %ld", empty,
       registersOnly, copy);
-  // The first goal is out of reach on this board, as the second figure shows: it is the cost of the
-  // host's save-state service, without any work of ours. The third is what the driver adds to that;
-  // flash_tool_profile.py tells where it goes.
-  Log("Figure: Command 0x83, percent of an empty SMI = %ld, at most 125", 100 * query / empty);
+  // The second figure is the cost of the host's save-state service, without any work of ours; the
+  // third is what the driver adds to that. These count the board's models of its devices too, so
+  // the goal for command 0x83 is held by flash_tool_profile.py, which counts them apart and tells
+  // where the rest goes.
+  Log("Figure: Command 0x83 timed, with the board's models, percent of an empty SMI = %ld",
+      100 * query / empty);
   Log("Figure: Five register accesses alone, percent of an empty SMI = %ld",
       100 * registersOnly / empty);
   Log("Figure: Command 0x83 beyond those accesses, percent of an empty SMI = %ld",
