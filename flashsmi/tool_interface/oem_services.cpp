@@ -51,7 +51,7 @@ uint8_t OemServices::CheckApplication() {
     return ApplicationAllowed;
   std::array<uint8_t, SetupVariable.size> setup{};
   const bool allowed =
-      Succeeded(ReadVariableInto(SetupVariable, setup)) && setup[setup_offset::FlashToolCheck] == 1;
+      Succeeded(ReadVariableInto(SetupVariable, setup)) && *SetupFields.flashToolCheck.In(setup) == 1;
   return allowed ? ApplicationAllowed : ApplicationRefused;
 }
 
