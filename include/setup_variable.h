@@ -63,9 +63,9 @@ struct SetupField : SetupFieldPlace {
 // The places of a layout's fields, in the order declared.
 template <typename Layout>
 constexpr auto PlacesOf(const Layout& layout) {
-  static_assert(sizeof(Layout) % sizeof(SetupFieldPlace) == 0 &&
-                    alignof(Layout) == alignof(SetupFieldPlace),
-                "a layout holds nothing but fields");
+  static_assert(
+      sizeof(Layout) % sizeof(SetupFieldPlace) == 0 && alignof(Layout) == alignof(SetupFieldPlace),
+      "a layout holds nothing but fields");
   return std::bit_cast<std::array<SetupFieldPlace, sizeof(Layout) / sizeof(SetupFieldPlace)>>(
       layout);
 }

@@ -109,18 +109,17 @@ Ifr OwnerSettings() {
 }
 
 Ifr ConfigurationForms() {
-  Ifr main =
-      Form(MainForm, text::Configuration)
-          .With(Subtitle(text::General),
-                Choice(setting::Language, text::Language, text::LanguageHelp)
-                    .With(Option(text::English, 0), Option(text::Chinese, 1)),
-                Choice(setting::NativeResolution, text::Resolution, text::ResolutionHelp)
-                    .With(Option(text::ResolutionStandard, StandardResolution),
-                          Option(text::ResolutionNative, NativeResolution)),
-                Box(setting::PcieWake, text::PcieWake, text::PcieWakeHelp),
-                Goto({text::Alarm, text::Blank, question_id::AlarmLink}, AlarmForm),
-                Goto({text::Clock, text::Blank, question_id::ClockLink}, ClockForm),
-                Goto({text::OwnerRecord, text::Blank, question_id::OwnerLink}, OwnerForm));
+  Ifr main = Form(MainForm, text::Configuration)
+                 .With(Subtitle(text::General),
+                       Choice(setting::Language, text::Language, text::LanguageHelp)
+                           .With(Option(text::English, 0), Option(text::Chinese, 1)),
+                       Choice(setting::NativeResolution, text::Resolution, text::ResolutionHelp)
+                           .With(Option(text::ResolutionStandard, StandardResolution),
+                                 Option(text::ResolutionNative, NativeResolution)),
+                       Box(setting::PcieWake, text::PcieWake, text::PcieWakeHelp),
+                       Goto({text::Alarm, text::Blank, question_id::AlarmLink}, AlarmForm),
+                       Goto({text::Clock, text::Blank, question_id::ClockLink}, ClockForm),
+                       Goto({text::OwnerRecord, text::Blank, question_id::OwnerLink}, OwnerForm));
   return main + AlarmSettings() + ClockSettings() + OwnerSettings();
 }
 
@@ -139,7 +138,8 @@ Ifr ServiceForms() {
   return Form(MainForm, text::Service)
       .With(Choice(setting::FlashToolCheck, text::FlashToolCheck, text::FlashToolCheckHelp)
                 .With(Option(text::FlashToolPass, 1), Option(text::FlashToolRefuse, 0)),
-            Numeric(Show(SetupFields.graphicsMode.offset, text::GraphicsMode, text::GraphicsModeHelp)));
+            Numeric(
+                Show(SetupFields.graphicsMode.offset, text::GraphicsMode, text::GraphicsModeHelp)));
 }
 
 Ifr SecurityForms() {
@@ -151,14 +151,13 @@ Ifr SecurityForms() {
                           .id = question_id::Password,
                           .flags = EFI_IFR_FLAG_CALLBACK};
   return Form(MainForm, text::Security)
-      .With(
-          Text(text::PasswordStatus, 0, text::PasswordStatusValue),
-          Password(password, MinimumPasswordLength, MaximumPasswordLength),
-          GrayOutIf(noPassword)
-              .With(
-                  Choice(setting::PowerOnPassword, text::PowerOnPassword, text::PowerOnPasswordHelp)
-                      .With(Option(text::Disabled, PowerOnPasswordOff),
-                            Option(text::Enabled, PowerOnPasswordOn))));
+      .With(Text(text::PasswordStatus, 0, text::PasswordStatusValue),
+            Password(password, MinimumPasswordLength, MaximumPasswordLength),
+            GrayOutIf(noPassword)
+                .With(Choice(setting::PowerOnPassword, text::PowerOnPassword,
+                             text::PowerOnPasswordHelp)
+                          .With(Option(text::Disabled, PowerOnPasswordOff),
+                                Option(text::Enabled, PowerOnPasswordOn))));
 }
 
 Ifr PowerForms() {

@@ -65,8 +65,8 @@ Result<Options> Options::Load() {
       .sleepServiceArgument = SleepServiceArgument(platform),
       .acStatusInNvs = GetPcd(BoardFeaturesPcd).ValueOr(false),
       .endUsbLegacySmis = *SetupFields.usbLegacySmiOff.In(setup) != 0,
-      .setPmcBit = *PchSetupFields.firstPmcVeto.In(pch) != 1 &&
-                   *PchSetupFields.secondPmcVeto.In(pch) != 1,
+      .setPmcBit =
+          *PchSetupFields.firstPmcVeto.In(pch) != 1 && *PchSetupFields.secondPmcVeto.In(pch) != 1,
       .hasPegGraphics = *SaSetupFields.pegMode.In(systemAgent) == PegGraphics,
   };
 }

@@ -142,7 +142,8 @@ constexpr std::pair<size_t, size_t> SetupBytesRead(const NvsRow& row, const NvsR
     case PlatformTerminatedText:  // The last element is the terminator, which is not read.
       return {start + (row.place.count - 1u) * sizeof(char16_t), PlatformSetupVariable.size};
     case PlatformCounted:
-      return {std::max(start + elements, source.countOffset + shift + 1), PlatformSetupVariable.size};
+      return {std::max(start + elements, source.countOffset + shift + 1),
+              PlatformSetupVariable.size};
     case Pch:
       return {start + elements, PchSetupVariable.size};
     case PchGuidText:

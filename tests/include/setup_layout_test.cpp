@@ -62,7 +62,8 @@ TEST(SetupLayout, ReadsAFieldOnlyFromACopyThatHoldsIt) {
   EXPECT_STATUS(SetupFields.option125.In(ByteSpan(setup).first(126)), EFI_INVALID_PARAMETER);
   EXPECT_STATUS(SetupFields.option125.Store(MutableByteSpan(setup).first(126), 1),
                 EFI_INVALID_PARAMETER);
-  EXPECT_OK(SetupFields.rtcWakeTime.Store(setup = Blob(200), {.hour = 6, .minute = 30, .second = 9}));
+  EXPECT_OK(
+      SetupFields.rtcWakeTime.Store(setup = Blob(200), {.hour = 6, .minute = 30, .second = 9}));
   EXPECT_EQ(Blob(setup.begin() + 137, setup.begin() + 140), (Blob{6, 30, 9}));
 }
 

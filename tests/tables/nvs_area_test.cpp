@@ -248,7 +248,10 @@ TEST(NvsTableCheck, RefusesARowThatReadsPastItsVariableInAnyRecord) {
       {"a text's terminator, not read", {EachByte(8, 11), PTerminatedText(Last - 5)}, {}, true},
       {"a count past the end", {Byte(9), PCounted(0, Last + 1)}, {}, false},
       {"a GUID text", {EachQword(10, 18), PchGuid(PchSetupVariable.size - 74)}, {}, true},
-      {"a GUID text cut short", {EachQword(11, 19), PchGuid(PchSetupVariable.size - 73)}, {}, false},
+      {"a GUID text cut short",
+       {EachQword(11, 19), PchGuid(PchSetupVariable.size - 73)},
+       {},
+       false},
       {"a byte of MeSetup", {Byte(12), Me(MeSetupVariable.size)}, {}, false},
       {"a constant", {Byte(13), Constant(5000)}, {}, true},
   };
