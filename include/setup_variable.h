@@ -50,7 +50,7 @@ template <PlainData T>
 struct SetupField : SetupFieldPlace {
   using Value = T;
 
-  constexpr SetupField(uint16_t at) : SetupFieldPlace{at, sizeof(T)} {}  // NOLINT: a table entry.
+  constexpr explicit SetupField(uint16_t at) : SetupFieldPlace{at, sizeof(T)} {}
 
   // The field in a copy of its variable. A copy that ends before the field ends gives
   // EFI_INVALID_PARAMETER; whether that means a default is the reader's choice.
