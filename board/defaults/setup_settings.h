@@ -2,44 +2,48 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "include/setup_variable.h"
 
 namespace qyx::board {
 
+// A field of `SetupFields` that the pages edit, with its default.
 struct Setting {
   uint16_t offset;
   uint16_t width = 1;
   uint32_t standard = 0;  // The first bytes of the default. Any further ones are zero.
 };
 
-inline constexpr uint16_t OwnerNameLength = 24;
+inline constexpr uint16_t OwnerNameLength = qyx::OwnerNameLength;
 
 namespace setting {
 
-inline constexpr Setting Option101{setup_offset::Option101};
-inline constexpr Setting NativeResolution{setup_offset::NativeResolution};
-inline constexpr Setting Option121{.offset = setup_offset::Option121, .standard = 2};
-inline constexpr Setting Option125{.offset = setup_offset::Option125, .width = 2};
-inline constexpr Setting PcieWake{setup_offset::PcieWake};
-inline constexpr Setting RtcWakeMode{setup_offset::RtcWakeMode};
-// Hour, minute and second.
-inline constexpr Setting RtcWakeTime{.offset = setup_offset::RtcWakeHour, .width = 3};
-inline constexpr Setting RtcWakeDay{.offset = setup_offset::RtcWakeDay, .standard = 1};
-inline constexpr Setting PowerOnPassword{setup_offset::PowerOnPassword};
-inline constexpr Setting FlashToolCheck{.offset = setup_offset::FlashToolCheck, .standard = 1};
-inline constexpr Setting LegacySwitchFirst{setup_offset::LegacySwitchFirst};
-inline constexpr Setting LegacySwitchSecond{setup_offset::LegacySwitchSecond};
-inline constexpr Setting Ipv4First{.offset = setup_offset::Ipv4First, .standard = 1};
-inline constexpr Setting UsbLegacySmiOff{setup_offset::UsbLegacySmiOff};
-inline constexpr Setting RtcAlarmOnS5{setup_offset::RtcAlarmOnS5};
+constexpr Setting Of(SetupFieldPlace field, uint32_t standard = 0) {
+  return {field.offset, field.width, standard};
+}
 
-// These are the board's own, behind every byte that a shipped driver reads.
-inline constexpr Setting Language{1024};  // An index of `forms::Languages`.
-inline constexpr Setting BootDeviceOrder{.offset = 1025, .width = 3, .standard = 0x03'02'01};
+inline constexpr Setting Option101 = Of(SetupFields.option101);
+inline constexpr Setting NativeResolution = Of(SetupFields.nativeResolution);
+inline constexpr Setting Option121 =
+    Of(SetupFields.option121, std::to_underlying(SetupOption121::Standard));
+inline constexpr Setting Option125 = Of(SetupFields.option125);
+inline constexpr Setting PcieWake = Of(SetupFields.pcieWake);
+inline constexpr Setting RtcWakeMode = Of(SetupFields.rtcWakeMode);
+inline constexpr Setting RtcWakeTime = Of(SetupFields.rtcWakeTime);
+inline constexpr Setting RtcWakeDay = Of(SetupFields.rtcWakeDay, 1);
+inline constexpr Setting PowerOnPassword = Of(SetupFields.powerOnPassword);
+inline constexpr Setting FlashToolCheck = Of(SetupFields.flashToolCheck, 1);
+inline constexpr Setting LegacySwitchFirst = Of(SetupFields.legacySwitchFirst);
+inline constexpr Setting LegacySwitchSecond = Of(SetupFields.legacySwitchSecond);
+inline constexpr Setting Ipv4First = Of(SetupFields.ipv4First, 1);
+inline constexpr Setting UsbLegacySmiOff = Of(SetupFields.usbLegacySmiOff);
+inline constexpr Setting RtcAlarmOnS5 = Of(SetupFields.rtcAlarmOnS5);
+inline constexpr Setting Language = Of(SetupFields.language);
+inline constexpr Setting BootDeviceOrder = Of(SetupFields.bootDeviceOrder, 0x03'02'01);
 // An EFI_HII_DATE: the first of January 2024.
-inline constexpr Setting PurchaseDate{.offset = 1028, .width = 4, .standard = 0x01'01'0000 | 2024};
-inline constexpr Setting OwnerName{.offset = 1032, .width = OwnerNameLength * sizeof(char16_t)};
+inline constexpr Setting PurchaseDate = Of(SetupFields.purchaseDate, 0x01'01'0000 | 2024);
+inline constexpr Setting OwnerName = Of(SetupFields.ownerName);
 
 inline constexpr std::array All = {
     Option101,         NativeResolution,   Option121,    Option125,       PcieWake,

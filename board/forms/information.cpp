@@ -67,8 +67,7 @@ Result<String> MemorySize() {
 }
 
 Result<String> OwnerName(const board::SetupBytes& setup) {
-  using Name = std::array<char16_t, board::OwnerNameLength>;
-  const Name name = TRY(ReadAt<Name>(setup, board::setting::OwnerName.offset));
+  const auto name = TRY(SetupFields.ownerName.In(setup));
   if (name.front() == 0)
     return EFI_NOT_FOUND;
   return String::From(ViewOf(name.data(), name.size()));

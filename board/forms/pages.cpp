@@ -1,6 +1,7 @@
 #include "board/forms/pages.h"
 
 #include <bit>
+#include <utility>
 
 #include "board/forms/password.h"
 #include "board/forms/setup_images.h"
@@ -19,8 +20,14 @@ constexpr EFI_VARSTORE_ID Store = 1;
 
 enum : EFI_FORM_ID { MainForm = 1, AlarmForm, ClockForm, OwnerForm, MapForm = 0xFFFF };
 
-enum : uint8_t { AlarmOff, AlarmDaily, AlarmMonthly };
-constexpr uint8_t PowerOnPasswordOn = 2;
+// The values that the drivers read, as the choices offer them.
+constexpr uint8_t AlarmOff = std::to_underlying(RtcWakeMode::Off);
+constexpr uint8_t AlarmDaily = std::to_underlying(RtcWakeMode::Daily);
+constexpr uint8_t AlarmMonthly = std::to_underlying(RtcWakeMode::Monthly);
+constexpr uint8_t PowerOnPasswordOff = std::to_underlying(PowerOnPassword::Disabled);
+constexpr uint8_t PowerOnPasswordOn = std::to_underlying(PowerOnPassword::Enabled);
+constexpr uint8_t StandardResolution = std::to_underlying(ResolutionChoice::Standard);
+constexpr uint8_t NativeResolution = std::to_underlying(ResolutionChoice::Native);
 
 // The drivers read `Setup` when they start, so every change needs a reset.
 Question Edit(const Setting& field, EFI_STRING_ID prompt, EFI_STRING_ID help) {
@@ -102,17 +109,17 @@ Ifr OwnerSettings() {
 }
 
 Ifr ConfigurationForms() {
-  Ifr main =
-      Form(MainForm, text::Configuration)
-          .With(Subtitle(text::General),
-                Choice(setting::Language, text::Language, text::LanguageHelp)
-                    .With(Option(text::English, 0), Option(text::Chinese, 1)),
-                Choice(setting::NativeResolution, text::Resolution, text::ResolutionHelp)
-                    .With(Option(text::ResolutionStandard, 0), Option(text::ResolutionNative, 1)),
-                Box(setting::PcieWake, text::PcieWake, text::PcieWakeHelp),
-                Goto({text::Alarm, text::Blank, question_id::AlarmLink}, AlarmForm),
-                Goto({text::Clock, text::Blank, question_id::ClockLink}, ClockForm),
-                Goto({text::OwnerRecord, text::Blank, question_id::OwnerLink}, OwnerForm));
+  Ifr main = Form(MainForm, text::Configuration)
+                 .With(Subtitle(text::General),
+                       Choice(setting::Language, text::Language, text::LanguageHelp)
+                           .With(Option(text::English, 0), Option(text::Chinese, 1)),
+                       Choice(setting::NativeResolution, text::Resolution, text::ResolutionHelp)
+                           .With(Option(text::ResolutionStandard, StandardResolution),
+                                 Option(text::ResolutionNative, NativeResolution)),
+                       Box(setting::PcieWake, text::PcieWake, text::PcieWakeHelp),
+                       Goto({text::Alarm, text::Blank, question_id::AlarmLink}, AlarmForm),
+                       Goto({text::Clock, text::Blank, question_id::ClockLink}, ClockForm),
+                       Goto({text::OwnerRecord, text::Blank, question_id::OwnerLink}, OwnerForm));
   return main + AlarmSettings() + ClockSettings() + OwnerSettings();
 }
 
@@ -131,7 +138,8 @@ Ifr ServiceForms() {
   return Form(MainForm, text::Service)
       .With(Choice(setting::FlashToolCheck, text::FlashToolCheck, text::FlashToolCheckHelp)
                 .With(Option(text::FlashToolPass, 1), Option(text::FlashToolRefuse, 0)),
-            Numeric(Show(setup_offset::GraphicsMode, text::GraphicsMode, text::GraphicsModeHelp)));
+            Numeric(
+                Show(SetupFields.graphicsMode.offset, text::GraphicsMode, text::GraphicsModeHelp)));
 }
 
 Ifr SecurityForms() {
@@ -143,20 +151,20 @@ Ifr SecurityForms() {
                           .id = question_id::Password,
                           .flags = EFI_IFR_FLAG_CALLBACK};
   return Form(MainForm, text::Security)
-      .With(
-          Text(text::PasswordStatus, 0, text::PasswordStatusValue),
-          Password(password, MinimumPasswordLength, MaximumPasswordLength),
-          GrayOutIf(noPassword)
-              .With(
-                  Choice(setting::PowerOnPassword, text::PowerOnPassword, text::PowerOnPasswordHelp)
-                      .With(Option(text::Disabled, 0), Option(text::Enabled, PowerOnPasswordOn))));
+      .With(Text(text::PasswordStatus, 0, text::PasswordStatusValue),
+            Password(password, MinimumPasswordLength, MaximumPasswordLength),
+            GrayOutIf(noPassword)
+                .With(Choice(setting::PowerOnPassword, text::PowerOnPassword,
+                             text::PowerOnPasswordHelp)
+                          .With(Option(text::Disabled, PowerOnPasswordOff),
+                                Option(text::Enabled, PowerOnPasswordOn))));
 }
 
 Ifr PowerForms() {
   return Form(MainForm, text::Power)
       .With(Switch(setting::UsbLegacySmiOff, text::UsbLegacySmiOff, text::UsbLegacySmiOffHelp),
             Switch(setting::RtcAlarmOnS5, text::RtcAlarmOnS5, text::RtcAlarmOnS5Help),
-            Numeric(Show(setup_offset::FastBootSwitch, text::FastBoot, text::FastBootHelp)));
+            Numeric(Show(SetupFields.fastBootSwitch.offset, text::FastBoot, text::FastBootHelp)));
 }
 
 Ifr BootForms() {

@@ -32,7 +32,7 @@ Result<SetupBytes> LoadSetup() {
 }
 
 EFI_STATUS ApplyLanguage() {
-  TRY(SelectLanguage(TRY(LoadSetup())[board::setting::Language.offset]));
+  TRY(SelectLanguage(TRY(SetupFields.language.In(TRY(LoadSetup())))));
   return PublishLanguages();
 }
 

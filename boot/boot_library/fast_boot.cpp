@@ -12,10 +12,11 @@ namespace {
 
 bool SetupAsksForFastBoot() {
   constexpr uint16_t FastBootOption125 = 2;
+  static_assert(LiesInSetupHead(SetupFields.option101) && LiesInSetupHead(SetupFields.option125));
   const auto setup = CopySetupVariable();
-  return setup && (*setup)[setup_offset::Option101] == 0 &&
+  return setup && *SetupFields.option101.In(*setup) == 0 &&
          GetSetupOption121(Library().settings.option121) == DefaultSetupOption121 &&
-         *ReadAt<uint16_t>(*setup, setup_offset::Option125) == FastBootOption125;
+         *SetupFields.option125.In(*setup) == FastBootOption125;
 }
 
 Result<DevicePath> PathOfFirstBootOption() {

@@ -26,9 +26,12 @@ Result<IpVersion> PreferredIpVersion() {
   const auto setup = ReadVariable(SetupVariable);
   if (setup.Status() == EFI_OUT_OF_RESOURCES)
     return EFI_OUT_OF_RESOURCES;
-  if (!setup || setup->size() <= setup_offset::Ipv4First)
+  if (!setup)
     return EFI_NOT_FOUND;
-  return (*setup)[setup_offset::Ipv4First] == 1 ? IpVersion::V4 : IpVersion::V6;
+  const Result<uint8_t> ipv4First = SetupFields.ipv4First.In(*setup);
+  if (!ipv4First)
+    return EFI_NOT_FOUND;
+  return *ipv4First == 1 ? IpVersion::V4 : IpVersion::V6;
 }
 
 }  // namespace

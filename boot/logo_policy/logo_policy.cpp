@@ -27,7 +27,7 @@ bool IsBootToFirmwareUi() {
 
 Result<bool> UsesNativeResolution() {
   const Bytes setup = TRY(ReadVariable(SetupVariable));
-  return TRY(ReadAt<uint8_t>(setup, setup_offset::NativeResolution)) != 0;
+  return WantsNativeResolution(TRY(SetupFields.nativeResolution.In(setup)));
 }
 
 Result<DefaultStrings> ChooseDefaultStrings(const Settings& settings) {

@@ -46,8 +46,8 @@ Result<EFI_GUID> OverridingFile() {
 
 bool IsLegacySwitchUnderWay() {
   const Bytes setup = ReadVariable(SetupVariable).ValueOr({});
-  const auto isSet = [&](size_t offset) { return ReadAt<uint8_t>(setup, offset).ValueOr(0) == 1; };
-  return (isSet(setup_offset::LegacySwitchFirst) && isSet(setup_offset::LegacySwitchSecond)) ||
+  const auto isSet = [&](SetupField<uint8_t> field) { return field.In(setup).ValueOr(0) == 1; };
+  return (isSet(SetupFields.legacySwitchFirst) && isSet(SetupFields.legacySwitchSecond)) ||
          ReadVariableAs<uint8_t>(IsLegacyToEfiVariable).ValueOr(0) == 1;
 }
 

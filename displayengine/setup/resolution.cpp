@@ -56,8 +56,8 @@ EFI_STATUS ResolutionPolicy::OemGetDisplayResolution(ResolutionRecord*& record) 
 
 EFI_STATUS ResolutionPolicy::ResolvePanel(ResolutionRecord* record) {
   const Bytes setup = TRY(ReadVariable(SetupVariable));
-  const uint8_t wantsNative = TRY(ReadAt<uint8_t>(setup, setup_offset::NativeResolution));
-  if (GetBootMode() == BOOT_IN_RECOVERY_MODE || wantsNative == 0) {
+  const ResolutionChoice choice = TRY(SetupFields.nativeResolution.In(setup));
+  if (GetBootMode() == BOOT_IN_RECOVERY_MODE || !WantsNativeResolution(choice)) {
     panel_.native = panel_.design;
   } else {
     const Result<Resolution> native = GetNativePanelResolution();

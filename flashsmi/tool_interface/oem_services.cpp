@@ -50,8 +50,8 @@ uint8_t OemServices::CheckApplication() {
   if (Failed(VariableServices()))
     return ApplicationAllowed;
   std::array<uint8_t, SetupVariable.size> setup{};
-  const bool allowed =
-      Succeeded(ReadVariableInto(SetupVariable, setup)) && setup[setup_offset::FlashToolCheck] == 1;
+  const bool allowed = Succeeded(ReadVariableInto(SetupVariable, setup)) &&
+                       *SetupFields.flashToolCheck.In(setup) == 1;
   return allowed ? ApplicationAllowed : ApplicationRefused;
 }
 

@@ -14,8 +14,9 @@ Result<SetupVariableHead> CopySetupVariable() {
 uint8_t GetSetupOption121(Option121Source source) {
   if (source == Option121Source::Fixed)
     return DefaultSetupOption121;
+  static_assert(LiesInSetupHead(SetupFields.option121));
   const auto setup = CopySetupVariable();
-  return setup ? (*setup)[setup_offset::Option121] : DefaultSetupOption121;
+  return setup ? *SetupFields.option121.In(*setup) : DefaultSetupOption121;
 }
 
 }  // namespace qyx

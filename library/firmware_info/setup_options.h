@@ -2,19 +2,25 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "include/setup_variable.h"
 #include "platform/runtime/result.h"
 
 namespace qyx {
 
-// Indexed with `setup_offset`.
+// Read with the fields of `SetupFields` that end within it.
 using SetupVariableHead = std::array<uint8_t, 230>;
+
+// Whether a field of `Setup` can be read from the head.
+constexpr bool LiesInSetupHead(SetupFieldPlace field) {
+  return field.End() <= sizeof(SetupVariableHead);
+}
 
 // EFI_BAD_BUFFER_SIZE for a variable that is shorter.
 Result<SetupVariableHead> CopySetupVariable();
 
-inline constexpr uint8_t DefaultSetupOption121 = 2;
+inline constexpr uint8_t DefaultSetupOption121 = std::to_underlying(SetupOption121::Standard);
 
 // A build setting of the caller.
 enum class Option121Source : uint8_t { Fixed, Setup };

@@ -1,5 +1,7 @@
 #include "smm/platform_power/hybrid_graphics.h"
 
+#include <utility>
+
 #include "include/platform_power.h"
 #include "include/setup_variable.h"
 #include "library/chipset/chipset.h"
@@ -9,8 +11,7 @@
 namespace qyx::platform_power {
 namespace {
 
-// In `SaSetup`.
-constexpr size_t PrimaryDisplayOffset = 186;
+// The values of `SaSetupFields.primaryDisplay`.
 enum class PrimaryDisplay : uint8_t { Integrated = 0, Peg = 1, PchSlot = 2, Hybrid = 4 };
 
 // Only this maker's GPUs have state to keep, and the hidden function.
@@ -55,8 +56,8 @@ EFI_STATUS StoreGraphicsMode() {
 
   Bytes systemAgent = TRY(ReadVariable(SaSetupVariable));
   Bytes setup = TRY(ReadVariable(SetupVariable));
-  TRY(WriteAt(systemAgent, PrimaryDisplayOffset, *display));
-  TRY(WriteAt(setup, setup_offset::GraphicsMode, mode));
+  TRY(SaSetupFields.primaryDisplay.Store(systemAgent, std::to_underlying(*display)));
+  TRY(SetupFields.graphicsMode.Store(setup, mode));
   TRY(WriteVariable(SaSetupVariable, NonVolatileRuntimeAccess, systemAgent));
   return WriteVariable(SetupVariable, NonVolatileRuntimeAccess, setup);
 }

@@ -15,15 +15,6 @@ namespace {
 
 constexpr BitField SmmFeatures{56, 4};
 
-// What `SetupCpuFeatures` tells of those bits, at `CpuFeaturesOffset`.
-struct SmmFeatureFlags {
-  bool any;
-  bool bit56;
-  bool bit57;
-  bool bit59;
-};
-constexpr size_t CpuFeaturesOffset = 35;
-
 // Bytes of the extended CMOS that are marked with their own index.
 constexpr uint8_t S4Marker = 0x7B;
 constexpr uint8_t S5Marker = 0x7C;
@@ -39,11 +30,11 @@ constexpr CmosRegion CmosBackupRegions[] = {{0x10, 0x2F}, {0x44, 0xBC}};
 
 EFI_STATUS MirrorFastBootSwitch() {
   Bytes setup = TRY(ReadVariable(SetupVariable));
-  const uint8_t mirrored = TRY(ReadAt<uint8_t>(setup, setup_offset::FastBootSwitch));
+  const uint8_t mirrored = TRY(SetupFields.fastBootSwitch.In(setup));
   const Bytes variable = TRY(ReadVariable(FastBootSwitchVariable));
   const uint8_t wanted = TRY(ReadAt<uint8_t>(variable));
   if (mirrored != wanted) {
-    setup[setup_offset::FastBootSwitch] = wanted;
+    (void)SetupFields.fastBootSwitch.Store(setup, wanted);  // It was just read, so it fits.
     // The controller follows `FBSWIF` whether or not the mirror could be stored.
     (void)WriteVariable(SetupVariable, NonVolatileRuntimeAccess, setup);
   }
@@ -76,7 +67,7 @@ EFI_STATUS UpdateCpuFeatures() {
                               .bit56 = (bits & Bit(0)) != 0,
                               .bit57 = (bits & Bit(1)) != 0,
                               .bit59 = (bits & Bit(3)) != 0};
-  TRY(WriteAt(features, CpuFeaturesOffset, flags));
+  TRY(SetupCpuFeaturesFields.smmFeatures.Store(features, flags));
   return WriteVariable(SetupCpuFeaturesVariable, attributes, features);
 }
 

@@ -77,6 +77,9 @@ constexpr NvsSection Defaults[] = {
 };
 // clang-format on
 
+static_assert(FirstRowReadingPastSetup(Defaults) == NoClash,
+              "the row at this NVS offset reads past the end of its setup variable");
+
 }  // namespace
 
 std::span<const NvsSection> AcpiNvsDefaultsTable() { return Defaults; }

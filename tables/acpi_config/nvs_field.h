@@ -1,8 +1,10 @@
 // The notation in which the NVS area's tables are written, and what writes such a table.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <span>
+#include <utility>
 
 #include "platform/runtime/bytes.h"
 #include "tables/acpi_config/nvs_inputs.h"
@@ -120,6 +122,53 @@ struct NvsSection {
 };
 
 constexpr bool Always(const NvsInputs&) { return true; }
+
+// The end of what a row reads of its setup variable in the section's last record, and that
+// variable's size; {0, 0} for a row that reads none by number. Conditions and computed values read
+// bytes of their own, which these do not cover.
+constexpr std::pair<size_t, size_t> SetupBytesRead(const NvsRow& row, const NvsRepeat& repeat) {
+  using enum NvsSource::Kind;
+  const NvsSource& source = row.source;
+  const size_t shift = size_t{repeat.records - 1u} * repeat.setupStride;
+  const size_t start = source.number + shift;
+  const size_t elements = size_t{row.place.count} * row.place.width;
+  switch (source.kind) {
+    case Platform:
+      return {start + elements, PlatformSetupVariable.size};
+    case PlatformByte:
+      return {start + 1, PlatformSetupVariable.size};
+    case PlatformText:
+      return {start + row.place.count * sizeof(char16_t), PlatformSetupVariable.size};
+    case PlatformTerminatedText:  // The last element is the terminator, which is not read.
+      return {start + (row.place.count - 1u) * sizeof(char16_t), PlatformSetupVariable.size};
+    case PlatformCounted:
+      return {std::max(start + elements, source.countOffset + shift + 1),
+              PlatformSetupVariable.size};
+    case Pch:
+      return {start + elements, PchSetupVariable.size};
+    case PchGuidText:
+      return {start + 37 * sizeof(char16_t), PchSetupVariable.size};
+    case Sa:
+      return {start + elements, SaSetupVariable.size};
+    case Me:
+      return {start + elements, MeSetupVariable.size};
+    default:
+      return {0, 0};
+  }
+}
+
+// The NVS offset of the first row that reads past the end of its setup variable, or `NoClash`.
+// Every table is checked with it when it is built, since such a row would stop the driver.
+constexpr size_t FirstRowReadingPastSetup(std::span<const NvsSection> sections) {
+  for (const NvsSection& section : sections) {
+    for (const NvsRow& row : section.rows) {
+      const auto [end, size] = SetupBytesRead(row, section.repeat);
+      if (end > size)
+        return row.place.offset;
+    }
+  }
+  return NoClash;
+}
 
 // Writes, in order, the sections whose condition holds.
 void WriteNvsSections(std::span<const NvsSection> sections, const NvsInputs& inputs,

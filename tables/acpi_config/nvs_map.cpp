@@ -9,11 +9,11 @@ using Inputs = const NvsInputs&;
 
 // clang-format off
 
-// Conditions.
-template <size_t Offset, uint8_t Value> bool PIs(Inputs in) { return in.setup.platform[Offset] == Value; }
+// Conditions. `get` refuses, when the map is built, an offset past the end of the variable.
+template <size_t Offset, uint8_t Value> bool PIs(Inputs in) { return std::get<Offset>(in.setup.platform) == Value; }
 template <size_t Offset, uint8_t Value> bool PIsNot(Inputs in) { return !PIs<Offset, Value>(in); }
-template <size_t Offset, uint8_t Value> bool PAbove(Inputs in) { return in.setup.platform[Offset] > Value; }
-template <size_t Offset> bool PchIsSet(Inputs in) { return in.setup.pch[Offset] != 0; }
+template <size_t Offset, uint8_t Value> bool PAbove(Inputs in) { return std::get<Offset>(in.setup.platform) > Value; }
+template <size_t Offset> bool PchIsSet(Inputs in) { return std::get<Offset>(in.setup.pch) != 0; }
 template <auto First, auto Second> bool Both(Inputs in) { return First(in) && Second(in); }
 template <auto Condition> bool Not(Inputs in) { return !Condition(in); }
 bool HasBoardFeatures(Inputs in) { return in.boardFeatures; }
@@ -613,6 +613,9 @@ constexpr NvsSection FieldMap[] = {
   }},
 };
 // clang-format on
+
+static_assert(FirstRowReadingPastSetup(FieldMap) == NoClash,
+              "the row at this NVS offset reads past the end of its setup variable");
 
 }  // namespace
 

@@ -71,10 +71,9 @@ bool HasAdministratorPassword() {
 }
 
 bool HasPowerOnPassword() {
-  constexpr uint8_t Enabled = 2;
   std::array<uint8_t, SetupVariable.size> setup{};
   return Succeeded(ReadVariableInto(SetupVariable, setup)) &&
-         setup[setup_offset::PowerOnPassword] == Enabled;
+         *SetupFields.powerOnPassword.In(setup) == PowerOnPassword::Enabled;
 }
 
 }  // namespace

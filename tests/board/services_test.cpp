@@ -38,10 +38,10 @@ TEST_F(BoardServices, FlashRegionsLieInTheWindowAndDoNotOverlap) {
 
 TEST_F(BoardServices, DefaultsLeaveChangedVariablesAlone) {
   Bytes setup = Must(ReadVariable(SetupVariable));
-  setup[setup_offset::NativeResolution] = 1;
+  setup[SetupFields.nativeResolution.offset] = 1;
   ASSERT_OK(WriteVariable(SetupVariable, NonVolatileRuntimeAccess, setup));
   LoadBoardDefaults(bed);
-  EXPECT_EQ(Must(ReadVariable(SetupVariable))[setup_offset::NativeResolution], 1);
+  EXPECT_EQ(Must(ReadVariable(SetupVariable))[SetupFields.nativeResolution.offset], 1);
 }
 
 TEST_F(BoardServices, FlashAccessWorksUnderAnOperatingSystemAndKeepsToTheFlash) {

@@ -254,7 +254,7 @@ const FastBootCase FastBootCases[] = {
 class FastBootTest : public BootLibraryTest, public testing::WithParamInterface<FastBootCase> {};
 
 TEST_P(FastBootTest, ConnectsEverythingOnlyWhenTheTargetDiskIsMissing) {
-  machine.Setup()[setup_offset::Option125] = 2;
+  machine.Setup()[SetupFields.option125.offset] = 2;
   machine.AddOption(7, Path(Partition(1, /*start=*/63)));
   bed.variables.Set(u"BootOrder", EFI_GLOBAL_VARIABLE, Order{7, 1});
   bed.variables.Set(u"TargetHddDevPath", VendorVariableGuid, SataDisk(0));

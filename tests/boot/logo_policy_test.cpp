@@ -157,7 +157,7 @@ TEST_F(LogoTest, GivesTheTextsOfEachSelection) {
   EXPECT_EQ(Text(1, 2), "50,575:" + std::string(43, ' '));
   EXPECT_EQ(Text(0, 3), "none");
 
-  Variable(SetupVariable)[setup_offset::NativeResolution] = 1;
+  Variable(SetupVariable)[SetupFields.nativeResolution.offset] = 1;
   EXPECT_EQ(Text(1), "none");
   bed.variables.Set(u"OsIndications", EFI_GLOBAL_VARIABLE, uint64_t{1});
   EXPECT_EQ(Text(1, 1), "50,575:");
@@ -171,16 +171,16 @@ TEST_F(LogoTest, TheSwitchesGiveMoreTexts) {
                            .firstScreenText = true,
                            .option121 = Option121Source::Setup,
                            .OemBadging = KeepDefaultTables}));
-  Variable(SetupVariable)[setup_offset::NativeResolution] = 1;
+  Variable(SetupVariable)[SetupFields.nativeResolution.offset] = 1;
   EXPECT_EQ(Text(3), "50,625:");
   EXPECT_EQ(Text(2, 1), "50,550:");
   EXPECT_EQ(Text(0, 2), "none");
-  Variable(SetupVariable)[setup_offset::Option121] = 1;
+  Variable(SetupVariable)[SetupFields.option121.offset] = 1;
   EXPECT_EQ(Text(3), "none");
 }
 
 TEST_F(LogoTest, TheNativeResolutionLeavesNoTexts) {
-  Variable(SetupVariable)[setup_offset::NativeResolution] = 1;
+  Variable(SetupVariable)[SetupFields.nativeResolution.offset] = 1;
   ASSERT_OK(machine.Start({.OemBadging = KeepDefaultTables}));
   EXPECT_EQ(machine.badging->stringCount, 0u);
 }

@@ -28,7 +28,7 @@ class OrderingTest : public BedTest {
     machine.AddLegacyOption(12, SataEntry(BBS_HARDDISK), 3);
     machine.AddLegacyOption(13, SataEntry(BBS_CDROM));
     machine.AddLegacyOption(14, SataEntry(BBS_BEV_DEVICE));
-    machine.Setup()[setup_offset::Ipv4First] = 1;
+    machine.Setup()[SetupFields.ipv4First.offset] = 1;
   }
 
   BootOrderPolicyProtocol& Policy() {
@@ -124,10 +124,10 @@ TEST_F(OrderingTest, OemTablesReplaceTheBuiltInOnes) {
 TEST_F(OrderingTest, OrdersNeighbouringNetworkOptions) {
   EXPECT_EQ(NetworkOrdered({1, 3, 2}), (Order{1, 3, 2}));
   EXPECT_EQ(NetworkOrdered({1, 1, 2}), (Order{1, 1, 2})) << "the first two are a pair";
-  machine.Setup()[setup_offset::Ipv4First] = 0;
+  machine.Setup()[SetupFields.ipv4First.offset] = 0;
   EXPECT_EQ(NetworkOrdered({3, 2, 1, 2, 1}), (Order{3, 1, 2, 1, 2}));
 
-  machine.Setup().resize(setup_offset::Ipv4First);
+  machine.Setup().resize(SetupFields.ipv4First.offset);
   Order order{2, 1, 3};
   EXPECT_STATUS(Policy().OrderNetworkOptions(order.data(), 3), EFI_NOT_FOUND);
   EXPECT_EQ(Sorted(order), (Order{3, 2, 1}));

@@ -229,5 +229,37 @@ TEST(AcpiConfigMemoryTest, InstallsOnlyWholeTablesWhenMemoryRunsOut) {
   EXPECT_GT(runs, 10u);
 }
 
+// The build refuses a table with a row that reads past its variable; these rows sit on the edge.
+TEST(NvsTableCheck, RefusesARowThatReadsPastItsVariableInAnyRecord) {
+  constexpr uint16_t Last = PlatformSetupVariable.size - 1;
+  const struct {
+    const char* what;
+    NvsRow row;
+    NvsRepeat repeat;
+    bool fits;
+  } cases[] = {
+      {"a byte at the end", {Byte(1), P(Last)}, {}, true},
+      {"a word at the end", {Word(2), P(Last)}, {}, false},
+      {"one byte of a wide field", {Dword(3), PByte(Last)}, {}, true},
+      {"the last record", {Byte(4), P(Last - 10)}, {.records = 3, .setupStride = 5}, true},
+      {"a record past the end", {Byte(5), P(Last - 10)}, {.records = 3, .setupStride = 6}, false},
+      {"a text's last character", {EachByte(6, 9), PText(Last - 7)}, {}, true},
+      {"a text one byte too far", {EachByte(7, 10), PText(Last - 6)}, {}, false},
+      {"a text's terminator, not read", {EachByte(8, 11), PTerminatedText(Last - 5)}, {}, true},
+      {"a count past the end", {Byte(9), PCounted(0, Last + 1)}, {}, false},
+      {"a GUID text", {EachQword(10, 18), PchGuid(PchSetupVariable.size - 74)}, {}, true},
+      {"a GUID text cut short",
+       {EachQword(11, 19), PchGuid(PchSetupVariable.size - 73)},
+       {},
+       false},
+      {"a byte of MeSetup", {Byte(12), Me(MeSetupVariable.size)}, {}, false},
+      {"a constant", {Byte(13), Constant(5000)}, {}, true},
+  };
+  for (const auto& row : cases) {
+    const NvsSection section[] = {{Always, {row.row}, row.repeat}};
+    EXPECT_EQ(FirstRowReadingPastSetup(section) == NoClash, row.fits) << row.what;
+  }
+}
+
 }  // namespace
 }  // namespace qyx::acpi_config

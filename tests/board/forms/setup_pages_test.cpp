@@ -111,7 +111,7 @@ TEST_F(SetupForms, RoutingChangesOnlyTheBytesNamed) {
   Blob setup(SetupVariable.size, 0x5A);
   bed.variables.Set(SetupVariable.name, SetupVariable.vendor, setup);
   EXPECT_OK(Route(Config(u"&OFFSET=6e&WIDTH=1&VALUE=01")));
-  setup[setup_offset::NativeResolution] = 1;
+  setup[SetupFields.nativeResolution.offset] = 1;
   EXPECT_EQ(Stored(SetupVariable), setup);
   EXPECT_EQ(Extract(u"&OFFSET=6e&WIDTH=2"), Config(u"&OFFSET=6e&WIDTH=2&VALUE=5a01"));
 
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DamagedSetup,
 TEST_P(DamagedSetup, CountsAsAbsent) {
   EXPECT_OK(Route(Config(u"&OFFSET=6e&WIDTH=1&VALUE=01")));
   Blob expected{board::DefaultSetup.begin(), board::DefaultSetup.end()};
-  expected[setup_offset::NativeResolution] = 1;
+  expected[SetupFields.nativeResolution.offset] = 1;
   EXPECT_EQ(Stored(SetupVariable), expected);
 }
 

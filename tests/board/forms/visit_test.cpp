@@ -137,8 +137,8 @@ TEST_F(Visit, EditsOfSeveralPagesAreSavedTogetherOrNotAtAll) {
   Go({Page(ConfigurationPageGuid), Change(setting::PcieWake, 1), Page(BootPageGuid),
       Change(setting::Ipv4First, 0), Page(ExitPageGuid), Open(question_id::SaveAndExit)});
   board::SetupBytes expected = board::DefaultSetup;
-  expected[setup_offset::PcieWake] = 1;
-  expected[setup_offset::Ipv4First] = 0;
+  expected[SetupFields.pcieWake.offset] = 1;
+  expected[SetupFields.ipv4First.offset] = 0;
   EXPECT_EQ(Stored(), test::BlobOf(expected));
   EXPECT_EQ(bed.runtime.resets.size(), 1U);
 }
@@ -158,12 +158,12 @@ TEST_F(Visit, APasswordOpensThePowerOnSettingAndGuardsTheNextVisit) {
   using namespace std::string_literals;
   Go({Page(SecurityPageGuid),
       [&] {
-        EXPECT_TRUE(Question(setup_offset::PowerOnPassword).grayedOut);
+        EXPECT_TRUE(Question(SetupFields.powerOnPassword.offset).grayedOut);
         typed = u"secret\0secret"s;
         Open(question_id::Password)();
       },
       [] {
-        EXPECT_FALSE(Question(setup_offset::PowerOnPassword).grayedOut);
+        EXPECT_FALSE(Question(SetupFields.powerOnPassword.offset).grayedOut);
         Press(DISPLAY_EVENT_DISCARD_EXIT)();
       }});
 

@@ -66,7 +66,7 @@ class Resolutions : public BedTest {
  protected:
   void OpenGate(uint8_t wantsNative) {
     board::SetupBytes setup{};
-    setup[setup_offset::NativeResolution] = wantsNative;
+    setup[SetupFields.nativeResolution.offset] = wantsNative;
     bed.variables.Set(SetupVariable.name, SetupVariable.vendor, setup);
     bed.protocols.Install(ResolutionGateProtocol::Guid, nullptr);
   }

@@ -134,7 +134,7 @@ EFI_STATUS RunChecks() {
   MUST(
       afterSendForm.Register(SendFormAfterWaypoint, WaypointPriority::Low, [&](WaypointData& data) {
         const auto changes = ChangesSince(setup).ValueOr({});
-        Check(changes.size() == 1 && changes[0] == setup_offset::NativeResolution);
+        Check(changes.size() == 1 && changes[0] == SetupFields.nativeResolution.offset);
         // The record comes from another image.
         const auto& after = reinterpret_cast<const SendFormAfterData&>(data);
         CheckEqual(data.size, uint32_t{sizeof(SendFormAfterData)});

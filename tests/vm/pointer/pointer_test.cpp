@@ -12,7 +12,7 @@ EFI_STATUS RunChecks() {
     Log("Saving did not reset the board");
     return EFI_ABORTED;
   }
-  CheckEqual(MUST(ReadVariable(SetupVariable))[setup_offset::PcieWake], 1);
+  CheckEqual(MUST(ReadVariable(SetupVariable))[SetupFields.pcieWake.offset], 1);
   Check(forms::IsPassword(u"Abc"));
   Check(!forms::IsPassword(u"abc"));
   return EFI_SUCCESS;

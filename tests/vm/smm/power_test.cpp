@@ -73,9 +73,9 @@ void CheckSleepStatesAndEvents() {
 EFI_STATUS ChangeSettingsAndReset() {
   CheckEqual(MUST(ReadVariable(SetupCpuFeaturesVariable))[35], 1);
   Bytes setup = MUST(ReadVariable(SetupVariable));
-  MUST(WriteAt(setup, setup_offset::RtcWakeMode, std::array<uint8_t, 5>{2, 6, 30, 0, 7}));
-  setup[setup_offset::UsbLegacySmiOff] = 1;
-  setup[setup_offset::FastBootSwitch] = 0;
+  MUST(WriteAt(setup, SetupFields.rtcWakeMode.offset, std::array<uint8_t, 5>{2, 6, 30, 0, 7}));
+  setup[SetupFields.usbLegacySmiOff.offset] = 1;
+  setup[SetupFields.fastBootSwitch.offset] = 0;
   MUST(WriteVariable(SetupVariable, NonVolatileRuntimeAccess, setup));
   MUST(WriteVariable(FastBootSwitchVariable, NonVolatileRuntimeAccess, BytesOf(uint32_t{1})));
   Raise(ResetSwSmi);
@@ -91,7 +91,7 @@ EFI_STATUS RunChecks() {
   MUST(WriteVariable(SecureFlashInfoVariable, NonVolatileRuntimeAccess,
                      BytesOf(SecureFlashInfo{.ready = 1})));
   Raise(PowerEvent::S4);
-  CheckEqual(MUST(ReadVariable(SetupVariable))[setup_offset::FastBootSwitch], 1);
+  CheckEqual(MUST(ReadVariable(SetupVariable))[SetupFields.fastBootSwitch.offset], 1);
   board::SharedDevices().ec.ram[0x8D] = 0;
 
   const uint8_t* nvs = MUST(LocateProtocol<PlatformNvsAreaProtocol>())->area;

@@ -82,7 +82,7 @@ class Tool {
     shared_->variable = {SetupVariableGuid, u"Setup"};
     shared_->table = {.dataSize = sizeof shared_->value};
     Call(ToolCommand::ReadVariable, {.rsi = At(shared_->variable), .rdi = At(shared_->table)});
-    std::printf("Wake on network: %d\n", shared_->value[setup_offset::PcieWake]);
+    std::printf("Wake on network: %d\n", shared_->value[SetupFields.pcieWake.offset]);
   }
 
   void LeaveVariable() const {
