@@ -45,7 +45,7 @@ void EFIAPI RegisterExitHandler(BrowserExitHandler handler) { Browser().exitHand
 
 BOOLEAN EFIAPI IsDataModified() { return IsBrowserDataModified(); }
 
-BOOLEAN EFIAPI NeedsReset() { return Browser().resetRequired; }
+BOOLEAN EFIAPI NeedsReset() { return Browser().run.resetRequired; }
 
 // The question that it asks has no answer that saves.
 SaveReminderResult EFIAPI SaveReminder() {

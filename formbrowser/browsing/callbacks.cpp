@@ -26,7 +26,7 @@ struct FollowUp {
 void FollowUp::Add(EFI_BROWSER_ACTION_REQUEST request) {
   switch (request) {
     case EFI_BROWSER_ACTION_REQUEST_RESET:
-      Browser().resetRequired = true;
+      Browser().run.resetRequired = true;
       discard = leave = true;
       break;
     case EFI_BROWSER_ACTION_REQUEST_SUBMIT:

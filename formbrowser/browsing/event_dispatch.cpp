@@ -83,16 +83,16 @@ Outcome SelectPage(Selection& selection, uint32_t pageId) {
   BrowserPrivateData& browser = Browser();
   const uint16_t index = HandleIndexOfPage(pageId);
   const EFI_FORM_ID formId = FormIdOfPage(pageId);
-  if (index >= browser.handles.size())
+  if (index >= browser.run.handles.size())
     return KeepDisplaying;
-  EFI_HII_HANDLE handle = browser.handles[index];
+  EFI_HII_HANDLE handle = browser.run.handles[index];
   // A page whose driver has withdrawn its forms cannot be shown, and trying would end the browse
   // with every edit of the other pages lost. Shown again, the form puts the menu right.
   if (!HiiHandleExists(handle))
     return UserInput{.action = UserAction::Redisplay};
 
   // After a goto the form set on display may belong to none of the pages.
-  const bool samePage = index == browser.currentHandleIndex && handle == selection.hiiHandle;
+  const bool samePage = index == browser.run.currentHandleIndex && handle == selection.hiiHandle;
   const FormSetRecord* formSet = samePage ? selection.formSet : FindFormSetByHandle(handle);
   if (formId != 0 && formSet != nullptr && IdToForm(*formSet, formId) == nullptr)
     return KeepDisplaying;
@@ -102,7 +102,7 @@ Outcome SelectPage(Selection& selection, uint32_t pageId) {
       return KeepDisplaying;
     selection.formId = formId;
   } else {
-    browser.currentHandleIndex = index;
+    browser.run.currentHandleIndex = index;
     selection.GoTo({.hiiHandle = handle, .formId = formId}, 0);
     selection.action = SelectionAction::LoadFormSet;
     selection.currentMenu = nullptr;

@@ -119,7 +119,7 @@ void FormLoop::FinishStatement(StatementRecord& statement) {
   // No submit will ever tell that a question without storage has changed.
   if (status == EFI_SUCCESS && statement.storage == nullptr &&
       (statement.questionFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0)
-    Browser().resetRequired = true;
+    Browser().run.resetRequired = true;
 }
 
 EFI_STATUS FormLoop::CallBackForChange(StatementRecord& question) {
@@ -134,7 +134,7 @@ EFI_STATUS FormLoop::CallBackForChange(StatementRecord& question) {
 }
 
 void FormLoop::ExitIfRequired() {
-  if (!std::exchange(Browser().exitRequired, false))
+  if (!std::exchange(Browser().run.exitRequired, false))
     return;
   if (Browser().scope == BrowserScope::System)
     selection_.action = SelectionAction::Exit;

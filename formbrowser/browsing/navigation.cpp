@@ -156,7 +156,7 @@ bool ConfirmExit() {
   if (Failed(ShowBrowserMessage(BrowserMessage::DiscardAndExit)))
     return false;
   if (IsExitGuarded()) {
-    if (Selection* selection = Browser().currentSelection)
+    if (Selection* selection = Browser().run.currentSelection)
       selection->action = SelectionAction::Exit;
     ReportSettingChange();
   }
@@ -164,7 +164,7 @@ bool ConfirmExit() {
 }
 
 bool IsExitGuarded() {
-  const Selection* selection = Browser().currentSelection;
+  const Selection* selection = Browser().run.currentSelection;
   return FindSetupUtilityFormSet() != nullptr ||
          (selection != nullptr && selection->formSet->ConfirmsExit());
 }

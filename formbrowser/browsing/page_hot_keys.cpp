@@ -37,11 +37,11 @@ HotKeyList GetPageHotKeys(const FormRecord& form, const StatementRecord* stateme
 bool UpdatePageHotKeys(FormRecord& form, const StatementRecord* highlight) {
   BrowserPrivateData& browser = Browser();
   HotKeyList hotKeys = GetPageHotKeys(form, highlight);
-  if (AreSameHotKeys(hotKeys.Entries(), {browser.hotKeys, browser.hotKeyCount}))
+  if (AreSameHotKeys(hotKeys.Entries(), {browser.run.hotKeys, browser.run.hotKeyCount}))
     return false;
-  FreeHotKeys(browser.hotKeys, browser.hotKeyCount);
-  browser.hotKeyCount = static_cast<uint32_t>(hotKeys.Entries().size());
-  browser.hotKeys = form.page.hotKeys = hotKeys.Release();
+  FreeHotKeys(browser.run.hotKeys, browser.run.hotKeyCount);
+  browser.run.hotKeyCount = static_cast<uint32_t>(hotKeys.Entries().size());
+  browser.run.hotKeys = form.page.hotKeys = hotKeys.Release();
   return true;
 }
 

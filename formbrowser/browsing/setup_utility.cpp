@@ -19,10 +19,10 @@ bool HasStorageToRoute(const FormSetRecord& formSet) {
 
 FormSetRecord* FindPreferringCurrent(auto matches) {
   BrowserPrivateData& browser = Browser();
-  if (browser.currentFormSet != nullptr && matches(browser.currentFormSet))
-    return browser.currentFormSet;
-  auto* found = std::ranges::find_if(browser.loadedFormSets, matches);
-  return found != browser.loadedFormSets.end() ? *found : nullptr;
+  if (browser.run.currentFormSet != nullptr && matches(browser.run.currentFormSet))
+    return browser.run.currentFormSet;
+  auto* found = std::ranges::find_if(browser.run.loadedFormSets, matches);
+  return found != browser.run.loadedFormSets.end() ? *found : nullptr;
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void ProcessActionRequest(Selection& selection, uint32_t action, EFI_DEFAULT_ID 
     return;
   }
   if ((action & UserAction::Reset) != 0)
-    Browser().resetRequired = true;
+    Browser().run.resetRequired = true;
   if ((action & UserAction::Exit) != 0)
     Exit(selection, scope);
 }

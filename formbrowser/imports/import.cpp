@@ -215,7 +215,7 @@ void ReloadStaleImports() {
       (void)LoadFormSet(importer->hiiHandle, EFI_GUID{importer->guid});
   }
   // Those that could not be replaced must not outlive what they point into.
-  const Vector<FormSetRecord*>& loaded = Browser().loadedFormSets;
+  const Vector<FormSetRecord*>& loaded = Browser().run.loadedFormSets;
   for (size_t index = loaded.size(); index-- > 0;) {
     if (HasStaleImport(*loaded[index]))
       UnloadFormSet(*loaded[index]);

@@ -16,7 +16,7 @@ size_t PositionOf(const Vector<Owned<Record>>& records, const Record* record) {
 
 // The pages of the history point at each other, across form sets.
 void ForgetAsPreviousPage(const FormSetRecord& formSet) {
-  for (const FormSetRecord* other : Browser().activeFormSets) {
+  for (const FormSetRecord* other : Browser().run.activeFormSets) {
     for (const auto& form : other->forms) {
       PageDisplayRecord*& previous = form->page.previous;
       if (previous && std::ranges::any_of(
@@ -100,10 +100,10 @@ void DestroyFormSet(FormSetRecord* formSet) {
     return;
   BrowserPrivateData& browser = Browser();
   auto isThisOne = [formSet](const FormSetRecord* other) { return other == formSet; };
-  browser.loadedFormSets.RemoveIf(isThisOne);
-  browser.activeFormSets.RemoveIf(isThisOne);
-  if (browser.currentFormSet == formSet)
-    browser.currentFormSet = nullptr;
+  browser.run.loadedFormSets.RemoveIf(isThisOne);
+  browser.run.activeFormSets.RemoveIf(isThisOne);
+  if (browser.run.currentFormSet == formSet)
+    browser.run.currentFormSet = nullptr;
   ForgetAsPreviousPage(*formSet);
   (void)UnregisterPageHandle(formSet->hiiHandle);
   PoolDeleter{}(formSet);

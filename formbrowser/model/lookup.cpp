@@ -110,7 +110,7 @@ FormSetStorage* FindStorageReference(FormSetRecord& formSet, const BrowserStorag
 }
 
 FormSetRecord* FindLoadedFormSet(const EFI_GUID& guid) {
-  for (FormSetRecord* formSet : Browser().loadedFormSets) {
+  for (FormSetRecord* formSet : Browser().run.loadedFormSets) {
     if (formSet->guid == guid)
       return formSet;
   }
@@ -118,7 +118,7 @@ FormSetRecord* FindLoadedFormSet(const EFI_GUID& guid) {
 }
 
 FormRecord* FindFormByPageId(uint32_t pageId) {
-  for (const FormSetRecord* formSet : Browser().activeFormSets) {
+  for (const FormSetRecord* formSet : Browser().run.activeFormSets) {
     for (const auto& form : formSet->forms) {
       if (form->page.signature == PageDisplayRecord::ValidSignature && form->page.pageId == pageId)
         return form.get();
@@ -129,7 +129,7 @@ FormRecord* FindFormByPageId(uint32_t pageId) {
 
 Result<Vector<FormSetWatch>> WatchLoadedFormSets() {
   Vector<FormSetWatch> watches;
-  for (FormSetRecord* formSet : Browser().loadedFormSets)
+  for (FormSetRecord* formSet : Browser().run.loadedFormSets)
     TRY(watches.Append(FormSetWatch{formSet}));
   return watches;
 }

@@ -21,7 +21,7 @@ void FreeAndClear(T*& block) {
 }
 
 std::optional<uint32_t> PageIdOf(const FormRecord& form) {
-  const auto& handles = Browser().handles;
+  const auto& handles = Browser().run.handles;
   const auto* handle = std::ranges::find(handles, form.formSet->hiiHandle);
   if (handle == handles.end())
     return std::nullopt;
@@ -111,7 +111,7 @@ void CopyPlainFields(const StatementRecord& statement, StatementDisplayRecord& r
 }
 
 FormRecord* FindActiveForm(const FormAddress& address) {
-  for (const FormSetRecord* formSet : Browser().activeFormSets) {
+  for (const FormSetRecord* formSet : Browser().run.activeFormSets) {
     if (formSet->hiiHandle == address.hiiHandle && formSet->guid == address.formSetGuid)
       return IdToForm(*formSet, address.formId);
   }
@@ -255,24 +255,24 @@ void ReleaseFormRecords(FormRecord& form) {
 
 void ReleaseAllPages() {
   BrowserPrivateData& browser = Browser();
-  for (const FormSetRecord* formSet : browser.activeFormSets) {
+  for (const FormSetRecord* formSet : browser.run.activeFormSets) {
     for (const auto& form : formSet->forms) {
       if (form->page.signature == PageDisplayRecord::ValidSignature)
         ReleaseFormRecords(*form);
     }
   }
-  browser.pageIds = {};
-  FreeHotKeys(browser.hotKeys, browser.hotKeyCount);
+  browser.run.pageIds = {};
+  FreeHotKeys(browser.run.hotKeys, browser.run.hotKeyCount);
 }
 
 EFI_STATUS RebuildAllPages() {
   const ScopedValue language{Browser().heldLanguage, PlatformLanguage{}};
   ReleaseAllPages();
-  for (FormSetRecord* formSet : Browser().activeFormSets) {
+  for (FormSetRecord* formSet : Browser().run.activeFormSets) {
     for (const auto& form : formSet->forms)
       TRY(BuildPageRecord(*formSet, *form));
   }
-  if (const Selection* selection = Browser().currentSelection; selection && selection->form)
+  if (const Selection* selection = Browser().run.currentSelection; selection && selection->form)
     TRY(BuildDisplayOrder(*selection->form));
   LinkPagesOfHistory();
   return RebuildPageIds();
@@ -280,11 +280,11 @@ EFI_STATUS RebuildAllPages() {
 
 EFI_STATUS RebuildPageIds() {
   Vector<uint32_t> pageIds;
-  for (const FormSetRecord* formSet : Browser().activeFormSets) {
+  for (const FormSetRecord* formSet : Browser().run.activeFormSets) {
     for (const auto& form : formSet->forms)
       TRY(pageIds.Append(PageIdOf(*form).value_or(form->page.pageId)));
   }
-  Browser().pageIds = std::move(pageIds);
+  Browser().run.pageIds = std::move(pageIds);
   return EFI_SUCCESS;
 }
 

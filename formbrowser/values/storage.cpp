@@ -82,7 +82,7 @@ void TakeOverSystemConfigEdits(BrowserStorage& storage) {
 
 // Fills the edit copy. Defaults stand in for a driver that does not answer, or answers nonsense;
 // only the latter is a failure.
-EFI_STATUS ReadFromDriver(FormSetRecord& formSet, const FormSetStorage& reference) {
+EFI_STATUS ReadStorageFromDriver(FormSetRecord& formSet, const FormSetStorage& reference) {
   BrowserStorage& storage = *reference.storage;
   const String request =
       TRY(storage.IsBlock() ? Format(u"%s&OFFSET=0&WIDTH=%04x", storage.configHdr, storage.size)
@@ -109,7 +109,7 @@ EFI_STATUS WithdrawElements(const FormSetRecord& formSet, const FormSetStorage& 
   String before = TRY(storage.configRequest.Clone());
   ScopeExit undo{[&] { storage.configRequest = std::move(before); }};
   TRY(RemoveStorageRequest(storage, reference.configRequest));
-  for (FormSetRecord* other : Browser().loadedFormSets) {
+  for (FormSetRecord* other : Browser().run.loadedFormSets) {
     if (const FormSetStorage* use = FindStorageReference(*other, storage); use && other != &formSet)
       TRY(MergeStorageRequest(storage, use->configRequest));
   }
@@ -153,7 +153,7 @@ EFI_STATUS LoadStorage(FormSetRecord& formSet, FormSetStorage& reference) {
   String request = TRY(reference.configRequest.Clone());
   storage.initialized = true;
   const ScopedValue loading{storage.loading, true};
-  const EFI_STATUS status = ReadFromDriver(formSet, reference);
+  const EFI_STATUS status = ReadStorageFromDriver(formSet, reference);
   storage.configRequest = std::move(request);
   TRY(SynchronizeStorage(storage, {}, SyncDirection::EditToStorage));
   if (storage.IsSystemConfig())

@@ -5,7 +5,7 @@
 namespace qyx::browser {
 namespace {
 
-SecretString& ValueOf(NameValueNode& node, ValueSource copy) {
+SecretString& ValueInCopy(NameValueNode& node, ValueSource copy) {
   return copy == ValueSource::EditCopy ? node.editValue : node.value;
 }
 
@@ -74,7 +74,7 @@ Result<SecretString> NamedValuesToConfig(BrowserStorage& storage, StringView req
   const ElementSet wanted = TRY(ElementSet::Of(storage.ElementsOf(request)));
   size_t longest = storage.configHdr.size();
   for (NameValueNode& node : storage.nameValues)
-    longest += StringView{u"&="}.size() + node.name.size() + ValueOf(node, copy).size();
+    longest += StringView{u"&="}.size() + node.name.size() + ValueInCopy(node, copy).size();
 
   SecretString response = TRY(storage.configHdr.Clone());
   TRY(response.Reserve(longest));
@@ -84,7 +84,7 @@ Result<SecretString> NamedValuesToConfig(BrowserStorage& storage, StringView req
       continue;
     TRY(element.AppendTo(response));
     TRY(response.Append(u'='));
-    for (const char16_t digit : ValueOf(node, copy))
+    for (const char16_t digit : ValueInCopy(node, copy))
       TRY(response.Append(ToLower(digit)));
   }
   return response;
@@ -122,12 +122,12 @@ void WriteBlock(BrowserStorage& storage, ValueSource copy, size_t offset, ByteSp
 }
 
 Result<StringView> GetValueByName(BrowserStorage& storage, StringView name, ValueSource copy) {
-  return ValueOf(*TRY(FindNode(storage, name, copy)), copy).View();
+  return ValueInCopy(*TRY(FindNode(storage, name, copy)), copy).View();
 }
 
 EFI_STATUS SetValueByName(BrowserStorage& storage, StringView name, StringView value,
                           ValueSource copy) {
-  return Replace(ValueOf(*TRY(FindNode(storage, name, copy)), copy), value);
+  return Replace(ValueInCopy(*TRY(FindNode(storage, name, copy)), copy), value);
 }
 
 EFI_STATUS ConfigToStorage(BrowserStorage& storage, const String& response) {
@@ -164,7 +164,7 @@ EFI_STATUS SynchronizeStorage(BrowserStorage& storage, StringView request,
   if (request.empty()) {
     WriteBlock(storage, to, 0, storage.Slice(from, 0, storage.size));
     for (NameValueNode& node : storage.nameValues)
-      TRY(Replace(ValueOf(node, to), ValueOf(node, from)));
+      TRY(Replace(ValueInCopy(node, to), ValueInCopy(node, from)));
     return EFI_SUCCESS;
   }
 
@@ -174,7 +174,7 @@ EFI_STATUS SynchronizeStorage(BrowserStorage& storage, StringView request,
       WriteBlock(storage, to, element->offset,
                  storage.Slice(from, element->offset, element->width));
     else if (NameValueNode* node = storage.FindName(element->name))
-      TRY(Replace(ValueOf(*node, to), ValueOf(*node, from)));
+      TRY(Replace(ValueInCopy(*node, to), ValueInCopy(*node, from)));
   }
   return EFI_SUCCESS;
 }

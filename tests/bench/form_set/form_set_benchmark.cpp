@@ -67,7 +67,7 @@ Costs Measure(uint16_t questionCount) {
   }
   auto forEachLoaded = [&](auto step) {
     const double seconds =
-        ProcessorSecondsOf([&] { std::ranges::for_each(Browser().loadedFormSets, step); });
+        ProcessorSecondsOf([&] { std::ranges::for_each(Browser().run.loadedFormSets, step); });
     return seconds / drivers.size();
   };
 

@@ -194,7 +194,7 @@ TEST_F(StorageTest, TwoFormSetsOfOnePackageShareTheirBufferButNotTheirChanges) {
   Edit(first, 1, 9);
   Selection selection;
   selection.formSet = &first;
-  Browser().currentSelection = &selection;
+  Browser().run.currentSelection = &selection;
   FormSetRecord& second = *Must(LoadFormSet(driver.hiiHandle, OtherGuid));
   BrowserStorage& shared = BlockOf(first);
   ASSERT_EQ(&BlockOf(second), &shared);
@@ -208,7 +208,7 @@ TEST_F(StorageTest, TwoFormSetsOfOnePackageShareTheirBufferButNotTheirChanges) {
   EXPECT_EQ(shared.editBuffer[0], 9);
 
   // The same form set loaded afresh takes over the changes of the old copy.
-  Browser().currentSelection = nullptr;
+  Browser().run.currentSelection = nullptr;
   FormSetRecord& again = *Must(LoadFormSet(driver.hiiHandle, FormSetGuid));
   EXPECT_TRUE(QuestionOf(again, 1).valueChanged);
   EXPECT_EQ(NumberOf(again, 1), 9u);
