@@ -2,11 +2,11 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/navigation.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/browsing/user_input.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/values/question_driver.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/setup_utility.h"
 #include "formbrowser/values/submit.h"
 #include "formbrowser/values/validation.h"
 

@@ -1,7 +1,7 @@
 // Shows the forms of one form set, one after another.
 #pragma once
 
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/selection.h"
 
 namespace qyx::browser {
 

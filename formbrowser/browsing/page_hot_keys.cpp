@@ -1,10 +1,10 @@
 #include "formbrowser/browsing/page_hot_keys.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/imports/layout_hot_keys.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/service/display_records.h"
+#include "formbrowser/values/setup_utility.h"
 #include "include/form_set_classes.h"
 
 namespace qyx::browser {

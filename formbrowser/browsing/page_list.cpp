@@ -2,8 +2,8 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/page_order.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/model/hii_packages.h"
+#include "formbrowser/values/setup_utility.h"
 
 namespace qyx::browser {
 namespace {

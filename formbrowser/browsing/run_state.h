@@ -2,10 +2,10 @@
 #pragma once
 
 #include "formbrowser/browsing/browser_extension.h"
-#include "formbrowser/browsing/selection.h"
 #include "formbrowser/browsing/timers.h"
 #include "formbrowser/dialogs/status_popup.h"
 #include "formbrowser/imports/import.h"
+#include "formbrowser/model/selection.h"
 #include "include/display_records.h"
 #include "include/hot_key.h"
 #include "platform/runtime/vector.h"

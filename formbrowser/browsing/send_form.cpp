@@ -1,16 +1,16 @@
 #include "formbrowser/browsing/send_form.h"
 
 #include "formbrowser/browsing/browser_context.h"
-#include "formbrowser/browsing/changes.h"
 #include "formbrowser/browsing/engine_session.h"
-#include "formbrowser/browsing/form_history.h"
 #include "formbrowser/browsing/form_loop.h"
 #include "formbrowser/browsing/page_list.h"
-#include "formbrowser/browsing/registry.h"
-#include "formbrowser/browsing/setup_utility.h"
-#include "formbrowser/browsing/waypoints.h"
 #include "formbrowser/dialogs/dialog_loop.h"
 #include "formbrowser/service/display_records.h"
+#include "formbrowser/service/form_history.h"
+#include "formbrowser/values/changes.h"
+#include "formbrowser/values/registry.h"
+#include "formbrowser/values/setup_utility.h"
+#include "formbrowser/waypoints.h"
 
 namespace qyx::browser {
 namespace {

@@ -1,11 +1,11 @@
 // The operators that read questions and rules.
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/hii_search.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/expressions/evaluation.h"
 #include "formbrowser/model/hii_packages.h"
+#include "formbrowser/model/hii_search.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 namespace {

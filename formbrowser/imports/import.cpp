@@ -1,11 +1,11 @@
 #include "formbrowser/imports/import.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/imports/layout_queries.h"
 #include "formbrowser/imports/statement_copier.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 namespace {

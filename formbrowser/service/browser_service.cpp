@@ -2,15 +2,15 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/callbacks.h"
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/service/display_records.h"
 #include "formbrowser/service/setup_menu.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_driver.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 namespace {

@@ -1,8 +1,8 @@
 #include "formbrowser/service/setup_menu.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/dialogs/browser_strings.h"
+#include "formbrowser/values/setup_utility.h"
 
 namespace qyx::browser {
 namespace {

@@ -1,8 +1,8 @@
 #include "formbrowser/values/question_value.h"
 
-#include "formbrowser/browsing/config_calls.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/values/clock.h"
+#include "formbrowser/values/config_calls.h"
 #include "platform/runtime/variable.h"
 
 namespace qyx::browser {

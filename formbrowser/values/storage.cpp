@@ -3,11 +3,11 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/browser_context.h"
-#include "formbrowser/browsing/config_calls.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/defaults.h"
+#include "formbrowser/values/registry.h"
 #include "include/setup_variable.h"
 #include "platform/runtime/print.h"
 

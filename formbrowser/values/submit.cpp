@@ -1,15 +1,15 @@
 #include "formbrowser/values/submit.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/config_calls.h"
-#include "formbrowser/browsing/registry.h"
-#include "formbrowser/browsing/selection.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/model/selection.h"
+#include "formbrowser/values/changes.h"
+#include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_driver.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
+#include "formbrowser/values/setup_utility.h"
 #include "formbrowser/values/validation.h"
 
 namespace qyx::browser {

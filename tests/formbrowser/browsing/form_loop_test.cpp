@@ -1,5 +1,5 @@
 // Callbacks, refreshes, navigation, and events that make no sense.
-#include "formbrowser/browsing/config_calls.h"
+#include "formbrowser/values/config_calls.h"
 #include "platform/runtime/device_path.h"
 #include "platform/runtime/hii.h"
 #include "tests/formbrowser/browsing/user.h"

@@ -1,6 +1,6 @@
-#include "formbrowser/browsing/form_history.h"
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/selection.h"
 #include "formbrowser/service/display_records.h"
+#include "formbrowser/service/form_history.h"
 #include "platform/runtime/list.h"
 #include "platform/runtime/protocol.h"
 #include "tests/formbrowser/model/model_test.h"

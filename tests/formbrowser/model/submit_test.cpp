@@ -1,7 +1,7 @@
 #include "formbrowser/values/submit.h"
 
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/selection.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/validation.h"
 #include "platform/runtime/protocol.h"
 #include "tests/formbrowser/model/model_test.h"

@@ -1,8 +1,8 @@
-#include "formbrowser/browsing/changes.h"
+#include "formbrowser/values/changes.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 

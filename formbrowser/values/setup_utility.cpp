@@ -1,10 +1,10 @@
-#include "formbrowser/browsing/setup_utility.h"
+#include "formbrowser/values/setup_utility.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 namespace {

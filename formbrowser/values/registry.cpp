@@ -1,4 +1,4 @@
-#include "formbrowser/browsing/registry.h"
+#include "formbrowser/values/registry.h"
 
 #include "formbrowser/browsing/browser_context.h"
 #include "formbrowser/browsing/form_loop.h"
