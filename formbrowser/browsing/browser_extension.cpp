@@ -1,8 +1,8 @@
 #include "formbrowser/browsing/browser_extension.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/engine_session.h"
 #include "formbrowser/browsing/navigation.h"
+#include "formbrowser/events/engine_session.h"
 #include "formbrowser/values/changes.h"
 #include "formbrowser/values/submit.h"
 #include "platform/runtime/list.h"

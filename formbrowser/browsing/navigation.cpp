@@ -6,7 +6,7 @@
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/hii_search.h"
 #include "formbrowser/model/lookup.h"
-#include "formbrowser/service/form_history.h"
+#include "formbrowser/pages/form_history.h"
 #include "formbrowser/values/changes.h"
 #include "formbrowser/values/clock.h"
 #include "formbrowser/values/registry.h"

@@ -3,7 +3,7 @@
 #include "formbrowser/browser.h"
 #include "formbrowser/imports/layout_hot_keys.h"
 #include "formbrowser/model/lookup.h"
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/pages/display_records.h"
 #include "formbrowser/values/setup_utility.h"
 #include "include/form_set_classes.h"
 

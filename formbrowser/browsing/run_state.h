@@ -2,8 +2,8 @@
 #pragma once
 
 #include "formbrowser/browsing/browser_extension.h"
-#include "formbrowser/browsing/timers.h"
 #include "formbrowser/dialogs/status_popup.h"
+#include "formbrowser/events/timers.h"
 #include "formbrowser/imports/import.h"
 #include "formbrowser/model/selection.h"
 #include "include/display_records.h"

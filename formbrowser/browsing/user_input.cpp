@@ -5,7 +5,7 @@
 #include "formbrowser/browsing/navigation.h"
 #include "formbrowser/dialogs/messages.h"
 #include "formbrowser/dialogs/password_flow.h"
-#include "formbrowser/service/form_history.h"
+#include "formbrowser/pages/form_history.h"
 #include "formbrowser/values/changes.h"
 #include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/defaults.h"

@@ -1,8 +1,8 @@
 // What the user did in one display of a form, and carrying it out.
 #pragma once
 
+#include "formbrowser/model/received_value.h"
 #include "formbrowser/model/selection.h"
-#include "formbrowser/values/received_value.h"
 #include "include/form_browser_extension.h"
 
 namespace qyx::browser {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "formbrowser/dialogs/browser_strings.h"
-#include "formbrowser/values/received_value.h"
+#include "formbrowser/model/received_value.h"
 #include "include/dialog_request.h"
 #include "platform/runtime/guard.h"
 

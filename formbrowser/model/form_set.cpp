@@ -1,8 +1,8 @@
 #include "formbrowser/model/form_set.h"
 
 #include "formbrowser/browser.h"
+#include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/links.h"
-#include "formbrowser/service/display_records.h"
 #include "include/form_set_classes.h"
 #include "platform/runtime/list.h"
 
@@ -67,6 +67,33 @@ void FormSetWatch::Watch(FormSetRecord* formSet) {
   next_ = formSet ? std::exchange(formSet->watches, this) : nullptr;
   if (next_)
     next_->previous_ = this;
+}
+
+void ReleaseValue(StatementDisplayRecord& record) {
+  if (record.operand == EFI_IFR_PASSWORD_OP)
+    FreeAndClear(record.hiiValue.buffer);
+}
+
+void ReleasePageRecord(PageDisplayRecord& page) {
+  page.signature = 0;
+  page.statementCount = 0;
+  page.hotKeys = nullptr;
+  FreeAndClear(page.title);
+  FreeAndClear(page.statementIds);
+}
+
+void ReleaseStatementRecord(StatementDisplayRecord& record) {
+  FreeAndClear(record.prompt);
+  FreeAndClear(record.help);
+  FreeAndClear(record.textTwo);
+  FreePoolImage(record.image);
+  ReleaseValue(record);
+  for (OptionDisplayRecord& option : std::span{record.options, record.optionCount}) {
+    FreePool(option.text);
+    FreePoolImage(option.image);
+  }
+  record.optionCount = 0;
+  FreeAndClear(record.options);
 }
 
 StatementRecord::~StatementRecord() {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "formbrowser/model/form_set.h"
-#include "formbrowser/values/received_value.h"
+#include "formbrowser/model/received_value.h"
 
 namespace qyx::browser {
 

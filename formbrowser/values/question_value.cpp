@@ -3,6 +3,7 @@
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/values/clock.h"
 #include "formbrowser/values/config_calls.h"
+#include "formbrowser/values/storage.h"
 #include "platform/runtime/variable.h"
 
 namespace qyx::browser {

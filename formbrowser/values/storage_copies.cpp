@@ -92,27 +92,6 @@ Result<SecretString> NamedValuesToConfig(BrowserStorage& storage, StringView req
 
 }  // namespace
 
-MutableByteSpan BrowserStorage::Slice(ValueSource copy, size_t offset, size_t width) {
-  const MutableByteSpan bytes = copy == ValueSource::EditCopy ? editBuffer : buffer;
-  return FitsIn(offset, width, bytes.size()) ? bytes.subspan(offset, width) : MutableByteSpan{};
-}
-
-NameValueNode* BrowserStorage::FindName(StringView valueName) {
-  const auto position = nameIndex.Find(HashText(valueName),
-                                       [&](size_t at) { return nameValues[at].name == valueName; });
-  return position ? &nameValues[*position] : nullptr;
-}
-
-EFI_STATUS BrowserStorage::AddName(StringView valueName) {
-  if (FindName(valueName))
-    return EFI_SUCCESS;
-  TRY(nameValues.Append({.name = TRY(String::From(valueName))}));
-  const EFI_STATUS status = nameIndex.Append(HashText(valueName));
-  if (Failed(status))
-    nameValues.TakeLast();
-  return status;
-}
-
 void WriteBlock(BrowserStorage& storage, ValueSource copy, size_t offset, ByteSpan bytes) {
   const MutableByteSpan target = storage.Slice(copy, offset, bytes.size());
   if (target.empty())

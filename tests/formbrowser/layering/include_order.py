@@ -14,23 +14,22 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"formbrowser/([^"]+)"', re.MULTILINE)
 # Calls that still go up. Each is a knot to cut by moving code; none may be added, and one that is
 # gone has to leave this list, so that it only shrinks.
 KNOTS = {
-    ("dialogs/dialog_loop.cpp", "browsing/event_pump.h"),
-    ("dialogs/dialog_protocol.cpp", "browsing/engine_session.h"),
-    ("dialogs/form_checks.h", "browsing/user_input.h"),
+    # An expression reads questions, of its own form set or of one that it has to load.
     ("expressions/question_operators.cpp", "values/question_value.h"),
     ("expressions/question_operators.cpp", "values/registry.h"),
-    ("model/expression.h", "values/storage.h"),
-    ("model/form_set.cpp", "service/display_records.h"),
-    ("model/form_set.h", "values/storage.h"),
-    ("model/ifr_parser.cpp", "expressions/evaluator.h"),
+    ("expressions/storage_operators.cpp", "values/storage.h"),
     ("model/lookup.cpp", "values/question_value.h"),
-    ("service/browser_service.cpp", "browsing/callbacks.h"),
+    # The parser leaves out what a true DISABLE_IF outside the forms encloses.
+    ("model/ifr_parser.cpp", "expressions/evaluator.h"),
+    # Loading a form set applies its imports and the layout package, and asks its driver.
     ("values/defaults.cpp", "browsing/callbacks.h"),
     ("values/defaults.cpp", "imports/import.h"),
-    ("values/registry.cpp", "browsing/browser_context.h"),
     ("values/registry.cpp", "browsing/form_loop.h"),
     ("values/registry.cpp", "imports/layout_override.h"),
+    # What a nested SendForm has set aside still holds form sets and storages.
+    ("values/registry.cpp", "browsing/browser_context.h"),
     ("values/storage.cpp", "browsing/browser_context.h"),
+    # A value that fails its check is reported at once.
     ("values/validation.cpp", "dialogs/messages.h"),
 }
 

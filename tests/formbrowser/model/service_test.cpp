@@ -1,6 +1,6 @@
 #include "formbrowser/model/selection.h"
-#include "formbrowser/service/display_records.h"
-#include "formbrowser/service/form_history.h"
+#include "formbrowser/pages/display_records.h"
+#include "formbrowser/pages/form_history.h"
 #include "platform/runtime/list.h"
 #include "platform/runtime/protocol.h"
 #include "tests/formbrowser/model/model_test.h"

@@ -1,7 +1,7 @@
 // What the harnesses of the form browser's model share.
 #pragma once
 
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/pages/display_records.h"
 #include "formbrowser/values/changes.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_value.h"

@@ -2,7 +2,7 @@
 // reads their values through its real configuration routing.
 #include "formbrowser/browser.h"
 #include "formbrowser/model/hii_packages.h"
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/pages/display_records.h"
 #include "formbrowser/values/alternative_configs.h"
 #include "formbrowser/values/question_value.h"
 #include "formbrowser/values/registry.h"

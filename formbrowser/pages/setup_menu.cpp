@@ -1,4 +1,4 @@
-#include "formbrowser/service/setup_menu.h"
+#include "formbrowser/pages/setup_menu.h"
 
 #include "formbrowser/browser.h"
 #include "formbrowser/dialogs/browser_strings.h"

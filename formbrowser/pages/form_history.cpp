@@ -1,4 +1,4 @@
-#include "formbrowser/service/form_history.h"
+#include "formbrowser/pages/form_history.h"
 
 #include "formbrowser/browser.h"
 #include "platform/runtime/list.h"

@@ -1,4 +1,4 @@
-#include "formbrowser/browsing/event_pump.h"
+#include "formbrowser/events/event_pump.h"
 
 #include "formbrowser/browser.h"
 #include "formbrowser/waypoints.h"

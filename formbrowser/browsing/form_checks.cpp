@@ -1,4 +1,4 @@
-#include "formbrowser/dialogs/form_checks.h"
+#include "formbrowser/browsing/form_checks.h"
 
 #include "formbrowser/browser.h"
 #include "formbrowser/dialogs/dialog_loop.h"

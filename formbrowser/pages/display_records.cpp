@@ -1,4 +1,4 @@
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/pages/display_records.h"
 
 #include "formbrowser/browser.h"
 #include "formbrowser/imports/layout_hot_keys.h"
@@ -6,19 +6,14 @@
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/model/selection.h"
-#include "formbrowser/service/form_history.h"
-#include "formbrowser/service/setup_menu.h"
+#include "formbrowser/pages/form_history.h"
+#include "formbrowser/pages/setup_menu.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_value.h"
 #include "platform/runtime/list.h"
 
 namespace qyx::browser {
 namespace {
-
-template <typename T>
-void FreeAndClear(T*& block) {
-  FreePool(std::exchange(block, nullptr));
-}
 
 std::optional<uint32_t> PageIdOf(const FormRecord& form) {
   const auto& handles = Browser().run.handles;
@@ -59,11 +54,6 @@ HiiValue ValueForDisplay(const StatementRecord& statement) {
   value.bufferLen = static_cast<uint16_t>(masked.size());
   value.buffer = masked.Release();
   return value;
-}
-
-void ReleaseValue(StatementDisplayRecord& record) {
-  if (record.operand == EFI_IFR_PASSWORD_OP)
-    FreeAndClear(record.hiiValue.buffer);
 }
 
 // Without memory the statement has no options.
@@ -223,28 +213,6 @@ bool IsStatementSelectable(const StatementRecord& statement, Visibility visibili
       statement.locked || (statement.questionFlags & EFI_IFR_FLAG_READ_ONLY) != 0)
     return false;
   return statement.questionId != 0 || statement.operand == EFI_IFR_RESET_BUTTON_OP;
-}
-
-void ReleasePageRecord(PageDisplayRecord& page) {
-  page.signature = 0;
-  page.statementCount = 0;
-  page.hotKeys = nullptr;
-  FreeAndClear(page.title);
-  FreeAndClear(page.statementIds);
-}
-
-void ReleaseStatementRecord(StatementDisplayRecord& record) {
-  FreeAndClear(record.prompt);
-  FreeAndClear(record.help);
-  FreeAndClear(record.textTwo);
-  FreePoolImage(record.image);
-  ReleaseValue(record);
-  for (OptionDisplayRecord& option : std::span{record.options, record.optionCount}) {
-    FreePool(option.text);
-    FreePoolImage(option.image);
-  }
-  record.optionCount = 0;
-  FreeAndClear(record.options);
 }
 
 void ReleaseFormRecords(FormRecord& form) {
