@@ -8,6 +8,7 @@
 #include "formbrowser/browsing/page_list.h"
 #include "formbrowser/browsing/refresh.h"
 #include "formbrowser/events/event_pump.h"
+#include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/pages/display_records.h"
 #include "formbrowser/pages/form_history.h"

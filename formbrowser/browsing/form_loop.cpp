@@ -157,33 +157,8 @@ EFI_STATUS FormLoop::CallBack(EFI_BROWSER_ACTION action, StatementRecord* questi
   return ProcessCallBackFunction(selection_, formSet_, *selection_.form, question, action);
 }
 
-bool IsEvaluatedForDisplay(const FormRecord& form, ExpressionType type) {
-  switch (type) {
-    case ExpressionType::InconsistentIf:
-    case ExpressionType::NoSubmitIf:
-    case ExpressionType::WarningIf:
-    case ExpressionType::Write:
-      return false;
-    case ExpressionType::Read:
-      return form.isStandard;
-    default:
-      return true;
-  }
-}
-
 }  // namespace
 
 EFI_STATUS RunFormLoop(Selection& selection) { return FormLoop{selection}.Run(); }
-
-EFI_STATUS EvaluateFormExpressions(FormSetRecord& formSet, FormRecord& form) {
-  for (const auto& expression : form.expressions) {
-    if (IsEvaluatedForDisplay(form, expression->type))
-      TRY(EvaluateIfrExpression(formSet, &form, *expression));
-    // Whoever uses a rule evaluates it again, and its text may be a password.
-    if (expression->type == ExpressionType::Rule)
-      expression->resultText.Release();
-  }
-  return EFI_SUCCESS;
-}
 
 }  // namespace qyx::browser

@@ -9,7 +9,4 @@ namespace qyx::browser {
 // SelectionAction::ShowForm.
 EFI_STATUS RunFormLoop(Selection& selection);
 
-// Evaluates the expressions whose results the display of the form depends on.
-EFI_STATUS EvaluateFormExpressions(FormSetRecord& formSet, FormRecord& form);
-
 }  // namespace qyx::browser

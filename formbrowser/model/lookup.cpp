@@ -1,7 +1,6 @@
 #include "formbrowser/model/lookup.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/values/question_value.h"
 
 namespace qyx::browser {
 namespace {
@@ -66,15 +65,6 @@ StatementRecord* FindQuestion(FormSetRecord& formSet, const FormRecord* preferre
 
 StatementRecord* IdToQuestion2(const FormRecord& form, EFI_QUESTION_ID questionId) {
   return FirstQuestion(*form.formSet, &form, questionId);
-}
-
-StatementRecord* IdToQuestion(FormSetRecord& formSet, const FormRecord* form,
-                              EFI_QUESTION_ID questionId) {
-  StatementRecord* question = FindQuestion(formSet, form, questionId);
-  if (question && question->form != form && question->storage &&
-      question->storage->type == StorageType::EfiVariable)
-    (void)GetQuestionValue(formSet, *question->form, *question, ValueSource::Driver);
-  return question;
 }
 
 uint16_t GetStatementIndex(const FormRecord& form, const StatementRecord& statement) {

@@ -1,6 +1,7 @@
 #include "formbrowser/values/question_value.h"
 
 #include "formbrowser/expressions/evaluator.h"
+#include "formbrowser/model/lookup.h"
 #include "formbrowser/values/clock.h"
 #include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/storage.h"
@@ -260,6 +261,15 @@ void SavedValue::Restore(StatementRecord& question) const {
   std::ranges::copy(buffer_, question.bufferValue.begin());
   if (differed)
     (void)PublishText(question);
+}
+
+StatementRecord* IdToQuestion(FormSetRecord& formSet, const FormRecord* form,
+                              EFI_QUESTION_ID questionId) {
+  StatementRecord* question = FindQuestion(formSet, form, questionId);
+  if (question && question->form != form && question->storage &&
+      question->storage->type == StorageType::EfiVariable)
+    (void)GetQuestionValue(formSet, *question->form, *question, ValueSource::Driver);
+  return question;
 }
 
 }  // namespace qyx::browser

@@ -1,7 +1,7 @@
 #include "formbrowser/values/registry.h"
 
 #include "formbrowser/browsing/browser_context.h"
-#include "formbrowser/browsing/form_loop.h"
+#include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/imports/layout_override.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/ifr_parser.h"

@@ -18,13 +18,11 @@ KNOTS = {
     ("expressions/question_operators.cpp", "values/question_value.h"),
     ("expressions/question_operators.cpp", "values/registry.h"),
     ("expressions/storage_operators.cpp", "values/storage.h"),
-    ("model/lookup.cpp", "values/question_value.h"),
     # The parser leaves out what a true DISABLE_IF outside the forms encloses.
     ("model/ifr_parser.cpp", "expressions/evaluator.h"),
     # Loading a form set applies its imports and the layout package, and asks its driver.
     ("values/defaults.cpp", "browsing/callbacks.h"),
     ("values/defaults.cpp", "imports/import.h"),
-    ("values/registry.cpp", "browsing/form_loop.h"),
     ("values/registry.cpp", "imports/layout_override.h"),
     # What a nested SendForm has set aside still holds form sets and storages.
     ("values/registry.cpp", "browsing/browser_context.h"),

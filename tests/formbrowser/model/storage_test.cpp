@@ -4,6 +4,7 @@
 #include "formbrowser/values/changes.h"
 #include "formbrowser/values/clock.h"
 #include "formbrowser/values/defaults.h"
+#include "formbrowser/values/question_value.h"
 #include "formbrowser/values/submit.h"
 #include "formbrowser/values/validation.h"
 #include "platform/runtime/protocol.h"
