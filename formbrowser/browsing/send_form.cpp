@@ -134,7 +134,13 @@ void FreeRun() {
   FreeUnusedStorages();
   ClearFormHistory();
   browser.browsing.events.DrainDisplayEvents();
-  browser.run = {};
+  // A caller may still ask whether a reset is required once SendForm has returned, so what it was
+  // told outlives the run, as do the other flags that the next run sets before it reads them.
+  RunState fresh;
+  fresh.currentHandleIndex = browser.run.currentHandleIndex;
+  fresh.resetRequired = browser.run.resetRequired;
+  fresh.exitRequired = browser.run.exitRequired;
+  browser.run = std::move(fresh);
 }
 
 // Gives the status of the browse, and sets `resetRequired` whatever that is.

@@ -73,6 +73,8 @@ TEST_F(SetupTest, SavesOnlyWhenConfirmedAndAsksForAReset) {
   EXPECT_EQ(after.header.size, 40u);
   EXPECT_EQ(after.resetRequired, 1u);
   EXPECT_EQ(after.result, EFI_SUCCESS);
+  // A caller asks once SendForm has returned.
+  EXPECT_TRUE(browser::Browser().extension2.NeedsReset());
 }
 
 TEST_F(SetupTest, StaysWithItsEditsWhenTheDriverRefusesThem) {
