@@ -45,8 +45,8 @@ EFI_STATUS InitializeFormBrowser(const BrowserSettings& settings) {
 }
 
 CurrentFormSetScope::CurrentFormSetScope(FormSetRecord* formSet)
-    : previous_(std::exchange(Browser().currentFormSet, formSet)) {}
+    : previous_(std::exchange(Browser().run.currentFormSet, formSet)) {}
 
-CurrentFormSetScope::~CurrentFormSetScope() { Browser().currentFormSet = previous_.Get(); }
+CurrentFormSetScope::~CurrentFormSetScope() { Browser().run.currentFormSet = previous_.Get(); }
 
 }  // namespace qyx::browser

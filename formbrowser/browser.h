@@ -39,10 +39,7 @@ struct BrowserPrivateData {
   EFI_HII_CONFIG_ROUTING_PROTOCOL* configRouting = nullptr;
   EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL* devicePathFromText = nullptr;
 
-  // The model. A form set takes itself off both lists when it is destroyed.
-  Vector<FormSetRecord*> loadedFormSets;  // in the order of loading, one for each HII handle
-  Vector<FormSetRecord*> activeFormSets;  // those of the running SendForm
-  FormSetRecord* currentFormSet = nullptr;
+  // The model. A form set takes itself off both lists of `run` when it is destroyed.
   Vector<Owned<BrowserStorage>> storages;
   Vector<StringIdCache> stringIdCaches;
   uint64_t stringIdCacheSerial = 0;
@@ -50,25 +47,12 @@ struct BrowserPrivateData {
   EvaluationState evaluation;
   Lock exportLock{.tpl = TPL_CALLBACK};
 
-  // The handles given to SendForm, then those that links and imports brought in. The high half of a
-  // page id is an index into them.
-  Vector<EFI_HII_HANDLE> handles;
-  size_t givenHandleCount = 0;
-  uint32_t currentHandleIndex = 0;
-  Vector<EFI_HII_HANDLE> pendingHandles;  // whose form sets SendForm has yet to load
-  Vector<uint32_t> pageIds;               // of every form of every active form set
-  Vector<PageRecord> pages;               // the setup menu
-  HotKeyEntry* hotKeys = nullptr;         // of the current page; pool, ended by a zeroed entry
-  uint32_t hotKeyCount = 0;
-
-  Selection* currentSelection = nullptr;
   BrowserScope scope = BrowserScope::FormSet;
   bool scopeWasSet = false;  // through SetScope
-  bool multiHandleRun = false;
-  bool resetRequired = false;
-  bool exitRequired = false;
   BrowserExitHandler exitHandler = nullptr;
 
+  // All that one SendForm keeps. A nested one sets it aside whole, and it comes back when that
+  // ends.
   RunState run;
   BrowsingState browsing;
   EngineBinding engines;

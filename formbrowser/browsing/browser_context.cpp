@@ -6,7 +6,8 @@
 namespace qyx::browser {
 namespace {
 
-void NoteRemoval(RunState& run, const Selection* selection, EFI_HII_HANDLE handle) {
+void NoteRemoval(RunState& run, EFI_HII_HANDLE handle) {
+  const Selection* selection = run.currentSelection;
   run.formSetChanged = true;
   if (selection != nullptr && selection->hiiHandle == handle)
     run.reloadWanted = true;
@@ -41,21 +42,6 @@ BrowserContext::~BrowserContext() {
 
 void BrowserContext::ExchangeWithBrowser() {
   BrowserPrivateData& browser = Browser();
-  std::swap(loadedFormSets_, browser.loadedFormSets);
-  std::swap(activeFormSets_, browser.activeFormSets);
-  std::swap(currentFormSet_, browser.currentFormSet);
-  std::swap(handles_, browser.handles);
-  std::swap(givenHandleCount_, browser.givenHandleCount);
-  std::swap(currentHandleIndex_, browser.currentHandleIndex);
-  std::swap(pendingHandles_, browser.pendingHandles);
-  std::swap(pageIds_, browser.pageIds);
-  std::swap(pages_, browser.pages);
-  std::swap(hotKeys_, browser.hotKeys);
-  std::swap(hotKeyCount_, browser.hotKeyCount);
-  std::swap(currentSelection_, browser.currentSelection);
-  std::swap(multiHandleRun_, browser.multiHandleRun);
-  std::swap(resetRequired_, browser.resetRequired);
-  std::swap(exitRequired_, browser.exitRequired);
   std::swap(run_, browser.run);
   std::swap(currentPage_, browser.service.currentPage);
   std::swap(currentStatement_, browser.service.currentStatement);
@@ -64,7 +50,8 @@ void BrowserContext::ExchangeWithBrowser() {
 
 bool BrowserContext::IsShownByOuterRun(EFI_HII_HANDLE handle) {
   for (auto* context = Browser().browsing.context; context != nullptr; context = context->outer_) {
-    if (context->currentSelection_ != nullptr && context->currentSelection_->hiiHandle == handle)
+    const Selection* selection = context->run_.currentSelection;
+    if (selection != nullptr && selection->hiiHandle == handle)
       return true;
   }
   return false;
@@ -72,7 +59,7 @@ bool BrowserContext::IsShownByOuterRun(EFI_HII_HANDLE handle) {
 
 bool BrowserContext::IsUsedByOuterRun(const BrowserStorage& storage) {
   for (auto* context = Browser().browsing.context; context != nullptr; context = context->outer_) {
-    for (FormSetRecord* formSet : context->loadedFormSets_) {
+    for (FormSetRecord* formSet : context->run_.loadedFormSets) {
       if (FindStorageReference(*formSet, storage) != nullptr)
         return true;
     }
@@ -81,9 +68,9 @@ bool BrowserContext::IsUsedByOuterRun(const BrowserStorage& storage) {
 }
 
 void BrowserContext::OnFormsPackageRemoved(EFI_HII_HANDLE handle) {
-  NoteRemoval(Browser().run, Browser().currentSelection, handle);
+  NoteRemoval(Browser().run, handle);
   for (auto* context = Browser().browsing.context; context != nullptr; context = context->outer_)
-    NoteRemoval(context->run_, context->currentSelection_, handle);
+    NoteRemoval(context->run_, handle);
 }
 
 }  // namespace qyx::browser

@@ -26,24 +26,11 @@ class BrowserContext : Pinned {
 
   BrowserContext* outer_;
 
-  // The members of BrowserPrivateData of the same names.
-  Vector<FormSetRecord*> loadedFormSets_;
-  Vector<FormSetRecord*> activeFormSets_;
-  FormSetRecord* currentFormSet_ = nullptr;
-  Vector<EFI_HII_HANDLE> handles_;
-  size_t givenHandleCount_ = 0;
-  uint32_t currentHandleIndex_ = 0;
-  Vector<EFI_HII_HANDLE> pendingHandles_;
-  Vector<uint32_t> pageIds_;
-  Vector<PageRecord> pages_;
-  HotKeyEntry* hotKeys_ = nullptr;
-  uint32_t hotKeyCount_ = 0;
-  Selection* currentSelection_ = nullptr;
-  bool multiHandleRun_ = false;
-  bool resetRequired_ = false;
-  bool exitRequired_ = false;
+  // Of the run that this one has set aside; an inner run starts from a fresh one.
   RunState run_;
 
+  // What the engines are shown of the run sits in the protocols, whose layouts other images share,
+  // so those three members are exchanged one by one.
   PageDisplayRecord* currentPage_ = nullptr;
   StatementDisplayRecord* currentStatement_ = nullptr;
   // A copy of the list's head. The entries go on pointing at the head itself.

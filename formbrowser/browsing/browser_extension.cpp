@@ -1,9 +1,9 @@
 #include "formbrowser/browsing/browser_extension.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/engine_session.h"
 #include "formbrowser/browsing/navigation.h"
+#include "formbrowser/events/engine_session.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/submit.h"
 #include "platform/runtime/list.h"
 
@@ -45,7 +45,7 @@ void EFIAPI RegisterExitHandler(BrowserExitHandler handler) { Browser().exitHand
 
 BOOLEAN EFIAPI IsDataModified() { return IsBrowserDataModified(); }
 
-BOOLEAN EFIAPI NeedsReset() { return Browser().resetRequired; }
+BOOLEAN EFIAPI NeedsReset() { return Browser().run.resetRequired; }
 
 // The question that it asks has no answer that saves.
 SaveReminderResult EFIAPI SaveReminder() {

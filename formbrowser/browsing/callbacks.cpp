@@ -2,11 +2,11 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/navigation.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/browsing/user_input.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/values/question_driver.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/setup_utility.h"
 #include "formbrowser/values/submit.h"
 #include "formbrowser/values/validation.h"
 
@@ -26,7 +26,7 @@ struct FollowUp {
 void FollowUp::Add(EFI_BROWSER_ACTION_REQUEST request) {
   switch (request) {
     case EFI_BROWSER_ACTION_REQUEST_RESET:
-      Browser().resetRequired = true;
+      Browser().run.resetRequired = true;
       discard = leave = true;
       break;
     case EFI_BROWSER_ACTION_REQUEST_SUBMIT:

@@ -1,7 +1,7 @@
 // Calls back for the questions of a form, and does what the driver asks for in return.
 #pragma once
 
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/selection.h"
 
 namespace qyx::browser {
 

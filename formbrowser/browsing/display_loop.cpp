@@ -2,16 +2,17 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/event_dispatch.h"
-#include "formbrowser/browsing/event_pump.h"
-#include "formbrowser/browsing/form_history.h"
+#include "formbrowser/browsing/form_checks.h"
 #include "formbrowser/browsing/form_loop.h"
 #include "formbrowser/browsing/page_hot_keys.h"
 #include "formbrowser/browsing/page_list.h"
 #include "formbrowser/browsing/refresh.h"
-#include "formbrowser/browsing/waypoints.h"
-#include "formbrowser/dialogs/form_checks.h"
+#include "formbrowser/events/event_pump.h"
+#include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/pages/display_records.h"
+#include "formbrowser/pages/form_history.h"
+#include "formbrowser/waypoints.h"
 
 namespace qyx::browser {
 namespace {

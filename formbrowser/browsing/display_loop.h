@@ -1,7 +1,7 @@
 // One display of a form: from building its records to what the user did.
 #pragma once
 
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/selection.h"
 
 namespace qyx::browser {
 

@@ -2,18 +2,18 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/display_loop.h"
-#include "formbrowser/browsing/event_pump.h"
-#include "formbrowser/browsing/form_history.h"
 #include "formbrowser/browsing/hot_key_actions.h"
 #include "formbrowser/browsing/navigation.h"
-#include "formbrowser/browsing/new_value.h"
 #include "formbrowser/browsing/page_hot_keys.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/dialogs/messages.h"
 #include "formbrowser/dialogs/question_popup.h"
+#include "formbrowser/events/event_pump.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/pages/form_history.h"
 #include "formbrowser/values/clock.h"
+#include "formbrowser/values/new_value.h"
+#include "formbrowser/values/registry.h"
 #include "include/browser_hooks.h"
 #include "include/form_set_classes.h"
 #include "platform/runtime/protocol.h"
@@ -83,16 +83,16 @@ Outcome SelectPage(Selection& selection, uint32_t pageId) {
   BrowserPrivateData& browser = Browser();
   const uint16_t index = HandleIndexOfPage(pageId);
   const EFI_FORM_ID formId = FormIdOfPage(pageId);
-  if (index >= browser.handles.size())
+  if (index >= browser.run.handles.size())
     return KeepDisplaying;
-  EFI_HII_HANDLE handle = browser.handles[index];
+  EFI_HII_HANDLE handle = browser.run.handles[index];
   // A page whose driver has withdrawn its forms cannot be shown, and trying would end the browse
   // with every edit of the other pages lost. Shown again, the form puts the menu right.
   if (!HiiHandleExists(handle))
     return UserInput{.action = UserAction::Redisplay};
 
   // After a goto the form set on display may belong to none of the pages.
-  const bool samePage = index == browser.currentHandleIndex && handle == selection.hiiHandle;
+  const bool samePage = index == browser.run.currentHandleIndex && handle == selection.hiiHandle;
   const FormSetRecord* formSet = samePage ? selection.formSet : FindFormSetByHandle(handle);
   if (formId != 0 && formSet != nullptr && IdToForm(*formSet, formId) == nullptr)
     return KeepDisplaying;
@@ -102,7 +102,7 @@ Outcome SelectPage(Selection& selection, uint32_t pageId) {
       return KeepDisplaying;
     selection.formId = formId;
   } else {
-    browser.currentHandleIndex = index;
+    browser.run.currentHandleIndex = index;
     selection.GoTo({.hiiHandle = handle, .formId = formId}, 0);
     selection.action = SelectionAction::LoadFormSet;
     selection.currentMenu = nullptr;

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "formbrowser/browsing/event_queue.h"
 #include "formbrowser/browsing/user_input.h"
+#include "formbrowser/events/event_queue.h"
 
 namespace qyx::browser {
 

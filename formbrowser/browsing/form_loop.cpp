@@ -2,13 +2,13 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/callbacks.h"
-#include "formbrowser/browsing/changes.h"
 #include "formbrowser/browsing/display_loop.h"
 #include "formbrowser/browsing/navigation.h"
-#include "formbrowser/browsing/new_value.h"
 #include "formbrowser/dialogs/messages.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/values/changes.h"
+#include "formbrowser/values/new_value.h"
 #include "formbrowser/values/question_driver.h"
 #include "formbrowser/values/question_value.h"
 #include "platform/runtime/protocol.h"
@@ -119,7 +119,7 @@ void FormLoop::FinishStatement(StatementRecord& statement) {
   // No submit will ever tell that a question without storage has changed.
   if (status == EFI_SUCCESS && statement.storage == nullptr &&
       (statement.questionFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0)
-    Browser().resetRequired = true;
+    Browser().run.resetRequired = true;
 }
 
 EFI_STATUS FormLoop::CallBackForChange(StatementRecord& question) {
@@ -134,7 +134,7 @@ EFI_STATUS FormLoop::CallBackForChange(StatementRecord& question) {
 }
 
 void FormLoop::ExitIfRequired() {
-  if (!std::exchange(Browser().exitRequired, false))
+  if (!std::exchange(Browser().run.exitRequired, false))
     return;
   if (Browser().scope == BrowserScope::System)
     selection_.action = SelectionAction::Exit;
@@ -157,33 +157,8 @@ EFI_STATUS FormLoop::CallBack(EFI_BROWSER_ACTION action, StatementRecord* questi
   return ProcessCallBackFunction(selection_, formSet_, *selection_.form, question, action);
 }
 
-bool IsEvaluatedForDisplay(const FormRecord& form, ExpressionType type) {
-  switch (type) {
-    case ExpressionType::InconsistentIf:
-    case ExpressionType::NoSubmitIf:
-    case ExpressionType::WarningIf:
-    case ExpressionType::Write:
-      return false;
-    case ExpressionType::Read:
-      return form.isStandard;
-    default:
-      return true;
-  }
-}
-
 }  // namespace
 
 EFI_STATUS RunFormLoop(Selection& selection) { return FormLoop{selection}.Run(); }
-
-EFI_STATUS EvaluateFormExpressions(FormSetRecord& formSet, FormRecord& form) {
-  for (const auto& expression : form.expressions) {
-    if (IsEvaluatedForDisplay(form, expression->type))
-      TRY(EvaluateIfrExpression(formSet, &form, *expression));
-    // Whoever uses a rule evaluates it again, and its text may be a password.
-    if (expression->type == ExpressionType::Rule)
-      expression->resultText.Release();
-  }
-  return EFI_SUCCESS;
-}
 
 }  // namespace qyx::browser

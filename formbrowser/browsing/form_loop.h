@@ -1,15 +1,12 @@
 // Shows the forms of one form set, one after another.
 #pragma once
 
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/selection.h"
 
 namespace qyx::browser {
 
 // The selection is the current one, and its form set is loaded. Ends when its action is no longer
 // SelectionAction::ShowForm.
 EFI_STATUS RunFormLoop(Selection& selection);
-
-// Evaluates the expressions whose results the display of the form depends on.
-EFI_STATUS EvaluateFormExpressions(FormSetRecord& formSet, FormRecord& form);
 
 }  // namespace qyx::browser

@@ -1,16 +1,16 @@
 #include "formbrowser/browsing/navigation.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/form_history.h"
-#include "formbrowser/browsing/hii_search.h"
-#include "formbrowser/browsing/registry.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/dialogs/messages.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/hii_packages.h"
+#include "formbrowser/model/hii_search.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/pages/form_history.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/clock.h"
+#include "formbrowser/values/registry.h"
+#include "formbrowser/values/setup_utility.h"
 #include "formbrowser/values/submit.h"
 
 namespace qyx::browser {
@@ -156,7 +156,7 @@ bool ConfirmExit() {
   if (Failed(ShowBrowserMessage(BrowserMessage::DiscardAndExit)))
     return false;
   if (IsExitGuarded()) {
-    if (Selection* selection = Browser().currentSelection)
+    if (Selection* selection = Browser().run.currentSelection)
       selection->action = SelectionAction::Exit;
     ReportSettingChange();
   }
@@ -164,7 +164,7 @@ bool ConfirmExit() {
 }
 
 bool IsExitGuarded() {
-  const Selection* selection = Browser().currentSelection;
+  const Selection* selection = Browser().run.currentSelection;
   return FindSetupUtilityFormSet() != nullptr ||
          (selection != nullptr && selection->formSet->ConfirmsExit());
 }

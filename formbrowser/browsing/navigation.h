@@ -2,7 +2,7 @@
 // the way is barred or the user would rather stay.
 #pragma once
 
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/selection.h"
 #include "include/form_browser_extension.h"
 
 namespace qyx::browser {

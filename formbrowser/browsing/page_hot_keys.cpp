@@ -1,10 +1,10 @@
 #include "formbrowser/browsing/page_hot_keys.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/imports/layout_hot_keys.h"
 #include "formbrowser/model/lookup.h"
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/pages/display_records.h"
+#include "formbrowser/values/setup_utility.h"
 #include "include/form_set_classes.h"
 
 namespace qyx::browser {
@@ -37,11 +37,11 @@ HotKeyList GetPageHotKeys(const FormRecord& form, const StatementRecord* stateme
 bool UpdatePageHotKeys(FormRecord& form, const StatementRecord* highlight) {
   BrowserPrivateData& browser = Browser();
   HotKeyList hotKeys = GetPageHotKeys(form, highlight);
-  if (AreSameHotKeys(hotKeys.Entries(), {browser.hotKeys, browser.hotKeyCount}))
+  if (AreSameHotKeys(hotKeys.Entries(), {browser.run.hotKeys, browser.run.hotKeyCount}))
     return false;
-  FreeHotKeys(browser.hotKeys, browser.hotKeyCount);
-  browser.hotKeyCount = static_cast<uint32_t>(hotKeys.Entries().size());
-  browser.hotKeys = form.page.hotKeys = hotKeys.Release();
+  FreeHotKeys(browser.run.hotKeys, browser.run.hotKeyCount);
+  browser.run.hotKeyCount = static_cast<uint32_t>(hotKeys.Entries().size());
+  browser.run.hotKeys = form.page.hotKeys = hotKeys.Release();
   return true;
 }
 

@@ -2,8 +2,8 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/page_order.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/model/hii_packages.h"
+#include "formbrowser/values/setup_utility.h"
 
 namespace qyx::browser {
 namespace {
@@ -40,17 +40,17 @@ EFI_STATUS BuildPageList(std::span<const EFI_HII_HANDLE> handles) {
     SetupPageOrder(shown);
   for (EFI_HII_HANDLE handle : shown) {
     const auto index = static_cast<size_t>(std::ranges::find(handles, handle) - handles.begin());
-    TRY(Browser().pages.Append({.pageId = MakePageId(index, 0)}));
+    TRY(Browser().run.pages.Append({.pageId = MakePageId(index, 0)}));
   }
   return EFI_SUCCESS;
 }
 
 void RefreshPageList(const Selection& selection) {
   BrowserPrivateData& browser = Browser();
-  for (PageRecord& page : browser.pages) {
+  for (PageRecord& page : browser.run.pages) {
     const uint16_t index = HandleIndexOfPage(page.pageId);
-    EFI_HII_HANDLE handle = browser.handles[index];
-    if (index != browser.currentHandleIndex)
+    EFI_HII_HANDLE handle = browser.run.handles[index];
+    if (index != browser.run.currentHandleIndex)
       page.pageId = MakePageId(index, 0);
     else if (handle == selection.hiiHandle)
       page.pageId = MakePageId(index, selection.formSet->forms.front()->formId);
@@ -60,9 +60,9 @@ void RefreshPageList(const Selection& selection) {
 }
 
 void FreePageList() {
-  for (PageRecord& page : Browser().pages)
+  for (PageRecord& page : Browser().run.pages)
     FreeTitleAndImage(page);
-  Browser().pages = {};
+  Browser().run.pages = {};
 }
 
 }  // namespace qyx::browser

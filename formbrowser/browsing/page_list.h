@@ -1,7 +1,7 @@
 // The pages of the setup menu.
 #pragma once
 
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/selection.h"
 
 namespace qyx::browser {
 

@@ -2,7 +2,7 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/callbacks.h"
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/pages/display_records.h"
 #include "formbrowser/values/question_value.h"
 
 namespace qyx::browser {

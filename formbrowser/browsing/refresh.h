@@ -1,7 +1,7 @@
 // The timer and the events that refresh the form on display.
 #pragma once
 
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/selection.h"
 #include "platform/runtime/event.h"
 
 namespace qyx::browser {

@@ -2,17 +2,42 @@
 #pragma once
 
 #include "formbrowser/browsing/browser_extension.h"
-#include "formbrowser/browsing/selection.h"
-#include "formbrowser/browsing/timers.h"
 #include "formbrowser/dialogs/status_popup.h"
+#include "formbrowser/events/timers.h"
 #include "formbrowser/imports/import.h"
+#include "formbrowser/model/selection.h"
+#include "include/display_records.h"
+#include "include/hot_key.h"
+#include "platform/runtime/vector.h"
 
 namespace qyx::browser {
 
 class BrowserContext;
 
-// Of one SendForm. A nested one starts afresh, and the outer one's comes back when it ends.
+// Of one SendForm. A nested one starts afresh, and the outer one's comes back when it ends, so
+// everything that belongs to one run has to be a member here: BrowserContext swaps the record
+// whole.
 struct RunState {
+  Vector<FormSetRecord*> loadedFormSets;  // in the order of loading, one for each HII handle
+  Vector<FormSetRecord*> activeFormSets;  // those of this SendForm
+  FormSetRecord* currentFormSet = nullptr;
+
+  // The handles given to SendForm, then those that links and imports brought in. The high half of a
+  // page id is an index into them.
+  Vector<EFI_HII_HANDLE> handles;
+  size_t givenHandleCount = 0;
+  uint32_t currentHandleIndex = 0;
+  Vector<EFI_HII_HANDLE> pendingHandles;  // whose form sets SendForm has yet to load
+  Vector<uint32_t> pageIds;               // of every form of every active form set
+  Vector<PageRecord> pages;               // the setup menu
+  HotKeyEntry* hotKeys = nullptr;         // of the current page; pool, ended by a zeroed entry
+  uint32_t hotKeyCount = 0;
+
+  Selection* currentSelection = nullptr;
+  bool multiHandleRun = false;
+  bool resetRequired = false;
+  bool exitRequired = false;
+
   // The form whose form-open callbacks ran last, and whether its retrieve callbacks have run too.
   FormAddress openedForm;
   bool retrieved = false;

@@ -1,16 +1,16 @@
 #include "formbrowser/browsing/send_form.h"
 
 #include "formbrowser/browsing/browser_context.h"
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/engine_session.h"
-#include "formbrowser/browsing/form_history.h"
 #include "formbrowser/browsing/form_loop.h"
 #include "formbrowser/browsing/page_list.h"
-#include "formbrowser/browsing/registry.h"
-#include "formbrowser/browsing/setup_utility.h"
-#include "formbrowser/browsing/waypoints.h"
 #include "formbrowser/dialogs/dialog_loop.h"
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/events/engine_session.h"
+#include "formbrowser/pages/display_records.h"
+#include "formbrowser/pages/form_history.h"
+#include "formbrowser/values/changes.h"
+#include "formbrowser/values/registry.h"
+#include "formbrowser/values/setup_utility.h"
+#include "formbrowser/waypoints.h"
 
 namespace qyx::browser {
 namespace {
@@ -53,12 +53,12 @@ Result<EFI_HANDLE> WatchRemovals(uint8_t packageType, EFI_HII_DATABASE_NOTIFY no
 // Loading a form set may link further ones, which join the pending handles.
 EFI_STATUS LoadHandles(std::span<const EFI_HII_HANDLE> handles) {
   BrowserPrivateData& browser = Browser();
-  browser.handles = TRY(Vector<EFI_HII_HANDLE>::From(handles));
-  browser.givenHandleCount = handles.size();
-  browser.pendingHandles = TRY(browser.handles.Clone());
-  for (size_t index = 0; index < browser.pendingHandles.size(); ++index) {
-    EFI_HII_HANDLE handle = browser.pendingHandles[index];
-    const std::span earlier{browser.pendingHandles.data(), index};
+  browser.run.handles = TRY(Vector<EFI_HII_HANDLE>::From(handles));
+  browser.run.givenHandleCount = handles.size();
+  browser.run.pendingHandles = TRY(browser.run.handles.Clone());
+  for (size_t index = 0; index < browser.run.pendingHandles.size(); ++index) {
+    EFI_HII_HANDLE handle = browser.run.pendingHandles[index];
+    const std::span earlier{browser.run.pendingHandles.data(), index};
     if (std::ranges::find(earlier, handle) == earlier.end() && !FindFormSetByHandle(handle))
       (void)LoadFormSet(handle, {});
   }
@@ -73,16 +73,16 @@ EFI_STATUS BrowseFormSet(Selection& selection, OwnedFormSet parsed) {
   selection.form = nullptr;
   selection.statement = nullptr;
 
-  browser.currentFormSet = &formSet;
-  browser.currentSelection = &selection;
+  browser.run.currentFormSet = &formSet;
+  browser.run.currentSelection = &selection;
   const EFI_STATUS status = RunFormLoop(selection);
-  if (browser.multiHandleRun && selection.action == SelectionAction::LoadFormSet)
+  if (browser.run.multiHandleRun && selection.action == SelectionAction::LoadFormSet)
     PropagateStorageCopies(formSet);
-  browser.currentSelection = nullptr;
-  browser.currentFormSet = nullptr;
+  browser.run.currentSelection = nullptr;
+  browser.run.currentFormSet = nullptr;
 
-  const bool wanted = browser.multiHandleRun || IsFormSetModified(formSet);
-  if (!wanted || !browser.loadedFormSets.Contains(&formSet))
+  const bool wanted = browser.run.multiHandleRun || IsFormSetModified(formSet);
+  if (!wanted || !browser.run.loadedFormSets.Contains(&formSet))
     UnloadFormSet(formSet);
   return status;
 }
@@ -102,18 +102,18 @@ EFI_STATUS BrowseFormSets(Selection selection) {
 
 EFI_STATUS Browse(const BrowseRequest& request) {
   BrowserPrivateData& browser = Browser();
-  browser.multiHandleRun = request.handles.size() > 1;
+  browser.run.multiHandleRun = request.handles.size() > 1;
   std::optional<ScopedValue<BrowserScope>> systemScope;
-  if (browser.multiHandleRun)
+  if (browser.run.multiHandleRun)
     systemScope.emplace(browser.scope, BrowserScope::System);
 
   TRY(LoadHandles(request.handles));
-  browser.resetRequired = browser.exitRequired = false;
+  browser.run.resetRequired = browser.run.exitRequired = false;
   TRY(BuildPageList(request.handles));
-  browser.currentHandleIndex =
-      browser.pages.empty() ? 0 : HandleIndexOfPage(browser.pages.front().pageId);
+  browser.run.currentHandleIndex =
+      browser.run.pages.empty() ? 0 : HandleIndexOfPage(browser.run.pages.front().pageId);
 
-  FormAddress first{request.handles[browser.currentHandleIndex],
+  FormAddress first{request.handles[browser.run.currentHandleIndex],
                     EFI_HII_PLATFORM_SETUP_FORMSET_GUID};
   if (request.formSetGuid != nullptr) {
     first.formSetGuid = *request.formSetGuid;
@@ -134,11 +134,13 @@ void FreeRun() {
   FreeUnusedStorages();
   ClearFormHistory();
   browser.browsing.events.DrainDisplayEvents();
-  browser.handles = {};
-  browser.pendingHandles = {};
-  browser.givenHandleCount = 0;
-  browser.multiHandleRun = false;
-  browser.run = {};
+  // A caller may still ask whether a reset is required once SendForm has returned, so what it was
+  // told outlives the run, as do the other flags that the next run sets before it reads them.
+  RunState fresh;
+  fresh.currentHandleIndex = browser.run.currentHandleIndex;
+  fresh.resetRequired = browser.run.resetRequired;
+  fresh.exitRequired = browser.run.exitRequired;
+  browser.run = std::move(fresh);
 }
 
 // Gives the status of the browse, and sets `resetRequired` whatever that is.
@@ -161,7 +163,7 @@ EFI_STATUS RunBrowser(const BrowseRequest& request, bool& resetRequired) {
   const EngineSession session;
   TRY(session.Status());
   const EFI_STATUS status = Browse(request);
-  resetRequired = browser.resetRequired;
+  resetRequired = browser.run.resetRequired;
   // After ready-to-boot only a browse that is still running has any use for the consoles.
   if (!context.IsNested())
     browser.engines.CancelReentry();

@@ -2,16 +2,16 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/callbacks.h"
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/config_calls.h"
-#include "formbrowser/browsing/form_history.h"
 #include "formbrowser/browsing/navigation.h"
-#include "formbrowser/browsing/new_value.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/dialogs/messages.h"
 #include "formbrowser/dialogs/password_flow.h"
+#include "formbrowser/pages/form_history.h"
+#include "formbrowser/values/changes.h"
+#include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/defaults.h"
+#include "formbrowser/values/new_value.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/setup_utility.h"
 #include "formbrowser/values/submit.h"
 
 namespace qyx::browser {
@@ -45,7 +45,7 @@ void ProcessActionRequest(Selection& selection, uint32_t action, EFI_DEFAULT_ID 
     return;
   }
   if ((action & UserAction::Reset) != 0)
-    Browser().resetRequired = true;
+    Browser().run.resetRequired = true;
   if ((action & UserAction::Exit) != 0)
     Exit(selection, scope);
 }

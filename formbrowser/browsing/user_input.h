@@ -1,8 +1,8 @@
 // What the user did in one display of a form, and carrying it out.
 #pragma once
 
-#include "formbrowser/browsing/received_value.h"
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/received_value.h"
+#include "formbrowser/model/selection.h"
 #include "include/form_browser_extension.h"
 
 namespace qyx::browser {

@@ -1,8 +1,8 @@
 #include "formbrowser/dialogs/dialog_loop.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/event_pump.h"
 #include "formbrowser/dialogs/dialog_kind.h"
+#include "formbrowser/events/event_pump.h"
 #include "include/browser_hooks.h"
 #include "platform/runtime/protocol.h"
 

@@ -1,8 +1,8 @@
 // Opens a dialog on all display engines, and serves their events until one of them answers.
 #pragma once
 
-#include "formbrowser/browsing/received_value.h"
 #include "formbrowser/dialogs/browser_strings.h"
+#include "formbrowser/model/received_value.h"
 #include "include/dialog_request.h"
 #include "platform/runtime/guard.h"
 

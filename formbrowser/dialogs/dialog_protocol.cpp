@@ -1,9 +1,9 @@
 #include "formbrowser/dialogs/dialog_protocol.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/engine_session.h"
 #include "formbrowser/dialogs/dialog_kind.h"
 #include "formbrowser/dialogs/dialog_loop.h"
+#include "formbrowser/events/engine_session.h"
 #include "platform/hardware/cpu.h"
 
 namespace qyx::browser {

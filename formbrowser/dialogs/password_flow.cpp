@@ -1,10 +1,10 @@
 #include "formbrowser/dialogs/password_flow.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/waypoints.h"
 #include "formbrowser/dialogs/dialog_loop.h"
 #include "formbrowser/imports/layout_queries.h"
 #include "formbrowser/values/validation.h"
+#include "formbrowser/waypoints.h"
 
 namespace qyx::browser {
 namespace {

@@ -1,8 +1,8 @@
 // Changing the password of a password question.
 #pragma once
 
-#include "formbrowser/browsing/received_value.h"
 #include "formbrowser/model/form_set.h"
+#include "formbrowser/model/received_value.h"
 
 namespace qyx::browser {
 

@@ -1,9 +1,9 @@
 #include "formbrowser/dialogs/status_popup.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/waypoints.h"
 #include "formbrowser/dialogs/dialog_kind.h"
 #include "formbrowser/dialogs/dialog_loop.h"
+#include "formbrowser/waypoints.h"
 
 namespace qyx::browser {
 namespace {

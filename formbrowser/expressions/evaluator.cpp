@@ -158,4 +158,33 @@ Result<int> CompareHiiValue(const HiiValue& left, const HiiValue& right, EFI_HII
   return EFI_UNSUPPORTED;
 }
 
+namespace {
+
+bool IsEvaluatedForDisplay(const FormRecord& form, ExpressionType type) {
+  switch (type) {
+    case ExpressionType::InconsistentIf:
+    case ExpressionType::NoSubmitIf:
+    case ExpressionType::WarningIf:
+    case ExpressionType::Write:
+      return false;
+    case ExpressionType::Read:
+      return form.isStandard;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+EFI_STATUS EvaluateFormExpressions(FormSetRecord& formSet, FormRecord& form) {
+  for (const auto& expression : form.expressions) {
+    if (IsEvaluatedForDisplay(form, expression->type))
+      TRY(EvaluateIfrExpression(formSet, &form, *expression));
+    // Whoever uses a rule evaluates it again, and its text may be a password.
+    if (expression->type == ExpressionType::Rule)
+      expression->resultText.Release();
+  }
+  return EFI_SUCCESS;
+}
+
 }  // namespace qyx::browser

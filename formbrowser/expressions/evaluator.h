@@ -35,4 +35,7 @@ bool IsTrue(const HiiValue& value);
 // Below, at or above 0. Strings are those of `handle`. EFI_UNSUPPORTED for values of unlike kinds.
 Result<int> CompareHiiValue(const HiiValue& left, const HiiValue& right, EFI_HII_HANDLE handle);
 
+// Evaluates the expressions whose results the display of the form depends on.
+EFI_STATUS EvaluateFormExpressions(FormSetRecord& formSet, FormRecord& form);
+
 }  // namespace qyx::browser

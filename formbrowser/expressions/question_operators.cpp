@@ -1,11 +1,11 @@
 // The operators that read questions and rules.
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/hii_search.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/expressions/evaluation.h"
 #include "formbrowser/model/hii_packages.h"
+#include "formbrowser/model/hii_search.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 namespace {
@@ -18,7 +18,7 @@ const StatementRecord* Question(Evaluation& evaluation, EFI_QUESTION_ID id) {
 }
 
 // A password is not in the HII package, so it is put there for as long as the evaluation lasts.
-Result<OwnedValue> ValueOf(Evaluation& evaluation, const StatementRecord* question) {
+Result<OwnedValue> CopyQuestionValue(Evaluation& evaluation, const StatementRecord* question) {
   if (!question)
     return MakeUndefined();
   if (question->IsPassword())
@@ -66,8 +66,10 @@ Result<OwnedValue> GetQuestionValueFromForm(Evaluation& evaluation, EFI_HII_HAND
 }  // namespace
 
 Result<OwnedValue> IfrEqIdId(Evaluation& evaluation, const ExpressionOpcode& opcode) {
-  const OwnedValue left = TRY(ValueOf(evaluation, Question(evaluation, opcode.questionId)));
-  const OwnedValue right = TRY(ValueOf(evaluation, Question(evaluation, opcode.questionId2)));
+  const OwnedValue left =
+      TRY(CopyQuestionValue(evaluation, Question(evaluation, opcode.questionId)));
+  const OwnedValue right =
+      TRY(CopyQuestionValue(evaluation, Question(evaluation, opcode.questionId2)));
   return TestOrder(EFI_IFR_EQUAL_OP, *left, *right, evaluation.formSet.hiiHandle);
 }
 
@@ -90,17 +92,17 @@ Result<OwnedValue> IfrQuestionRef1(Evaluation& evaluation, const ExpressionOpcod
   const StatementRecord* question = Question(evaluation, opcode.questionId);
   if (!question)
     return EFI_NOT_FOUND;
-  return ValueOf(evaluation, question);
+  return CopyQuestionValue(evaluation, question);
 }
 
 Result<OwnedValue> IfrQuestionRef2(Evaluation& evaluation, const ExpressionOpcode&) {
-  return ValueOf(evaluation, Question(evaluation, TRY(PopQuestionId(evaluation))));
+  return CopyQuestionValue(evaluation, Question(evaluation, TRY(PopQuestionId(evaluation))));
 }
 
 Result<OwnedValue> IfrQuestionRef3(Evaluation& evaluation, const ExpressionOpcode& opcode) {
   const EFI_QUESTION_ID id = TRY(PopQuestionId(evaluation));
   if (id == 0 || (opcode.devicePath == 0 && opcode.guid == EFI_GUID{}))
-    return ValueOf(evaluation, Question(evaluation, id));
+    return CopyQuestionValue(evaluation, Question(evaluation, id));
 
   TRY(evaluation.Spend(StepsPerFormSet));
   EFI_HII_HANDLE handle = opcode.devicePath != 0 ? HandleAtDevicePath(evaluation, opcode)

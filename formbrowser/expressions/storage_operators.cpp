@@ -1,5 +1,6 @@
 // GET and SET, which reach into a storage, or into the clock when they name none.
 #include "formbrowser/expressions/evaluation.h"
+#include "formbrowser/values/storage.h"
 #include "platform/runtime/variable.h"
 
 namespace qyx::browser {
@@ -53,7 +54,7 @@ EFI_STATUS SetClock(const ExpressionOpcode& opcode, const HiiValue& value) {
   return RuntimeServices().SetTime(&time);
 }
 
-VariableId VariableOf(const ExpressionOpcode& opcode) {
+VariableId OpcodeVariable(const ExpressionOpcode& opcode) {
   return {opcode.valueName.CString(), opcode.varStorage->guid};
 }
 
@@ -79,7 +80,7 @@ Result<OwnedValue> IfrGet(Evaluation&, const ExpressionOpcode& opcode) {
       return MakeUndefined();
     std::ranges::copy(stored, bytes.begin());
   } else if (storage.type == StorageType::EfiVariable) {
-    TRY(ReadVariableInto(VariableOf(opcode), bytes));
+    TRY(ReadVariableInto(OpcodeVariable(opcode), bytes));
   } else {
     if (IsString(value))
       return MakeUndefined();
@@ -102,7 +103,7 @@ Result<OwnedValue> IfrSet(Evaluation& evaluation, const ExpressionOpcode& opcode
       return MakeBoolean(false);
     WriteBlock(*storage, ValueSource::EditCopy, opcode.varStoreInfo, bytes);
   } else if (storage->type == StorageType::EfiVariable) {
-    TRY(WriteVariable(VariableOf(opcode), storage->attributes, bytes));
+    TRY(WriteVariable(OpcodeVariable(opcode), storage->attributes, bytes));
   } else {
     if (opcode.valueType == EFI_IFR_TYPE_STRING)
       return MakeBoolean(false);

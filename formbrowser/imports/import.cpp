@@ -1,11 +1,11 @@
 #include "formbrowser/imports/import.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/imports/layout_queries.h"
 #include "formbrowser/imports/statement_copier.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 namespace {
@@ -215,7 +215,7 @@ void ReloadStaleImports() {
       (void)LoadFormSet(importer->hiiHandle, EFI_GUID{importer->guid});
   }
   // Those that could not be replaced must not outlive what they point into.
-  const Vector<FormSetRecord*>& loaded = Browser().loadedFormSets;
+  const Vector<FormSetRecord*>& loaded = Browser().run.loadedFormSets;
   for (size_t index = loaded.size(); index-- > 0;) {
     if (HasStaleImport(*loaded[index]))
       UnloadFormSet(*loaded[index]);

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "formbrowser/browsing/received_value.h"
+#include "formbrowser/model/received_value.h"
 #include "library/layout_readers/lookup.h"
 #include "platform/uefi/hii_protocols.h"
 

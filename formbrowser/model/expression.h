@@ -2,8 +2,8 @@
 #pragma once
 
 #include "formbrowser/model/hii_strings.h"
+#include "formbrowser/model/storage_record.h"
 #include "formbrowser/model/values.h"
-#include "formbrowser/values/storage.h"
 
 namespace qyx::browser {
 

@@ -1,8 +1,8 @@
 #include "formbrowser/model/form_set.h"
 
 #include "formbrowser/browser.h"
+#include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/links.h"
-#include "formbrowser/service/display_records.h"
 #include "include/form_set_classes.h"
 #include "platform/runtime/list.h"
 
@@ -16,7 +16,7 @@ size_t PositionOf(const Vector<Owned<Record>>& records, const Record* record) {
 
 // The pages of the history point at each other, across form sets.
 void ForgetAsPreviousPage(const FormSetRecord& formSet) {
-  for (const FormSetRecord* other : Browser().activeFormSets) {
+  for (const FormSetRecord* other : Browser().run.activeFormSets) {
     for (const auto& form : other->forms) {
       PageDisplayRecord*& previous = form->page.previous;
       if (previous && std::ranges::any_of(
@@ -69,6 +69,33 @@ void FormSetWatch::Watch(FormSetRecord* formSet) {
     next_->previous_ = this;
 }
 
+void ReleaseValue(StatementDisplayRecord& record) {
+  if (record.operand == EFI_IFR_PASSWORD_OP)
+    FreeAndClear(record.hiiValue.buffer);
+}
+
+void ReleasePageRecord(PageDisplayRecord& page) {
+  page.signature = 0;
+  page.statementCount = 0;
+  page.hotKeys = nullptr;
+  FreeAndClear(page.title);
+  FreeAndClear(page.statementIds);
+}
+
+void ReleaseStatementRecord(StatementDisplayRecord& record) {
+  FreeAndClear(record.prompt);
+  FreeAndClear(record.help);
+  FreeAndClear(record.textTwo);
+  FreePoolImage(record.image);
+  ReleaseValue(record);
+  for (OptionDisplayRecord& option : std::span{record.options, record.optionCount}) {
+    FreePool(option.text);
+    FreePoolImage(option.image);
+  }
+  record.optionCount = 0;
+  FreeAndClear(record.options);
+}
+
 StatementRecord::~StatementRecord() {
   if (Browser().service.currentStatement == &display)
     Browser().service.currentStatement = nullptr;
@@ -100,10 +127,10 @@ void DestroyFormSet(FormSetRecord* formSet) {
     return;
   BrowserPrivateData& browser = Browser();
   auto isThisOne = [formSet](const FormSetRecord* other) { return other == formSet; };
-  browser.loadedFormSets.RemoveIf(isThisOne);
-  browser.activeFormSets.RemoveIf(isThisOne);
-  if (browser.currentFormSet == formSet)
-    browser.currentFormSet = nullptr;
+  browser.run.loadedFormSets.RemoveIf(isThisOne);
+  browser.run.activeFormSets.RemoveIf(isThisOne);
+  if (browser.run.currentFormSet == formSet)
+    browser.run.currentFormSet = nullptr;
   ForgetAsPreviousPage(*formSet);
   (void)UnregisterPageHandle(formSet->hiiHandle);
   PoolDeleter{}(formSet);

@@ -7,7 +7,7 @@
 #include "formbrowser/model/expression.h"
 #include "formbrowser/model/hash_index.h"
 #include "formbrowser/model/import_entry.h"
-#include "formbrowser/values/storage.h"
+#include "formbrowser/model/storage_record.h"
 #include "include/display_records.h"
 #include "platform/runtime/guard.h"
 #include "platform/uefi/hii_protocols.h"
@@ -252,5 +252,17 @@ Result<StatementRecord*> InsertStatement(FormRecord& form, Owned<StatementRecord
 // Gives a string, password or ordered list its zeroed buffer for `storageWidth` bytes, and the
 // first two their temporary string. Sets the type of its value.
 EFI_STATUS CreateValueBuffer(FormSetRecord& formSet, StatementRecord& question);
+
+// Frees a block of pool, and forgets it.
+template <typename T>
+void FreeAndClear(T*& block) {
+  FreePool(std::exchange(block, nullptr));
+}
+
+// Free what the records that the engines read hold. A password's value is a copy that only they
+// were given.
+void ReleaseValue(StatementDisplayRecord& record);
+void ReleasePageRecord(PageDisplayRecord& page);
+void ReleaseStatementRecord(StatementDisplayRecord& record);
 
 }  // namespace qyx::browser

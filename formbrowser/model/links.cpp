@@ -147,8 +147,8 @@ EFI_STATUS CreateFormSetLinks(const LinkRequest& request, FormSetRecord& formSet
     return EFI_NOT_FOUND;
 
   for (const Candidate* target : targets) {
-    if (!Browser().handles.Contains(target->handle)) {
-      TRY(Browser().pendingHandles.Append(target->handle));
+    if (!Browser().run.handles.Contains(target->handle)) {
+      TRY(Browser().run.pendingHandles.Append(target->handle));
       TRY(RegisterPageHandle(target->handle));
     }
     // The other links are still worth having.
@@ -168,29 +168,29 @@ EFI_STATUS AssignLinkQuestionIds(FormSetRecord& formSet) {
 }
 
 EFI_STATUS RegisterPageHandle(EFI_HII_HANDLE handle) {
-  auto& handles = Browser().handles;
+  auto& handles = Browser().run.handles;
   return handles.Contains(handle) ? EFI_SUCCESS : handles.Append(handle);
 }
 
 EFI_STATUS UnregisterPageHandle(EFI_HII_HANDLE handle) {
   BrowserPrivateData& browser = Browser();
-  if (!browser.handles.Contains(handle))
+  if (!browser.run.handles.Contains(handle))
     return EFI_NOT_FOUND;
   // Taking out any but the last would change the page ids of those behind it.
-  const size_t last = browser.handles.size() - 1;
-  if (browser.handles[last] != handle || last < browser.givenHandleCount ||
-      last == browser.currentHandleIndex)
+  const size_t last = browser.run.handles.size() - 1;
+  if (browser.run.handles[last] != handle || last < browser.run.givenHandleCount ||
+      last == browser.run.currentHandleIndex)
     return EFI_ABORTED;
 
   auto hasHandle = [handle](const FormSetRecord* formSet) { return formSet->hiiHandle == handle; };
   auto isOfHandle = [last](const PageRecord& page) {
     return HandleIndexOfPage(page.pageId) == last;
   };
-  if (std::ranges::any_of(browser.loadedFormSets, hasHandle) ||
-      std::ranges::any_of(browser.activeFormSets, hasHandle) ||
-      std::ranges::any_of(browser.pages, isOfHandle))
+  if (std::ranges::any_of(browser.run.loadedFormSets, hasHandle) ||
+      std::ranges::any_of(browser.run.activeFormSets, hasHandle) ||
+      std::ranges::any_of(browser.run.pages, isOfHandle))
     return EFI_ABORTED;
-  browser.handles.Truncate(last);
+  browser.run.handles.Truncate(last);
   return EFI_SUCCESS;
 }
 

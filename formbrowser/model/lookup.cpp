@@ -1,7 +1,6 @@
 #include "formbrowser/model/lookup.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/values/question_value.h"
 
 namespace qyx::browser {
 namespace {
@@ -68,15 +67,6 @@ StatementRecord* IdToQuestion2(const FormRecord& form, EFI_QUESTION_ID questionI
   return FirstQuestion(*form.formSet, &form, questionId);
 }
 
-StatementRecord* IdToQuestion(FormSetRecord& formSet, const FormRecord* form,
-                              EFI_QUESTION_ID questionId) {
-  StatementRecord* question = FindQuestion(formSet, form, questionId);
-  if (question && question->form != form && question->storage &&
-      question->storage->type == StorageType::EfiVariable)
-    (void)GetQuestionValue(formSet, *question->form, *question, ValueSource::Driver);
-  return question;
-}
-
 uint16_t GetStatementIndex(const FormRecord& form, const StatementRecord& statement) {
   for (size_t index = 0; index < form.statements.size(); ++index) {
     if (form.statements[index].get() == &statement)
@@ -110,7 +100,7 @@ FormSetStorage* FindStorageReference(FormSetRecord& formSet, const BrowserStorag
 }
 
 FormSetRecord* FindLoadedFormSet(const EFI_GUID& guid) {
-  for (FormSetRecord* formSet : Browser().loadedFormSets) {
+  for (FormSetRecord* formSet : Browser().run.loadedFormSets) {
     if (formSet->guid == guid)
       return formSet;
   }
@@ -118,7 +108,7 @@ FormSetRecord* FindLoadedFormSet(const EFI_GUID& guid) {
 }
 
 FormRecord* FindFormByPageId(uint32_t pageId) {
-  for (const FormSetRecord* formSet : Browser().activeFormSets) {
+  for (const FormSetRecord* formSet : Browser().run.activeFormSets) {
     for (const auto& form : formSet->forms) {
       if (form->page.signature == PageDisplayRecord::ValidSignature && form->page.pageId == pageId)
         return form.get();
@@ -129,7 +119,7 @@ FormRecord* FindFormByPageId(uint32_t pageId) {
 
 Result<Vector<FormSetWatch>> WatchLoadedFormSets() {
   Vector<FormSetWatch> watches;
-  for (FormSetRecord* formSet : Browser().loadedFormSets)
+  for (FormSetRecord* formSet : Browser().run.loadedFormSets)
     TRY(watches.Append(FormSetWatch{formSet}));
   return watches;
 }

@@ -12,9 +12,6 @@ StatementRecord* FindQuestion(FormSetRecord& formSet, const FormRecord* preferre
                               EFI_QUESTION_ID questionId);
 // Looks in this form only.
 StatementRecord* IdToQuestion2(const FormRecord& form, EFI_QUESTION_ID questionId);
-// As FindQuestion, but a question of another form that lives in an EFI variable is read afresh.
-StatementRecord* IdToQuestion(FormSetRecord& formSet, const FormRecord* form,
-                              EFI_QUESTION_ID questionId);
 
 inline constexpr uint16_t NoStatementIndex = 0xFFFF;
 // The position of a statement in its form.

@@ -2,15 +2,15 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/callbacks.h"
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
-#include "formbrowser/service/display_records.h"
-#include "formbrowser/service/setup_menu.h"
+#include "formbrowser/pages/display_records.h"
+#include "formbrowser/pages/setup_menu.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_driver.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 namespace {
@@ -35,7 +35,7 @@ EFI_STATUS HandOut(Vector<Item> items, Count* count, Item** array) {
 // Two form sets of one HII handle can have the same page ids; the one on display wins.
 Result<FormRecord*> FindForm(uint32_t pageId) {
   const PageDisplayRecord* current = Browser().service.currentPage;
-  const Selection* selection = Browser().currentSelection;
+  const Selection* selection = Browser().run.currentSelection;
   if (current && current->pageId == pageId && selection && selection->form &&
       &selection->form->page == current)
     return selection->form;
@@ -59,9 +59,9 @@ EFI_STATUS EFIAPI GetPageData(BrowserServiceProtocol*, uint32_t pageId, PageDisp
 }
 
 EFI_STATUS EFIAPI GetPageIds(BrowserServiceProtocol*, uint32_t* count, uint32_t** pageIds) {
-  if (Browser().pageIds.empty())
+  if (Browser().run.pageIds.empty())
     return EFI_NOT_FOUND;
-  return HandOut(TRY(Browser().pageIds.Clone()), count, pageIds);
+  return HandOut(TRY(Browser().run.pageIds.Clone()), count, pageIds);
 }
 
 // Loads a form set that is not on display, and lets its driver prepare one form.
@@ -97,7 +97,7 @@ EFI_STATUS EFIAPI GetPageDataByFormSet(BrowserServiceProtocol* self, const EFI_G
   if (current && current->formId == formId && current->formSetGuid == guid)
     return HandOut(*current, page);
 
-  const FormSetRecord* formSet = Browser().currentFormSet;
+  const FormSetRecord* formSet = Browser().run.currentFormSet;
   FormRecord* form = formSet && formSet->guid == guid ? IdToForm(*formSet, formId)
                                                       : TRY(OpenOtherForm(guid, formId));
   return form ? HandOutRebuiltPage(*form, page) : EFI_NOT_FOUND;
@@ -205,7 +205,7 @@ EFI_STATUS EFIAPI GetChangedQuestions(BrowserServiceProtocol*, uint32_t* count,
   UpdateValueChangedFlags(nullptr, nullptr, BrowserScope::System);
 
   Vector<StatementDisplayRecord> changed;
-  for (const FormSetRecord* formSet : Browser().loadedFormSets) {
+  for (const FormSetRecord* formSet : Browser().run.loadedFormSets) {
     for (const auto& form : formSet->forms)
       TRY(AppendChangedQuestions(*form, changed));
   }

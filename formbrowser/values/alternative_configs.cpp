@@ -1,8 +1,8 @@
 #include "formbrowser/values/alternative_configs.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/config_calls.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/question_value.h"
 
 namespace qyx::browser {

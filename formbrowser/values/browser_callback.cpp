@@ -7,7 +7,7 @@ namespace qyx::browser {
 namespace {
 
 Result<BrowserStorage*> FindNamedStorage(const EFI_GUID& guid, const char16_t* name) {
-  const FormSetRecord* current = Browser().currentFormSet;
+  const FormSetRecord* current = Browser().run.currentFormSet;
   for (const auto& storage : Browser().storages) {
     if (storage->guid != guid)
       continue;
@@ -22,7 +22,7 @@ Result<BrowserStorage*> FindNamedStorage(const EFI_GUID& guid, const char16_t* n
 }
 
 Result<BrowserStorage*> FirstStorageOfCurrentFormSet() {
-  const FormSetRecord* current = Browser().currentFormSet;
+  const FormSetRecord* current = Browser().run.currentFormSet;
   if (!current)
     return EFI_NOT_READY;
   if (current->storages.empty())

@@ -2,13 +2,13 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/callbacks.h"
-#include "formbrowser/browsing/registry.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/imports/import.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/question_driver.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
+#include "formbrowser/values/setup_utility.h"
 
 namespace qyx::browser {
 namespace {

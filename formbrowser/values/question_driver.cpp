@@ -1,8 +1,8 @@
 #include "formbrowser/values/question_driver.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/config_calls.h"
 #include "formbrowser/model/secret_string.h"
+#include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/question_value.h"
 
 namespace qyx::browser {

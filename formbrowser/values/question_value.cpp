@@ -1,8 +1,10 @@
 #include "formbrowser/values/question_value.h"
 
-#include "formbrowser/browsing/config_calls.h"
 #include "formbrowser/expressions/evaluator.h"
+#include "formbrowser/model/lookup.h"
 #include "formbrowser/values/clock.h"
+#include "formbrowser/values/config_calls.h"
+#include "formbrowser/values/storage.h"
 #include "platform/runtime/variable.h"
 
 namespace qyx::browser {
@@ -60,7 +62,7 @@ EFI_STATUS WriteCopy(StatementRecord& question, ValueSource copy) {
   return SetValueByName(storage, question.variableName, digits, copy);
 }
 
-EFI_STATUS ReadFromDriver(StatementRecord& question) {
+EFI_STATUS ReadQuestionFromDriver(StatementRecord& question) {
   const SecretString response = TRY(CallExtractConfig(TRY(QuestionRequest(question))));
   return ParseValueText(question, TRY(FindQuestionValueText(question, response)));
 }
@@ -75,7 +77,7 @@ EFI_STATUS WriteToDriver(StatementRecord& question) {
   return WriteCopy(question, ValueSource::EditCopy);
 }
 
-VariableId VariableOf(const StatementRecord& question) {
+VariableId QuestionVariable(const StatementRecord& question) {
   return {question.variableName.CString(), question.storage->guid};
 }
 
@@ -110,10 +112,11 @@ Result<bool> ReadValue(FormSetRecord& formSet, FormRecord& form, StatementRecord
   }
   if (!question.HasEditCopy()) {
     // A variable that does not exist yet leaves the value as it is.
-    (void)ReadVariableInto(VariableOf(question), StoredBytes(question));
+    (void)ReadVariableInto(QuestionVariable(question), StoredBytes(question));
     return false;
   }
-  TRY(source == ValueSource::Driver ? ReadFromDriver(question) : ReadCopy(question, source));
+  TRY(source == ValueSource::Driver ? ReadQuestionFromDriver(question)
+                                    : ReadCopy(question, source));
   return source == ValueSource::Driver;
 }
 
@@ -144,7 +147,8 @@ EFI_STATUS SetQuestionValue(FormSetRecord& formSet, FormRecord& form, StatementR
   if (!OccupiesStorage(question))
     return WriteClockQuestion(question);
   if (!question.HasEditCopy())
-    return WriteVariable(VariableOf(question), question.storage->attributes, StoredBytes(question));
+    return WriteVariable(QuestionVariable(question), question.storage->attributes,
+                         StoredBytes(question));
   return target == ValueSource::Driver ? WriteToDriver(question) : WriteCopy(question, target);
 }
 
@@ -257,6 +261,15 @@ void SavedValue::Restore(StatementRecord& question) const {
   std::ranges::copy(buffer_, question.bufferValue.begin());
   if (differed)
     (void)PublishText(question);
+}
+
+StatementRecord* IdToQuestion(FormSetRecord& formSet, const FormRecord* form,
+                              EFI_QUESTION_ID questionId) {
+  StatementRecord* question = FindQuestion(formSet, form, questionId);
+  if (question && question->form != form && question->storage &&
+      question->storage->type == StorageType::EfiVariable)
+    (void)GetQuestionValue(formSet, *question->form, *question, ValueSource::Driver);
+  return question;
 }
 
 }  // namespace qyx::browser

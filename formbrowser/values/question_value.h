@@ -57,4 +57,8 @@ class SavedValue {
   Vector<uint8_t> buffer_;
 };
 
+// As FindQuestion, but a question of another form that lives in an EFI variable is read afresh.
+StatementRecord* IdToQuestion(FormSetRecord& formSet, const FormRecord* form,
+                              EFI_QUESTION_ID questionId);
+
 }  // namespace qyx::browser

@@ -3,69 +3,16 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/browser_context.h"
-#include "formbrowser/browsing/config_calls.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/defaults.h"
+#include "formbrowser/values/registry.h"
 #include "include/setup_variable.h"
 #include "platform/runtime/print.h"
 
 namespace qyx::browser {
 namespace {
-
-// What a varstore opcode says.
-struct Declaration {
-  StorageType type;
-  EFI_VARSTORE_ID varStoreId;
-  EFI_GUID guid;
-  uint16_t size = 0;
-  uint32_t attributes = 0;
-  ByteSpan name;  // ASCII
-};
-
-Result<Declaration> ReadDeclaration(const IfrOpcode& opcode) {
-  if (opcode.Code() == EFI_IFR_VARSTORE_OP) {
-    const auto op = TRY(opcode.As<EFI_IFR_VARSTORE>());
-    return Declaration{StorageType::Buffer,   op.VarStoreId, op.Guid, op.Size, 0,
-                       opcode.From(sizeof op)};
-  }
-  if (opcode.Code() == EFI_IFR_VARSTORE_NAME_VALUE_OP) {
-    const auto op = TRY(opcode.As<EFI_IFR_VARSTORE_NAME_VALUE>());
-    return Declaration{StorageType::NameValue, op.VarStoreId, op.Guid};
-  }
-  // Without a name, each question is a variable of its own.
-  const auto op = TRY(opcode.As<EFI_IFR_VARSTORE_EFI>(offsetof(EFI_IFR_VARSTORE_EFI, Size)));
-  const ByteSpan name = opcode.From(sizeof op);
-  const auto type = name.empty() ? StorageType::EfiVariable : StorageType::EfiVariableBuffer;
-  return Declaration{type, op.VarStoreId, op.Guid, op.Size, op.Attributes, name};
-}
-
-Result<BrowserStorage*> FindOrAddStorage(const Declaration& declared,
-                                         const FormSetRecord& formSet) {
-  String name =
-      TRY(Widen(ViewOf(reinterpret_cast<const char*>(declared.name.data()), declared.name.size())));
-  for (const auto& storage : Browser().storages) {
-    if (storage->type == declared.type && storage->guid == declared.guid && storage->name == name &&
-        (!storage->BelongsToPackage() || storage->hiiHandle == formSet.hiiHandle))
-      return storage.get();
-  }
-
-  auto storage = TRY(Make<BrowserStorage>());
-  storage->type = declared.type;
-  storage->hiiHandle = formSet.hiiHandle;
-  storage->guid = declared.guid;
-  storage->size = declared.size;
-  storage->attributes = declared.attributes;
-  storage->configHdr = TRY(MakeConfigHeader(declared.guid, name, formSet.driverHandle));
-  storage->name = std::move(name);
-  if (storage->IsBlock()) {
-    TRY(storage->buffer.Resize(declared.size));
-    TRY(storage->editBuffer.Resize(declared.size));
-  }
-  TRY(Browser().storages.Append(std::move(storage)));
-  return Browser().storages.back().get();
-}
 
 // A copy of `SystemConfig` that is read late catches up with the edits of the others.
 void TakeOverSystemConfigEdits(BrowserStorage& storage) {
@@ -82,7 +29,7 @@ void TakeOverSystemConfigEdits(BrowserStorage& storage) {
 
 // Fills the edit copy. Defaults stand in for a driver that does not answer, or answers nonsense;
 // only the latter is a failure.
-EFI_STATUS ReadFromDriver(FormSetRecord& formSet, const FormSetStorage& reference) {
+EFI_STATUS ReadStorageFromDriver(FormSetRecord& formSet, const FormSetStorage& reference) {
   BrowserStorage& storage = *reference.storage;
   const String request =
       TRY(storage.IsBlock() ? Format(u"%s&OFFSET=0&WIDTH=%04x", storage.configHdr, storage.size)
@@ -109,7 +56,7 @@ EFI_STATUS WithdrawElements(const FormSetRecord& formSet, const FormSetStorage& 
   String before = TRY(storage.configRequest.Clone());
   ScopeExit undo{[&] { storage.configRequest = std::move(before); }};
   TRY(RemoveStorageRequest(storage, reference.configRequest));
-  for (FormSetRecord* other : Browser().loadedFormSets) {
+  for (FormSetRecord* other : Browser().run.loadedFormSets) {
     if (const FormSetStorage* use = FindStorageReference(*other, storage); use && other != &formSet)
       TRY(MergeStorageRequest(storage, use->configRequest));
   }
@@ -118,29 +65,6 @@ EFI_STATUS WithdrawElements(const FormSetRecord& formSet, const FormSetStorage& 
 }
 
 }  // namespace
-
-BrowserStorage::~BrowserStorage() {
-  // A password without a callback lives in its storage.
-  buffer.Wipe();
-  editBuffer.Wipe();
-}
-
-bool BrowserStorage::IsSystemConfig() const {
-  return type == StorageType::Buffer && guid == SetupVariableGuid && name == u"SystemConfig";
-}
-
-EFI_STATUS CreateStorage(FormSetRecord& formSet, const IfrOpcode& opcode) {
-  const Declaration declared = TRY(ReadDeclaration(opcode));
-  BrowserStorage& storage = *TRY(FindOrAddStorage(declared, formSet));
-  return AddStorageReference(formSet, storage, declared.varStoreId).Status();
-}
-
-Result<FormSetStorage*> AddStorageReference(FormSetRecord& formSet, BrowserStorage& storage,
-                                            EFI_VARSTORE_ID varStoreId) {
-  TRY(formSet.storages.Append({{&storage, TRY(storage.configHdr.Clone())}, varStoreId}));
-  ++storage.referenceCount;
-  return &formSet.storages.back();
-}
 
 EFI_STATUS LoadStorage(FormSetRecord& formSet, FormSetStorage& reference) {
   BrowserStorage& storage = *reference.storage;
@@ -153,7 +77,7 @@ EFI_STATUS LoadStorage(FormSetRecord& formSet, FormSetStorage& reference) {
   String request = TRY(reference.configRequest.Clone());
   storage.initialized = true;
   const ScopedValue loading{storage.loading, true};
-  const EFI_STATUS status = ReadFromDriver(formSet, reference);
+  const EFI_STATUS status = ReadStorageFromDriver(formSet, reference);
   storage.configRequest = std::move(request);
   TRY(SynchronizeStorage(storage, {}, SyncDirection::EditToStorage));
   if (storage.IsSystemConfig())

@@ -5,7 +5,7 @@
 namespace qyx::browser {
 namespace {
 
-SecretString& ValueOf(NameValueNode& node, ValueSource copy) {
+SecretString& ValueInCopy(NameValueNode& node, ValueSource copy) {
   return copy == ValueSource::EditCopy ? node.editValue : node.value;
 }
 
@@ -74,7 +74,7 @@ Result<SecretString> NamedValuesToConfig(BrowserStorage& storage, StringView req
   const ElementSet wanted = TRY(ElementSet::Of(storage.ElementsOf(request)));
   size_t longest = storage.configHdr.size();
   for (NameValueNode& node : storage.nameValues)
-    longest += StringView{u"&="}.size() + node.name.size() + ValueOf(node, copy).size();
+    longest += StringView{u"&="}.size() + node.name.size() + ValueInCopy(node, copy).size();
 
   SecretString response = TRY(storage.configHdr.Clone());
   TRY(response.Reserve(longest));
@@ -84,34 +84,13 @@ Result<SecretString> NamedValuesToConfig(BrowserStorage& storage, StringView req
       continue;
     TRY(element.AppendTo(response));
     TRY(response.Append(u'='));
-    for (const char16_t digit : ValueOf(node, copy))
+    for (const char16_t digit : ValueInCopy(node, copy))
       TRY(response.Append(ToLower(digit)));
   }
   return response;
 }
 
 }  // namespace
-
-MutableByteSpan BrowserStorage::Slice(ValueSource copy, size_t offset, size_t width) {
-  const MutableByteSpan bytes = copy == ValueSource::EditCopy ? editBuffer : buffer;
-  return FitsIn(offset, width, bytes.size()) ? bytes.subspan(offset, width) : MutableByteSpan{};
-}
-
-NameValueNode* BrowserStorage::FindName(StringView valueName) {
-  const auto position = nameIndex.Find(HashText(valueName),
-                                       [&](size_t at) { return nameValues[at].name == valueName; });
-  return position ? &nameValues[*position] : nullptr;
-}
-
-EFI_STATUS BrowserStorage::AddName(StringView valueName) {
-  if (FindName(valueName))
-    return EFI_SUCCESS;
-  TRY(nameValues.Append({.name = TRY(String::From(valueName))}));
-  const EFI_STATUS status = nameIndex.Append(HashText(valueName));
-  if (Failed(status))
-    nameValues.TakeLast();
-  return status;
-}
 
 void WriteBlock(BrowserStorage& storage, ValueSource copy, size_t offset, ByteSpan bytes) {
   const MutableByteSpan target = storage.Slice(copy, offset, bytes.size());
@@ -122,12 +101,12 @@ void WriteBlock(BrowserStorage& storage, ValueSource copy, size_t offset, ByteSp
 }
 
 Result<StringView> GetValueByName(BrowserStorage& storage, StringView name, ValueSource copy) {
-  return ValueOf(*TRY(FindNode(storage, name, copy)), copy).View();
+  return ValueInCopy(*TRY(FindNode(storage, name, copy)), copy).View();
 }
 
 EFI_STATUS SetValueByName(BrowserStorage& storage, StringView name, StringView value,
                           ValueSource copy) {
-  return Replace(ValueOf(*TRY(FindNode(storage, name, copy)), copy), value);
+  return Replace(ValueInCopy(*TRY(FindNode(storage, name, copy)), copy), value);
 }
 
 EFI_STATUS ConfigToStorage(BrowserStorage& storage, const String& response) {
@@ -164,7 +143,7 @@ EFI_STATUS SynchronizeStorage(BrowserStorage& storage, StringView request,
   if (request.empty()) {
     WriteBlock(storage, to, 0, storage.Slice(from, 0, storage.size));
     for (NameValueNode& node : storage.nameValues)
-      TRY(Replace(ValueOf(node, to), ValueOf(node, from)));
+      TRY(Replace(ValueInCopy(node, to), ValueInCopy(node, from)));
     return EFI_SUCCESS;
   }
 
@@ -174,7 +153,7 @@ EFI_STATUS SynchronizeStorage(BrowserStorage& storage, StringView request,
       WriteBlock(storage, to, element->offset,
                  storage.Slice(from, element->offset, element->width));
     else if (NameValueNode* node = storage.FindName(element->name))
-      TRY(Replace(ValueOf(*node, to), ValueOf(*node, from)));
+      TRY(Replace(ValueInCopy(*node, to), ValueInCopy(*node, from)));
   }
   return EFI_SUCCESS;
 }

@@ -1,15 +1,15 @@
 #include "formbrowser/values/submit.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/config_calls.h"
-#include "formbrowser/browsing/registry.h"
-#include "formbrowser/browsing/selection.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/model/selection.h"
+#include "formbrowser/values/changes.h"
+#include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_driver.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
+#include "formbrowser/values/setup_utility.h"
 #include "formbrowser/values/validation.h"
 
 namespace qyx::browser {
@@ -63,7 +63,7 @@ struct Extent {
 
 // A form set that nobody shows was loaded only for an action at system scope.
 void UnloadIfUnused(FormSetRecord& formSet) {
-  if (!Browser().multiHandleRun && !IsHiiHandleInUse(formSet.hiiHandle))
+  if (!Browser().run.multiHandleRun && !IsHiiHandleInUse(formSet.hiiHandle))
     UnloadFormSet(formSet);
 }
 
@@ -206,7 +206,7 @@ EFI_STATUS SubmitForm(FormSetRecord* formSet, FormRecord* form, BrowserScope sco
 void MarkSubmitted(StatementRecord& question) {
   if (std::exchange(question.valueChanged, false) &&
       (question.questionFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0)
-    Browser().resetRequired = true;
+    Browser().run.resetRequired = true;
 }
 
 EFI_STATUS EFIAPI ExecuteAction(uint32_t action, uint16_t defaultId) {
@@ -215,10 +215,10 @@ EFI_STATUS EFIAPI ExecuteAction(uint32_t action, uint16_t defaultId) {
   FormSetRecord* formSet = nullptr;
   FormRecord* form = nullptr;
   if (scope != BrowserScope::System) {
-    if (!browser.currentSelection)
+    if (!browser.run.currentSelection)
       return EFI_NOT_READY;
-    formSet = browser.currentSelection->formSet;
-    form = browser.currentSelection->form;
+    formSet = browser.run.currentSelection->formSet;
+    form = browser.run.currentSelection->form;
   }
 
   if ((action & BrowserAction::Discard) != 0)
@@ -230,12 +230,12 @@ EFI_STATUS EFIAPI ExecuteAction(uint32_t action, uint16_t defaultId) {
   if ((action & BrowserAction::Submit) != 0)
     TRY(SubmitForm(formSet, form, scope));
   if ((action & BrowserAction::Reset) != 0)
-    browser.resetRequired = true;
+    browser.run.resetRequired = true;
   if ((action & BrowserAction::Exit) != 0) {
     (void)DiscardForm(formSet, form, scope);
     if (scope == BrowserScope::System && browser.exitHandler)
       browser.exitHandler();
-    browser.exitRequired = true;
+    browser.run.exitRequired = true;
   }
   return EFI_SUCCESS;
 }

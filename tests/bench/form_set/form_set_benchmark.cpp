@@ -3,9 +3,9 @@
 
 #include <ctime>
 
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/registry.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/defaults.h"
+#include "formbrowser/values/registry.h"
 #include "formbrowser/values/submit.h"
 #include "tests/bench/frame_budget.h"
 #include "tests/formbrowser/support/form_bed.h"
@@ -67,7 +67,7 @@ Costs Measure(uint16_t questionCount) {
   }
   auto forEachLoaded = [&](auto step) {
     const double seconds =
-        ProcessorSecondsOf([&] { std::ranges::for_each(Browser().loadedFormSets, step); });
+        ProcessorSecondsOf([&] { std::ranges::for_each(Browser().run.loadedFormSets, step); });
     return seconds / drivers.size();
   };
 

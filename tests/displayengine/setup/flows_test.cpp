@@ -143,7 +143,7 @@ TEST_F(Flows, TheMenuHasItsOwnOrderWhateverTheOrderOfThePages) {
 TEST_F(Flows, TheCodeBringsTheHiddenPagesIntoTheMenu) {
   const auto countPages = [&] {
     EnterSetup();
-    const auto& pages = browser::Browser().pages;
+    const auto& pages = browser::Browser().run.pages;
     const auto count = std::ranges::count_if(
         pages, [&](const auto& page) { return HasText(&Find(u"QyxSetupMenuPanel"), page.title); });
     Press({SCAN_ESC});

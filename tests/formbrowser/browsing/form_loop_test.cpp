@@ -1,5 +1,5 @@
 // Callbacks, refreshes, navigation, and events that make no sense.
-#include "formbrowser/browsing/config_calls.h"
+#include "formbrowser/values/config_calls.h"
 #include "platform/runtime/device_path.h"
 #include "platform/runtime/hii.h"
 #include "tests/formbrowser/browsing/user.h"
@@ -240,7 +240,7 @@ TEST_F(FormLoopTest, ButtonsLoadDefaultsAndRouteTheirStrings) {
             Action({.id = 9}, driver.Id(u"GUID= and no more")));
   auto select = MakeEvent<QuestionEvent>(DISPLAY_EVENT_SELECT_QUESTION);
   select.pageId = Page().pageId;
-  select.opCode = browser::Browser().currentSelection->form->statements[1]->opCode;
+  select.opCode = browser::Browser().run.currentSelection->form->statements[1]->opCode;
   Send(select.header);
   Send(MakeEvent<QuestionEvent>(DISPLAY_EVENT_OPEN_QUESTION).header);
   EXPECT_EQ(Value(1), 4u);

@@ -135,7 +135,7 @@ TEST_F(ImportTest, ATestOfAQuestionThatTheTargetCannotHaveNamesNone) {
   using Opcode = std::pair<uint8_t, EFI_QUESTION_ID>;
   std::vector<Opcode> opcodes;
   for (const auto& opcode :
-       QuestionOf(*browser::Browser().currentSelection->formSet, 50).conditions.back()->opcodes)
+       QuestionOf(*browser::Browser().run.currentSelection->formSet, 50).conditions.back()->opcodes)
     opcodes.emplace_back(opcode.operand, opcode.questionId);
   EXPECT_THAT(opcodes, ElementsAre(Opcode{EFI_IFR_EQ_ID_VAL_OP, 50},
                                    Opcode{EFI_IFR_EQ_ID_VAL_OP, 0}, Opcode{EFI_IFR_OR_OP, 0}));
@@ -315,7 +315,7 @@ TEST_F(ImportTest, HotKeysChangeAQuestionAFormOrTheFormSet) {
             .formId = form,
             .questionId = question,
             .value = browser::MakeUint64(number)});
-    return BlobOf(browser::Browser().currentFormSet->storages[0].storage->editBuffer);
+    return BlobOf(browser::Browser().run.currentFormSet->storages[0].storage->editBuffer);
   };
   EXPECT_THAT(press(SetQuestionValue, 0, 3, 30), ElementsAre(0, 0, 30, 0));
   EXPECT_THAT(press(SetQuestionValue, 1, 1, 256), ElementsAre(0, 0, 30, 0));

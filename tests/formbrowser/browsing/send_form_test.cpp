@@ -73,6 +73,8 @@ TEST_F(SetupTest, SavesOnlyWhenConfirmedAndAsksForAReset) {
   EXPECT_EQ(after.header.size, 40u);
   EXPECT_EQ(after.resetRequired, 1u);
   EXPECT_EQ(after.result, EFI_SUCCESS);
+  // A caller asks once SendForm has returned.
+  EXPECT_TRUE(browser::Browser().extension2.NeedsReset());
 }
 
 TEST_F(SetupTest, StaysWithItsEditsWhenTheDriverRefusesThem) {
@@ -183,12 +185,12 @@ TEST_F(SetupTest, AFormSetWithoutFormsLeavesNothingListed) {
   FormDriver& empty = AddDriver();
   empty.Publish(FormSetOf(empty, TestGuid(2)));
   Enter({driver.hiiHandle, empty.hiiHandle});
-  EXPECT_THAT(browser::Browser().activeFormSets,
-              ElementsAre(browser::Browser().currentSelection->formSet));
+  EXPECT_THAT(browser::Browser().run.activeFormSets,
+              ElementsAre(browser::Browser().run.currentSelection->formSet));
   Send(DISPLAY_EVENT_EXIT);
 
   EXPECT_OK(SendForm({empty.hiiHandle}));
-  EXPECT_THAT(browser::Browser().activeFormSets, IsEmpty());
+  EXPECT_THAT(browser::Browser().run.activeFormSets, IsEmpty());
 }
 
 TEST_F(SetupTest, ANestedBrowseLeavesTheOuterOneIntact) {
@@ -236,7 +238,7 @@ TEST(SetupPages, ShowInTheMenusOrderAndKeepEditsAcrossSwitches) {
   const uint32_t first = user.Page().pageId;
 
   user.Change(3, 33);
-  user.SelectPage(browser::Browser().pages[2].pageId);
+  user.SelectPage(browser::Browser().run.pages[2].pageId);
   EXPECT_EQ(user.Page().formSetGuid, PageGuids[4]);
   EXPECT_EQ(user.Value(3), 33u);
   user.SelectPage(first);
@@ -368,7 +370,7 @@ TEST(SetupMemory, GivesBackTheConsolesWhicheverAllocationFails) {
     (void)user.SendForm(handles);
     ASSERT_EQ(user.platformConsoles.devices.size(), 2u) << nth;
     ASSERT_EQ(user.bed.events.OpenEvents(), events) << nth;
-    ASSERT_THAT(browser::Browser().activeFormSets, IsEmpty()) << nth;
+    ASSERT_THAT(browser::Browser().run.activeFormSets, IsEmpty()) << nth;
   }
 }
 
@@ -421,7 +423,7 @@ TEST(SetupMemory, ASaveStoresAllOrNothingWhicheverAllocationFails) {
     ASSERT_THAT(user.driver.block, testing::AnyOf(ElementsAre(0, 7, 9), ElementsAre(1, 7, 9)))
         << nth;
     ASSERT_EQ(user.bed.events.OpenEvents(), events) << nth;
-    ASSERT_THAT(browser::Browser().activeFormSets, IsEmpty()) << nth;
+    ASSERT_THAT(browser::Browser().run.activeFormSets, IsEmpty()) << nth;
   } while (user.bed.memory.InjectedFailures() != 0);
   EXPECT_GT(nth, 20u);
 }

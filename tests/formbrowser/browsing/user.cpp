@@ -129,7 +129,7 @@ StatementDisplayRecord User::Question(EFI_QUESTION_ID id) {
 
 Lines User::MenuTitles() {
   Lines titles;
-  for (const PageRecord& page : browser::Browser().pages)
+  for (const PageRecord& page : browser::Browser().run.pages)
     titles.push_back(page.title);
   return titles;
 }

@@ -48,7 +48,7 @@ TEST_F(LinksTest, ALinkIsAGotoWithTheLowestFreeId) {
 
   // Linked handles are loaded once, and their texts go with the links.
   UnloadFormSet(LoadForm(LinkGroup({DeviceClass})));
-  EXPECT_THAT(Browser().pendingHandles, ElementsAre(first.hiiHandle, second.hiiHandle));
+  EXPECT_THAT(Browser().run.pendingHandles, ElementsAre(first.hiiHandle, second.hiiHandle));
   EXPECT_FALSE(hii.database.HoldsText(u"Path"));
 }
 

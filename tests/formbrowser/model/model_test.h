@@ -3,8 +3,8 @@
 
 #include <gmock/gmock.h>
 
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 #include "include/form_set_classes.h"
 #include "include/setup_variable.h"
 #include "platform/runtime/hii.h"

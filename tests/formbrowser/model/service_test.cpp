@@ -1,6 +1,6 @@
-#include "formbrowser/browsing/form_history.h"
-#include "formbrowser/browsing/selection.h"
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/model/selection.h"
+#include "formbrowser/pages/display_records.h"
+#include "formbrowser/pages/form_history.h"
 #include "platform/runtime/list.h"
 #include "platform/runtime/protocol.h"
 #include "tests/formbrowser/model/model_test.h"
@@ -14,10 +14,10 @@ class ServiceTest : public ModelTest {
  protected:
   // What the browse loop does before it shows the first form.
   FormSetRecord& Show(FormSetRecord& formSet) {
-    selection.formSet = Browser().currentFormSet = &formSet;
+    selection.formSet = Browser().run.currentFormSet = &formSet;
     selection.form = formSet.forms[0].get();
     selection.GoTo({formSet.hiiHandle, formSet.guid, selection.form->formId}, 0);
-    Browser().currentSelection = &selection;
+    Browser().run.currentSelection = &selection;
     EXPECT_OK(RebuildAllPages());
     service.currentPage = &selection.form->page;
     return formSet;
@@ -180,7 +180,7 @@ TEST_F(ServiceTest, AModalFormBorrowsFromWhatIsOnDisplay) {
   AddImage(5);
   Show(formSet);
   service.currentStatement = &QuestionOf(formSet, 1).display;
-  ASSERT_OK(Browser().pages.Append({}));
+  ASSERT_OK(Browser().run.pages.Append({}));
   ASSERT_OK(Ask<PageDisplayRecord>(&Service::GetPageData, 2u));
   ASSERT_OK(Ask<PageDisplayRecord>(&Service::GetPageData, 3u));
 
@@ -197,7 +197,7 @@ TEST_F(ServiceTest, TheMenuOfTheSetupUtilityHasTheProductsName) {
   SetupMenuInfo* menu = nullptr;
   Show(Load(driver, SetupPage(FormSetGuid, Form(1))));
   EXPECT_STATUS(service.GetSetupMenuInfo(&service, &menu), EFI_NOT_FOUND);
-  ASSERT_OK(Browser().pages.Append({.pageId = 1}));
+  ASSERT_OK(Browser().run.pages.Append({.pageId = 1}));
 
   const LeakCheck noLeak;
   ASSERT_OK(service.GetSetupMenuInfo(&service, &menu));

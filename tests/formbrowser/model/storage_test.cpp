@@ -1,9 +1,10 @@
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/selection.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/model/selection.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/clock.h"
 #include "formbrowser/values/defaults.h"
+#include "formbrowser/values/question_value.h"
 #include "formbrowser/values/submit.h"
 #include "formbrowser/values/validation.h"
 #include "platform/runtime/protocol.h"
@@ -194,7 +195,7 @@ TEST_F(StorageTest, TwoFormSetsOfOnePackageShareTheirBufferButNotTheirChanges) {
   Edit(first, 1, 9);
   Selection selection;
   selection.formSet = &first;
-  Browser().currentSelection = &selection;
+  Browser().run.currentSelection = &selection;
   FormSetRecord& second = *Must(LoadFormSet(driver.hiiHandle, OtherGuid));
   BrowserStorage& shared = BlockOf(first);
   ASSERT_EQ(&BlockOf(second), &shared);
@@ -208,7 +209,7 @@ TEST_F(StorageTest, TwoFormSetsOfOnePackageShareTheirBufferButNotTheirChanges) {
   EXPECT_EQ(shared.editBuffer[0], 9);
 
   // The same form set loaded afresh takes over the changes of the old copy.
-  Browser().currentSelection = nullptr;
+  Browser().run.currentSelection = nullptr;
   FormSetRecord& again = *Must(LoadFormSet(driver.hiiHandle, FormSetGuid));
   EXPECT_TRUE(QuestionOf(again, 1).valueChanged);
   EXPECT_EQ(NumberOf(again, 1), 9u);

@@ -1,7 +1,7 @@
 #include "formbrowser/values/submit.h"
 
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/selection.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/validation.h"
 #include "platform/runtime/protocol.h"
 #include "tests/formbrowser/model/model_test.h"
@@ -13,7 +13,7 @@ using enum BrowserScope;
 
 class SubmitTest : public ModelTest {
  protected:
-  SubmitTest() { Browser().multiHandleRun = true; }
+  SubmitTest() { Browser().run.multiHandleRun = true; }
 
   static Ifr TwoForms(uint8_t flags = 0) {
     return ifr::Form(1).With(Numeric(ByteAt(0, flags))) +
@@ -35,11 +35,11 @@ TEST_F(SubmitTest, AFormRoutesOnlyItsOwnQuestions) {
   ASSERT_OK(SubmitForm(&formSet, formSet.forms[1].get(), Form));
   EXPECT_EQ(Start(driver.block), (Blob{0, 2}));
   EXPECT_EQ(Start(BlockOf(formSet).buffer), (Blob{0, 2}));
-  EXPECT_FALSE(Browser().resetRequired);
+  EXPECT_FALSE(Browser().run.resetRequired);
 
   ASSERT_OK(SubmitForm(&formSet, nullptr, FormSet));
   EXPECT_EQ(Start(driver.block), (Blob{1, 2}));
-  EXPECT_TRUE(Browser().resetRequired);
+  EXPECT_TRUE(Browser().run.resetRequired);
   EXPECT_FALSE(IsFormSetModified(formSet));
 
   ASSERT_OK(SubmitForm(&formSet, nullptr, FormSet));
@@ -66,7 +66,7 @@ TEST_F(SubmitTest, ARefusedStorageStaysChangedAndTheOthersAreSaved) {
   EXPECT_EQ(bed.variables.Data(u"Variable", TestGuid(103)), (Blob{2, 0}));
   EXPECT_TRUE(QuestionOf(formSet, 1).valueChanged);
   EXPECT_FALSE(QuestionOf(formSet, 2).valueChanged);
-  EXPECT_FALSE(Browser().resetRequired);
+  EXPECT_FALSE(Browser().run.resetRequired);
 
   driver.routeStatus = EFI_SUCCESS;
   ASSERT_OK(SubmitForm(&formSet, nullptr, FormSet));
@@ -110,7 +110,7 @@ TEST_F(SubmitTest, TheSetupUtilityIsRoutedOnceAndLastAndOnlyThenCountsAsSaved) {
   EXPECT_EQ(Start(driver.block), (Blob{1, 2}));
   EXPECT_EQ(Start(secondOwner.block), (Blob{0, 0}));
   EXPECT_FALSE(IsFormSetModified(second));
-  EXPECT_TRUE(Browser().resetRequired);
+  EXPECT_TRUE(Browser().run.resetRequired);
 }
 
 TEST_F(SubmitTest, DiscardBringsBackTheOldValuesAndTellsTheDriver) {
@@ -163,14 +163,14 @@ TEST_F(SubmitTest, ASystemDiscardSparesTheSetupUtilityAndUnloadsWhatNobodyShows)
   EXPECT_TRUE(IsFormSetModified(setup));
   EXPECT_EQ(Start(BlockOf(other).editBuffer), (Blob{0, 0}));
 
-  Browser().multiHandleRun = false;
+  Browser().run.multiHandleRun = false;
   ASSERT_OK(DiscardForm(nullptr, nullptr, System));
-  EXPECT_THAT(Browser().loadedFormSets, ElementsAre(&setup));
+  EXPECT_THAT(Browser().run.loadedFormSets, ElementsAre(&setup));
 }
 
 TEST_F(SubmitTest, ExecuteActionRunsWithoutADisplayAtSystemScope) {
   const auto* extension = Must(LocateProtocol<FormBrowserExtension2Protocol>());
-  Browser().multiHandleRun = false;
+  Browser().run.multiHandleRun = false;
   driver.Publish(FormSetOf(ifr::Form(1).With(Numeric(ByteAt(0)).With(Default(8, 1)))));
   EXPECT_STATUS(extension->ExecuteAction(BrowserAction::Submit, 0), EFI_NOT_READY);
 
@@ -181,8 +181,8 @@ TEST_F(SubmitTest, ExecuteActionRunsWithoutADisplayAtSystemScope) {
       1));
   EXPECT_EQ(driver.block[0], 8);
   EXPECT_TRUE(bed.variables.Find(u"Left", OtherGuid));
-  EXPECT_TRUE(Browser().resetRequired && Browser().exitRequired);
-  EXPECT_THAT(Browser().loadedFormSets, IsEmpty());
+  EXPECT_TRUE(Browser().run.resetRequired && Browser().run.exitRequired);
+  EXPECT_THAT(Browser().run.loadedFormSets, IsEmpty());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "tests/formbrowser/support/form_bed.h"
 
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 #include "platform/runtime/hii.h"
 #include "platform/runtime/print.h"
 #include "platform/runtime/thunk.h"

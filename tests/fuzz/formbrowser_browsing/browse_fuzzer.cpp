@@ -64,7 +64,7 @@ class Session : BrowseBed {
       handles.push_back(source_.hiiHandle);
 
     (void)SendForm(handles, &FormSets[1]);
-    VERIFY(platformConsoles.devices.size() == 2 && browser::Browser().activeFormSets.empty());
+    VERIFY(platformConsoles.devices.size() == 2 && browser::Browser().run.activeFormSets.empty());
   }
 
  private:

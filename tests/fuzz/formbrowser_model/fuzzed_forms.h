@@ -1,11 +1,11 @@
 // What the harnesses of the form browser's model share.
 #pragma once
 
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/registry.h"
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/pages/display_records.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 #include "formbrowser/values/submit.h"
 #include "tests/formbrowser/support/form_bed.h"
 

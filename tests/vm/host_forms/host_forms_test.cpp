@@ -1,11 +1,11 @@
 // Loads every form set in the board's HII database, most of them those of the host firmware, and
 // reads their values through its real configuration routing.
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/model/hii_packages.h"
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/pages/display_records.h"
 #include "formbrowser/values/alternative_configs.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 #include "include/form_set_classes.h"
 #include "tests/vm/support/check.h"
 

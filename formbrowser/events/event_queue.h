@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "formbrowser/browsing/received_value.h"
+#include "formbrowser/model/received_value.h"
 #include "include/display_event.h"
 #include "platform/runtime/lock.h"
 

@@ -1,6 +1,6 @@
 // The configuration requests by which forms and form sets say what they use of a storage.
 #include "formbrowser/model/lookup.h"
-#include "formbrowser/values/storage.h"
+#include "formbrowser/model/storage_record.h"
 
 namespace qyx::browser {
 namespace {

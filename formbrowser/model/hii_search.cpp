@@ -1,4 +1,4 @@
-#include "formbrowser/browsing/hii_search.h"
+#include "formbrowser/model/hii_search.h"
 
 #include "formbrowser/model/hii_packages.h"
 #include "platform/runtime/hii.h"

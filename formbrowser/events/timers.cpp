@@ -1,4 +1,4 @@
-#include "formbrowser/browsing/timers.h"
+#include "formbrowser/events/timers.h"
 
 #include "platform/runtime/protocol.h"
 

@@ -1,7 +1,7 @@
-#include "formbrowser/browsing/config_calls.h"
+#include "formbrowser/values/config_calls.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/waypoints.h"
+#include "formbrowser/waypoints.h"
 
 namespace qyx::browser {
 namespace {

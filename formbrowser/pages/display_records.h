@@ -19,8 +19,6 @@ void BuildStatementRecord(FormSetRecord& formSet, FormRecord& form, Visibility v
 void RefreshStatementRecord(FormSetRecord& formSet, FormRecord& form, StatementRecord& statement);
 bool IsStatementSelectable(const StatementRecord& statement, Visibility visibility);
 
-void ReleasePageRecord(PageDisplayRecord& page);
-void ReleaseStatementRecord(StatementDisplayRecord& record);
 // The page record and those of the statements.
 void ReleaseFormRecords(FormRecord& form);
 

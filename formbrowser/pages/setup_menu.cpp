@@ -1,8 +1,8 @@
-#include "formbrowser/service/setup_menu.h"
+#include "formbrowser/pages/setup_menu.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/setup_utility.h"
 #include "formbrowser/dialogs/browser_strings.h"
+#include "formbrowser/values/setup_utility.h"
 
 namespace qyx::browser {
 namespace {
@@ -24,7 +24,7 @@ EFI_IMAGE_INPUT* CopyImage(const EFI_IMAGE_INPUT* image) {
 }
 
 const EFI_IMAGE_INPUT* MenuImageOf(const PageDisplayRecord& page) {
-  for (const PageRecord& entry : Browser().pages) {
+  for (const PageRecord& entry : Browser().run.pages) {
     if (HandleIndexOfPage(entry.pageId) == HandleIndexOfPage(page.pageId))
       return entry.image;
   }
@@ -35,12 +35,12 @@ const EFI_IMAGE_INPUT* MenuImageOf(const PageDisplayRecord& page) {
 
 Result<OwnedSetupMenu> MakeSetupMenuInfo() {
   const BrowserPrivateData& browser = Browser();
-  if (browser.pages.empty())
+  if (browser.run.pages.empty())
     return EFI_NOT_FOUND;
 
   OwnedSetupMenu menu{TRY(Make<SetupMenuInfo>()).release()};
   menu->signature = SetupMenuInfo::ValidSignature;
-  const FormSetRecord* current = browser.currentFormSet;
+  const FormSetRecord* current = browser.run.currentFormSet;
   if (current)
     menu->formSetGuid = current->guid;
   if (FindSetupUtilityFormSet()) {
@@ -49,8 +49,8 @@ Result<OwnedSetupMenu> MakeSetupMenuInfo() {
   } else if (current) {
     menu->title = TRY(GetToken(current->title, current->hiiHandle)).Release();
   }
-  menu->pages = TRY(browser.pages.Clone()).Release();
-  menu->pageCount = static_cast<uint32_t>(browser.pages.size());
+  menu->pages = TRY(browser.run.pages.Clone()).Release();
+  menu->pageCount = static_cast<uint32_t>(browser.run.pages.size());
   return menu;
 }
 

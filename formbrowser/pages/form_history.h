@@ -2,7 +2,7 @@
 // FormBrowserExtension2Protocol.
 #pragma once
 
-#include "formbrowser/browsing/selection.h"
+#include "formbrowser/model/selection.h"
 
 namespace qyx::browser {
 

@@ -1,8 +1,8 @@
-#include "formbrowser/browsing/changes.h"
+#include "formbrowser/values/changes.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 
@@ -18,13 +18,13 @@ bool IsFormSetModified(const FormSetRecord& formSet) {
 
 bool IsAnyFormSetModified() {
   UnloadRemovedFormSets();
-  return std::ranges::any_of(Browser().loadedFormSets, [](const FormSetRecord* formSet) {
+  return std::ranges::any_of(Browser().run.loadedFormSets, [](const FormSetRecord* formSet) {
     return IsFormSetModified(*formSet);
   });
 }
 
 bool IsBrowserDataModified() {
-  const Selection* selection = Browser().currentSelection;
+  const Selection* selection = Browser().run.currentSelection;
   switch (Browser().scope) {
     case BrowserScope::Form:
       return selection != nullptr && selection->form != nullptr && IsFormModified(*selection->form);
@@ -54,7 +54,7 @@ void UpdateValueChangedFlags(FormSetRecord* formSet, FormRecord* form, BrowserSc
       break;
     case BrowserScope::System:
       UnloadRemovedFormSets();
-      for (FormSetRecord* each : Browser().loadedFormSets)
+      for (FormSetRecord* each : Browser().run.loadedFormSets)
         UpdateValueChangedFlags(each, nullptr, BrowserScope::FormSet);
       break;
   }

@@ -1,7 +1,7 @@
-#include "formbrowser/browsing/registry.h"
+#include "formbrowser/values/registry.h"
 
 #include "formbrowser/browsing/browser_context.h"
-#include "formbrowser/browsing/form_loop.h"
+#include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/imports/layout_override.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/ifr_parser.h"
@@ -30,7 +30,7 @@ EFI_STATUS GetIfrBinaryData(FormSetRecord& formSet, const EFI_GUID& wanted) {
 }
 
 bool IsOnDisplay(const FormSetRecord& formSet) {
-  const Selection* selection = Browser().currentSelection;
+  const Selection* selection = Browser().run.currentSelection;
   return selection != nullptr && selection->formSet == &formSet;
 }
 
@@ -85,7 +85,7 @@ Result<OwnedFormSet> ParseFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid) {
 
 Result<OwnedFormSet> InitializeFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid) {
   OwnedFormSet formSet = TRY(ParseFormSet(handle, guid));
-  TRY(Browser().activeFormSets.Append(formSet.get()));
+  TRY(Browser().run.activeFormSets.Append(formSet.get()));
   TRY(RegisterPageHandle(handle));
   return formSet;
 }
@@ -102,7 +102,7 @@ Result<OwnedFormSet> PrepareFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid)
 
 Result<FormSetRecord*> RegisterLoadedFormSet(OwnedFormSet owned) {
   FormSetRecord* old = FindFormSetByHandle(owned->hiiHandle);
-  TRY(Browser().loadedFormSets.Append(owned.get()));
+  TRY(Browser().run.loadedFormSets.Append(owned.get()));
   FormSetRecord* formSet = owned.release();
   if (old != nullptr && old->guid == formSet->guid)
     CarryOverChangedFlags(*old, *formSet);
@@ -141,10 +141,10 @@ EFI_STATUS LoadAllHiiFormSets() {
 void UnloadFormSet(FormSetRecord& formSet) {
   DropFormSetRequests(formSet);
   BrowserPrivateData& browser = Browser();
-  RemoveFrom(browser.loadedFormSets, formSet);
+  RemoveFrom(browser.run.loadedFormSets, formSet);
   if (IsOnDisplay(formSet))
     return;
-  RemoveFrom(browser.activeFormSets, formSet);
+  RemoveFrom(browser.run.activeFormSets, formSet);
   OwnedFormSet owned{&formSet};
   if (HoldsCurrentPage(formSet))
     browser.run.retiredFormSet = std::move(owned);
@@ -158,7 +158,7 @@ bool ValidateFormSet(FormSetRecord& formSet) {
 }
 
 void UnloadRemovedFormSets() {
-  const Vector<FormSetRecord*>& loaded = Browser().loadedFormSets;
+  const Vector<FormSetRecord*>& loaded = Browser().run.loadedFormSets;
   for (size_t index = 0; index < loaded.size();) {
     if (ValidateFormSet(*loaded[index]))
       ++index;
@@ -167,14 +167,14 @@ void UnloadRemovedFormSets() {
 
 void DestroyAllFormSets() {
   BrowserPrivateData& browser = Browser();
-  VERIFY(browser.currentSelection == nullptr);
-  while (!browser.activeFormSets.empty())
-    UnloadFormSet(*browser.activeFormSets.back());
+  VERIFY(browser.run.currentSelection == nullptr);
+  while (!browser.run.activeFormSets.empty())
+    UnloadFormSet(*browser.run.activeFormSets.back());
   browser.run.retiredFormSet.reset();
 }
 
 FormSetRecord* FindFormSetByHandle(EFI_HII_HANDLE handle) {
-  const Vector<FormSetRecord*>& loaded = Browser().loadedFormSets;
+  const Vector<FormSetRecord*>& loaded = Browser().run.loadedFormSets;
   const auto* found = std::ranges::find(loaded, handle, &FormSetRecord::hiiHandle);
   if (found == loaded.end())
     return nullptr;
@@ -183,7 +183,7 @@ FormSetRecord* FindFormSetByHandle(EFI_HII_HANDLE handle) {
 }
 
 bool IsHiiHandleInUse(EFI_HII_HANDLE handle) {
-  const Selection* selection = Browser().currentSelection;
+  const Selection* selection = Browser().run.currentSelection;
   return (selection != nullptr && selection->formSet->hiiHandle == handle) ||
          BrowserContext::IsShownByOuterRun(handle);
 }
@@ -192,7 +192,7 @@ bool IsStorageUsedByOthers(const BrowserStorage& storage, const FormSetRecord& f
   const auto usesStorage = [&](FormSetRecord* other) {
     return other != &formSet && FindStorageReference(*other, storage) != nullptr;
   };
-  return std::ranges::any_of(Browser().loadedFormSets, usesStorage) ||
+  return std::ranges::any_of(Browser().run.loadedFormSets, usesStorage) ||
          BrowserContext::IsUsedByOuterRun(storage);
 }
 

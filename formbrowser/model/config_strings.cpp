@@ -1,4 +1,4 @@
-#include "formbrowser/values/config_strings.h"
+#include "formbrowser/model/config_strings.h"
 
 #include "platform/runtime/print.h"
 

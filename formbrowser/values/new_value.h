@@ -1,8 +1,8 @@
 // Checks a value that comes from outside the browser, and gives it to its question.
 #pragma once
 
-#include "formbrowser/browsing/received_value.h"
 #include "formbrowser/model/form_set.h"
+#include "formbrowser/model/received_value.h"
 
 namespace qyx::browser {
 

@@ -1,4 +1,4 @@
-#include "formbrowser/browsing/event_queue.h"
+#include "formbrowser/events/event_queue.h"
 
 namespace qyx::browser {
 namespace {

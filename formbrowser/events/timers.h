@@ -1,7 +1,7 @@
 // The timers that display engines register. They are polled by the browser's loop.
 #pragma once
 
-#include "formbrowser/browsing/event_queue.h"
+#include "formbrowser/events/event_queue.h"
 #include "platform/uefi/cpu.h"
 
 namespace qyx::browser {

@@ -1,4 +1,4 @@
-#include "formbrowser/browsing/form_history.h"
+#include "formbrowser/pages/form_history.h"
 
 #include "formbrowser/browser.h"
 #include "platform/runtime/list.h"
@@ -10,7 +10,7 @@ LIST_ENTRY& History() { return Browser().extension2.formViewHistory; }
 
 // Form id 0 stands for the first form of the form set on display.
 EFI_FORM_ID ResolveFormId(EFI_FORM_ID formId) {
-  const Selection* selection = Browser().currentSelection;
+  const Selection* selection = Browser().run.currentSelection;
   if (formId != 0 || selection == nullptr || selection->formSet == nullptr ||
       selection->formSet->forms.empty())
     return formId;

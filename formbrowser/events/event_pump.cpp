@@ -1,7 +1,7 @@
-#include "formbrowser/browsing/event_pump.h"
+#include "formbrowser/events/event_pump.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/waypoints.h"
+#include "formbrowser/waypoints.h"
 
 namespace qyx::browser {
 namespace {

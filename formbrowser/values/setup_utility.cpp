@@ -1,10 +1,10 @@
-#include "formbrowser/browsing/setup_utility.h"
+#include "formbrowser/values/setup_utility.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/changes.h"
-#include "formbrowser/browsing/registry.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 namespace {
@@ -19,10 +19,10 @@ bool HasStorageToRoute(const FormSetRecord& formSet) {
 
 FormSetRecord* FindPreferringCurrent(auto matches) {
   BrowserPrivateData& browser = Browser();
-  if (browser.currentFormSet != nullptr && matches(browser.currentFormSet))
-    return browser.currentFormSet;
-  auto* found = std::ranges::find_if(browser.loadedFormSets, matches);
-  return found != browser.loadedFormSets.end() ? *found : nullptr;
+  if (browser.run.currentFormSet != nullptr && matches(browser.run.currentFormSet))
+    return browser.run.currentFormSet;
+  auto* found = std::ranges::find_if(browser.run.loadedFormSets, matches);
+  return found != browser.run.loadedFormSets.end() ? *found : nullptr;
 }
 
 }  // namespace

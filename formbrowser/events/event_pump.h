@@ -1,7 +1,7 @@
 // Where the display loop and the dialog loop get their events.
 #pragma once
 
-#include "formbrowser/browsing/event_queue.h"
+#include "formbrowser/events/event_queue.h"
 
 namespace qyx::browser {
 

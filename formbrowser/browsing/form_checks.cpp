@@ -1,9 +1,9 @@
-#include "formbrowser/dialogs/form_checks.h"
+#include "formbrowser/browsing/form_checks.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/new_value.h"
 #include "formbrowser/dialogs/dialog_loop.h"
 #include "formbrowser/expressions/evaluator.h"
+#include "formbrowser/values/new_value.h"
 #include "platform/runtime/print.h"
 
 namespace qyx::browser {

@@ -1,7 +1,7 @@
-#include "formbrowser/browsing/new_value.h"
+#include "formbrowser/values/new_value.h"
 
-#include "formbrowser/browsing/changes.h"
 #include "formbrowser/expressions/evaluator.h"
+#include "formbrowser/values/changes.h"
 #include "formbrowser/values/question_value.h"
 #include "formbrowser/values/validation.h"
 

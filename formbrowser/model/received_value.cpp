@@ -1,4 +1,4 @@
-#include "formbrowser/browsing/received_value.h"
+#include "formbrowser/model/received_value.h"
 
 #include "platform/runtime/guard.h"
 

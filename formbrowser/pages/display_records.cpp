@@ -1,13 +1,13 @@
-#include "formbrowser/service/display_records.h"
+#include "formbrowser/pages/display_records.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/form_history.h"
-#include "formbrowser/browsing/selection.h"
 #include "formbrowser/imports/layout_hot_keys.h"
 #include "formbrowser/imports/layout_queries.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
-#include "formbrowser/service/setup_menu.h"
+#include "formbrowser/model/selection.h"
+#include "formbrowser/pages/form_history.h"
+#include "formbrowser/pages/setup_menu.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_value.h"
 #include "platform/runtime/list.h"
@@ -15,13 +15,8 @@
 namespace qyx::browser {
 namespace {
 
-template <typename T>
-void FreeAndClear(T*& block) {
-  FreePool(std::exchange(block, nullptr));
-}
-
 std::optional<uint32_t> PageIdOf(const FormRecord& form) {
-  const auto& handles = Browser().handles;
+  const auto& handles = Browser().run.handles;
   const auto* handle = std::ranges::find(handles, form.formSet->hiiHandle);
   if (handle == handles.end())
     return std::nullopt;
@@ -59,11 +54,6 @@ HiiValue ValueForDisplay(const StatementRecord& statement) {
   value.bufferLen = static_cast<uint16_t>(masked.size());
   value.buffer = masked.Release();
   return value;
-}
-
-void ReleaseValue(StatementDisplayRecord& record) {
-  if (record.operand == EFI_IFR_PASSWORD_OP)
-    FreeAndClear(record.hiiValue.buffer);
 }
 
 // Without memory the statement has no options.
@@ -111,7 +101,7 @@ void CopyPlainFields(const StatementRecord& statement, StatementDisplayRecord& r
 }
 
 FormRecord* FindActiveForm(const FormAddress& address) {
-  for (const FormSetRecord* formSet : Browser().activeFormSets) {
+  for (const FormSetRecord* formSet : Browser().run.activeFormSets) {
     if (formSet->hiiHandle == address.hiiHandle && formSet->guid == address.formSetGuid)
       return IdToForm(*formSet, address.formId);
   }
@@ -225,28 +215,6 @@ bool IsStatementSelectable(const StatementRecord& statement, Visibility visibili
   return statement.questionId != 0 || statement.operand == EFI_IFR_RESET_BUTTON_OP;
 }
 
-void ReleasePageRecord(PageDisplayRecord& page) {
-  page.signature = 0;
-  page.statementCount = 0;
-  page.hotKeys = nullptr;
-  FreeAndClear(page.title);
-  FreeAndClear(page.statementIds);
-}
-
-void ReleaseStatementRecord(StatementDisplayRecord& record) {
-  FreeAndClear(record.prompt);
-  FreeAndClear(record.help);
-  FreeAndClear(record.textTwo);
-  FreePoolImage(record.image);
-  ReleaseValue(record);
-  for (OptionDisplayRecord& option : std::span{record.options, record.optionCount}) {
-    FreePool(option.text);
-    FreePoolImage(option.image);
-  }
-  record.optionCount = 0;
-  FreeAndClear(record.options);
-}
-
 void ReleaseFormRecords(FormRecord& form) {
   ReleasePageRecord(form.page);
   for (const auto& statement : form.statements)
@@ -255,24 +223,24 @@ void ReleaseFormRecords(FormRecord& form) {
 
 void ReleaseAllPages() {
   BrowserPrivateData& browser = Browser();
-  for (const FormSetRecord* formSet : browser.activeFormSets) {
+  for (const FormSetRecord* formSet : browser.run.activeFormSets) {
     for (const auto& form : formSet->forms) {
       if (form->page.signature == PageDisplayRecord::ValidSignature)
         ReleaseFormRecords(*form);
     }
   }
-  browser.pageIds = {};
-  FreeHotKeys(browser.hotKeys, browser.hotKeyCount);
+  browser.run.pageIds = {};
+  FreeHotKeys(browser.run.hotKeys, browser.run.hotKeyCount);
 }
 
 EFI_STATUS RebuildAllPages() {
   const ScopedValue language{Browser().heldLanguage, PlatformLanguage{}};
   ReleaseAllPages();
-  for (FormSetRecord* formSet : Browser().activeFormSets) {
+  for (FormSetRecord* formSet : Browser().run.activeFormSets) {
     for (const auto& form : formSet->forms)
       TRY(BuildPageRecord(*formSet, *form));
   }
-  if (const Selection* selection = Browser().currentSelection; selection && selection->form)
+  if (const Selection* selection = Browser().run.currentSelection; selection && selection->form)
     TRY(BuildDisplayOrder(*selection->form));
   LinkPagesOfHistory();
   return RebuildPageIds();
@@ -280,11 +248,11 @@ EFI_STATUS RebuildAllPages() {
 
 EFI_STATUS RebuildPageIds() {
   Vector<uint32_t> pageIds;
-  for (const FormSetRecord* formSet : Browser().activeFormSets) {
+  for (const FormSetRecord* formSet : Browser().run.activeFormSets) {
     for (const auto& form : formSet->forms)
       TRY(pageIds.Append(PageIdOf(*form).value_or(form->page.pageId)));
   }
-  Browser().pageIds = std::move(pageIds);
+  Browser().run.pageIds = std::move(pageIds);
   return EFI_SUCCESS;
 }
 

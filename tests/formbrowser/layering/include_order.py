@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Fails when a file of the form browser includes a header of a folder above its own.
+
+The order is read from the browser's README, so that the text and the check cannot drift apart.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).parents[3]
+BROWSER = ROOT / "formbrowser"
+INCLUDE = re.compile(r'^\s*#\s*include\s+"formbrowser/([^"]+)"', re.MULTILINE)
+
+# Calls that still go up. Each is a knot to cut by moving code; none may be added, and one that is
+# gone has to leave this list, so that it only shrinks.
+KNOTS = {
+    # An expression or an import reads questions, even of a form set that it has to load.
+    ("expressions/question_operators.cpp", "values/question_value.h"),
+    ("expressions/question_operators.cpp", "values/registry.h"),
+    ("expressions/storage_operators.cpp", "values/storage.h"),
+    ("imports/import.cpp", "values/registry.h"),
+    # The parser leaves out what a true DISABLE_IF outside the forms encloses.
+    ("model/ifr_parser.cpp", "expressions/evaluator.h"),
+    # Defaults that the user loads go through the drivers' callbacks.
+    ("values/defaults.cpp", "browsing/callbacks.h"),
+    # What a nested SendForm has set aside still holds form sets and storages.
+    ("values/registry.cpp", "browsing/browser_context.h"),
+    ("values/storage.cpp", "browsing/browser_context.h"),
+    # A value that fails its check is reported at once.
+    ("values/validation.cpp", "dialogs/messages.h"),
+}
+
+
+def read_order():
+    """The folders from the top down, from the README's line that starts with "Order:"."""
+    for line in (BROWSER / "README.md").read_text().splitlines():
+        if line.startswith("Order:"):
+            return [name.rstrip("/") for name in re.findall(r"`([a-z_]+/)`", line)]
+    sys.exit("formbrowser/README.md has no line that starts with \"Order:\"")
+
+
+def folder_of(path):
+    """None for the files at the top, which every folder may include."""
+    return path.split("/")[0] if "/" in path else None
+
+
+def main():
+    order = read_order()
+    rank = {name: len(order) - index for index, name in enumerate(order)}
+    faults = []
+    seen_knots = set()
+    for file in sorted(BROWSER.rglob("*")):
+        if file.suffix not in (".h", ".cpp"):
+            continue
+        source = file.relative_to(BROWSER).as_posix()
+        own = folder_of(source)
+        if own is None:
+            continue
+        if own not in rank:
+            faults.append(f"formbrowser/{own}/ is not in the order of formbrowser/README.md")
+            continue
+        for header in INCLUDE.findall(file.read_text()):
+            target = folder_of(header)
+            if target is None or target == own:
+                continue
+            if target not in rank:
+                faults.append(f"formbrowser/{header}: its folder is not in the order")
+            elif rank[target] > rank[own]:
+                if (source, header) in KNOTS:
+                    seen_knots.add((source, header))
+                else:
+                    faults.append(f"formbrowser/{source} includes formbrowser/{header}, "
+                                  f"but {target}/ is above {own}/ in formbrowser/README.md")
+    for source, header in sorted(KNOTS - seen_knots):
+        faults.append(f"formbrowser/{source} no longer includes formbrowser/{header}: "
+                      "take it off the list of knots")
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
