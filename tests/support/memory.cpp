@@ -102,7 +102,19 @@ FakeMemory::~FakeMemory() {
     FreedLargeBlocks().Give(PointerTo(address - PoolOffset), PoolOffset + allocation.size);
   for (const auto& [address, size] : touched_)
     ASAN_UNPOISON_MEMORY_REGION(PointerTo(address - GuardSize), size + 2 * GuardSize);
-  madvise(PointerTo(Arena()), ArenaSize, MADV_DONTNEED);
+  // The next bed finds the arena zeroed. What was handed out is cleared in place, because the next
+  // bed most likely takes the same pages, and faulting them in afresh costs more than clearing
+  // them; the kernel drops everything else, with whatever a stray write left there.
+  uintptr_t from = Arena();
+  for (const auto& [address, size] : touched_) {
+    if (address > from)
+      madvise(PointerTo(from), address - from, MADV_DONTNEED);
+    const uintptr_t end = std::max(from, address + size);
+    if (end > std::max(from, address))
+      std::memset(PointerTo(std::max(from, address)), 0, end - std::max(from, address));
+    from = end;
+  }
+  madvise(PointerTo(from), Arena() + ArenaSize - from, MADV_DONTNEED);
 }
 
 std::span<uint8_t> FakeMemory::Smram() {
