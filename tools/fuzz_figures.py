@@ -2,7 +2,7 @@
 
 Each harness fuzzes from its seeds for a few seconds, alone; its processor time over the inputs it
 ran is the milliseconds an input, which bounds the inputs per second of a harness that has a
-processor to itself. Then it replays its seeds, once and three times over, so that what its start
+processor to itself. Its floor is what an empty input costs it. Then it replays its seeds, once and three times over, so that what its start
 costs drops out: the heap's allocations per seed are the same on any machine.
 
 Usage: fuzz_figures.py HARNESS_FOLDER TESTS_FOLDER NAME...
@@ -42,20 +42,30 @@ def run(harness: Path, arguments: list[str]) -> tuple[float, str]:
 
 
 def measure(harness: Path, seeds: list[Path]) -> None:
-    with tempfile.TemporaryDirectory() as corpus:
+    with tempfile.TemporaryDirectory() as folder:
+        corpus = Path(folder, "corpus")
+        corpus.mkdir()
         seconds, log = run(
             harness,
-            [f"-max_total_time={SECONDS}", "-seed=1", "-print_final_stats=1", corpus]
+            [f"-max_total_time={SECONDS}", "-seed=1", "-print_final_stats=1", str(corpus)]
             + [str(seed.parent) for seed in seeds[:1]],
         )
-    units = int(UNITS.search(log)[1])
+        units = int(UNITS.search(log)[1])
+        # The floor is what an empty input costs: the bed and whatever the harness does for any
+        # input. Enough rounds for a second or so of it.
+        empty = Path(folder, "empty")
+        empty.touch()
+        rounds = max(50, min(5000, int(units / seconds)))
+        few, _ = run(harness, ["-runs=10", str(empty)])
+        many, _ = run(harness, [f"-runs={10 + rounds}", str(empty)])
+        floor = max(many - few, 0) * 1000 / rounds
     counts = []
     for rounds in (1, 3):
         _, log = run(harness, [f"-runs={rounds}", *map(str, seeds)])
         counts.append(int(HEAP.search(log)[1]))
     print(
         f"Figure: {harness.name}, milliseconds an input = {seconds * 1000 / units:.3f}, "
-        f"at most {MILLISECONDS_AT_MOST:g}"
+        f"at most {MILLISECONDS_AT_MOST:g}, floor {floor:.3f}"
     )
     print(
         f"Figure: {harness.name}, heap allocations a seed = "
