@@ -1,5 +1,7 @@
 #include "tests/support/hii_package_codec.h"
 
+#include <cstring>
+
 namespace qyx::test {
 namespace {
 
@@ -54,10 +56,18 @@ Result<Language> UnpackStrings(ByteSpan package) {
   language.lastId = TRY(ReadBlocks(reader, [&](uint8_t type, uint16_t id) -> EFI_STATUS {
     if (type != EFI_HII_SIBT_STRING_UCS2)
       return EFI_UNSUPPORTED;
+    // Whole, rather than a character at a time: the browser's own package alone has hundreds of
+    // strings, and every bed takes it apart again.
+    const ByteSpan rest = reader.Rest();
+    size_t end = 0;
+    while (end + 1 < rest.size() && (rest[end] | rest[end + 1]) != 0)
+      end += 2;
     std::u16string& text = language.strings[id];
-    while (const auto character = TRY(reader.Read<char16_t>()))
-      text += character;
-    return EFI_SUCCESS;
+    text.resize(end / sizeof(char16_t));
+    std::memcpy(text.data(), rest.data(), end);
+    TRY(reader.Skip(end));
+    // The terminator, which is missing if the package ends first.
+    return reader.Read<char16_t>().Status();
   }));
   return language;
 }

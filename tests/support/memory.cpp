@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "tests/support/test_bed.h"
 
@@ -41,6 +42,50 @@ uintptr_t Arena() {
 
 size_t WholePages(size_t size) { return EFI_PAGES_TO_SIZE(EFI_SIZE_TO_PAGES(size)); }
 
+// The sanitizer maps each block this large anew and unmaps it when it is freed, so every page of
+// it faults in again, and frame buffers make a fresh bed pay that each time. Freed blocks of these
+// sizes wait here instead, poisoned, so that any use of one is still reported until an allocation
+// of the same size takes it back.
+class LargeBlocks {
+ public:
+  static constexpr size_t Smallest = 64 << 10;
+
+  void* Take(size_t size) {
+    const auto found = free_.find(size);
+    if (found == free_.end())
+      return std::malloc(size);
+    void* block = found->second;
+    free_.erase(found);
+    held_ -= size;
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+    return block;
+  }
+
+  void Give(void* block, size_t size) {
+    if (size < Smallest || held_ + size > Limit)
+      return std::free(block);
+    ASAN_POISON_MEMORY_REGION(block, size);
+    free_.emplace(size, block);
+    held_ += size;
+  }
+
+ private:
+  static constexpr size_t Limit = 256 << 20;
+
+  std::multimap<size_t, void*> free_;
+  size_t held_ = 0;
+};
+
+// Never destroyed, so that the leak check at exit sees the blocks as still held.
+LargeBlocks& FreedLargeBlocks() {
+  static LargeBlocks& blocks = *new LargeBlocks;
+  return blocks;
+}
+
+void* TakeBlock(size_t size) {
+  return size >= LargeBlocks::Smallest ? FreedLargeBlocks().Take(size) : std::malloc(size);
+}
+
 bool IsAllocatable(EFI_MEMORY_TYPE type) {
   return type >= FirstOemMemoryType ||
          (type < EfiPersistentMemory && type != EfiConventionalMemory);
@@ -54,10 +99,22 @@ bool IsSmmType(EFI_MEMORY_TYPE type) {
 
 FakeMemory::~FakeMemory() {
   for (const auto& [address, allocation] : pool_)
-    std::free(PointerTo(address - PoolOffset));
+    FreedLargeBlocks().Give(PointerTo(address - PoolOffset), PoolOffset + allocation.size);
   for (const auto& [address, size] : touched_)
     ASAN_UNPOISON_MEMORY_REGION(PointerTo(address - GuardSize), size + 2 * GuardSize);
-  madvise(PointerTo(Arena()), ArenaSize, MADV_DONTNEED);
+  // The next bed finds the arena zeroed. What was handed out is cleared in place, because the next
+  // bed most likely takes the same pages, and faulting them in afresh costs more than clearing
+  // them; the kernel drops everything else, with whatever a stray write left there.
+  uintptr_t from = Arena();
+  for (const auto& [address, size] : touched_) {
+    if (address > from)
+      madvise(PointerTo(from), address - from, MADV_DONTNEED);
+    const uintptr_t end = std::max(from, address + size);
+    if (end > std::max(from, address))
+      std::memset(PointerTo(std::max(from, address)), 0, end - std::max(from, address));
+    from = end;
+  }
+  madvise(PointerTo(from), Arena() + ArenaSize - from, MADV_DONTNEED);
 }
 
 std::span<uint8_t> FakeMemory::Smram() {
@@ -153,7 +210,7 @@ EFI_STATUS FakeMemory::TakePool(Owner owner, EFI_MEMORY_TYPE type, size_t size, 
     return EFI_INVALID_PARAMETER;
   if (!CountAllocation() || size > (owner == Owner::Smm ? largestSmmPool : largestPool))
     return EFI_OUT_OF_RESOURCES;
-  auto* block = static_cast<uint8_t*>(std::malloc(PoolOffset + size));
+  auto* block = static_cast<uint8_t*>(TakeBlock(PoolOffset + size));
   if (!block)
     return EFI_OUT_OF_RESOURCES;
   std::memset(block, Garbage, PoolOffset + size);
@@ -170,8 +227,9 @@ EFI_STATUS FakeMemory::ReturnPool(Owner owner, void* buffer) {
                     owner == Owner::Smm ? "SMM" : "DXE");
     return EFI_INVALID_PARAMETER;
   }
+  FreedLargeBlocks().Give(static_cast<uint8_t*>(buffer) - PoolOffset,
+                          PoolOffset + found->second.size);
   pool_.erase(found);
-  std::free(static_cast<uint8_t*>(buffer) - PoolOffset);
   return EFI_SUCCESS;
 }
 

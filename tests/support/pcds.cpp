@@ -1,5 +1,9 @@
 #include "tests/support/pcds.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "tests/support/service.h"
 
 // The older protocol has each member with a token space, and without.
@@ -73,32 +77,35 @@ void FakePcds::Publish() {
   protocols.Install(olderInfo_, handle);
 }
 
+FakePcds::Key FakePcds::KeyOf(const EFI_GUID& space, size_t number) {
+  std::array<uint64_t, 2> halves;
+  static_assert(sizeof halves == sizeof space);
+  std::memcpy(halves.data(), &space, sizeof space);
+  // Big-endian halves compare as the bytes do.
+  return {std::byteswap(halves[0]), std::byteswap(halves[1]), number};
+}
+
 FakePcds::Token* FakePcds::Find(const EFI_GUID* space, size_t number) {
-  for (Token& token : tokens_) {
-    if (token.name.number == number && token.name.space == SpaceOf(space))
-      return &token;
-  }
-  return nullptr;
+  const auto found = tokens_.find(KeyOf(SpaceOf(space), number));
+  return found != tokens_.end() ? &found->second : nullptr;
 }
 
 void FakePcds::Define(const PcdToken& name, EFI_PCD_TYPE type, Blob value, size_t capacity) {
-  // A new token goes in its place, which keeps the list in order without sorting it.
-  auto comesBefore = [&](const Token& token) {
-    const int order = std::memcmp(&token.name.space, &name.space, sizeof(EFI_GUID));
-    return order != 0 ? order < 0 : token.name.number < name.number;
-  };
-  auto place = std::ranges::find_if_not(tokens_, comesBefore);
   Token& token =
-      place != tokens_.end() && place->name == name ? *place : *tokens_.emplace(place, name);
+      tokens_.try_emplace(KeyOf(name.space, name.number), Token{.name = name}).first->second;
   token.type = type;
   token.capacity = std::max(capacity, value.size());
   token.value = std::move(value);
-  token.value.reserve(token.capacity);
 }
 
-void FakePcds::Remove(const PcdToken& name) {
-  tokens_.remove_if([&](const Token& token) { return token.name == name; });
+// Only once a driver holds the value's address must it stay where it is; most never do, and a large
+// capacity is a large allocation.
+uint8_t* FakePcds::Pin(Token& token) {
+  token.value.reserve(token.capacity);
+  return token.value.data();
 }
+
+void FakePcds::Remove(const PcdToken& name) { tokens_.erase(KeyOf(name.space, name.number)); }
 
 Blob FakePcds::Data(const PcdToken& name) {
   const Token* token = Find(&name.space, name.number);
@@ -122,7 +129,7 @@ T FakePcds::GetNumber(const EFI_GUID* space, size_t number) {
 
 void* FakePcds::GetPtr(const EFI_GUID* space, size_t number) {
   Token* token = Find(space, number);
-  return token ? token->value.data() : nullptr;
+  return token ? Pin(*token) : nullptr;
 }
 
 size_t FakePcds::GetSize(const EFI_GUID* space, size_t number) {
@@ -143,6 +150,7 @@ EFI_STATUS FakePcds::Write(const EFI_GUID* space, size_t number, EFI_PCD_TYPE ty
   for (EFI_PCD_PROTOCOL_CALLBACK callback : std::vector{token->callbacks})
     callback(space, number, bytes.data(), bytes.size());
   // In place, since callers keep what GetPtr gave them.
+  Pin(*token);
   token->value.assign(bytes.begin(), bytes.end());
   writes.push_back(token->name);
   return EFI_SUCCESS;
@@ -182,19 +190,20 @@ EFI_STATUS FakePcds::CancelCallback(const EFI_GUID* space, size_t number,
 }
 
 EFI_STATUS FakePcds::GetNextToken(const EFI_GUID* space, size_t* number) {
-  const auto next = std::ranges::find_if(tokens_, [&](const Token& token) {
-    return token.name.space == SpaceOf(space) && token.name.number > *number;
-  });
-  *number = next != tokens_.end() ? next->name.number : EFI_PCD_INVALID_TOKEN_NUMBER;
-  return next != tokens_.end() ? EFI_SUCCESS : EFI_NOT_FOUND;
+  const EFI_GUID wanted = SpaceOf(space);
+  // Numbers run up to SIZE_MAX, and none follows the last.
+  const auto next =
+      *number == SIZE_MAX ? tokens_.end() : tokens_.lower_bound(KeyOf(wanted, *number + 1));
+  const bool found = next != tokens_.end() && next->second.name.space == wanted;
+  *number = found ? next->second.name.number : EFI_PCD_INVALID_TOKEN_NUMBER;
+  return found ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 
 EFI_STATUS FakePcds::GetNextTokenSpace(const EFI_GUID** space) {
-  const EFI_GUID previous = SpaceOf(*space);
-  const auto next = std::ranges::find_if(tokens_, [&](const Token& token) {
-    return std::memcmp(&token.name.space, &previous, sizeof(previous)) > 0;
-  });
-  *space = next != tokens_.end() ? &next->name.space : nullptr;
+  const Key previous = KeyOf(SpaceOf(*space), 0);
+  // The first token of the next space is the first whose space is greater than this one.
+  const auto next = tokens_.upper_bound({previous.spaceHigh, previous.spaceLow, SIZE_MAX});
+  *space = next != tokens_.end() ? &next->second.name.space : nullptr;
   return *space ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 

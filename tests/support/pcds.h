@@ -1,7 +1,7 @@
 // The provider of dynamic PCDs, behind all four protocols. It has only the tokens that a test sets.
 #pragma once
 
-#include <list>
+#include <map>
 
 #include "platform/runtime/pcd.h"
 #include "tests/support/blob.h"
@@ -34,6 +34,17 @@ class FakePcds {
   std::vector<PcdToken> writes;
 
  private:
+  // The order of a memcmp of the space, then the number, without calling memcmp: the fuzz build
+  // traces every memcmp, and a lookup is made at every PCD access.
+  struct Key {
+    uint64_t spaceHigh;
+    uint64_t spaceLow;
+    size_t number;
+
+    auto operator<=>(const Key&) const = default;
+  };
+  static Key KeyOf(const EFI_GUID& space, size_t number);
+
   struct Token {
     PcdToken name;
     EFI_PCD_TYPE type;
@@ -51,6 +62,7 @@ class FakePcds {
   void FillStandardProtocol();
   void FillOlderProtocol();
   Token* Find(const EFI_GUID* space, size_t number);
+  static uint8_t* Pin(Token& token);
   Token* Expect(const EFI_GUID* space, size_t number, EFI_PCD_TYPE type);
   EFI_STATUS Write(const EFI_GUID* space, size_t number, EFI_PCD_TYPE type, size_t* size,
                    const void* value);
@@ -77,7 +89,8 @@ class FakePcds {
   static constexpr auto WithoutSpace =
       [](FakePcds& pcds, auto... arguments) { return (pcds.*Method)(nullptr, arguments...); };
 
-  std::list<Token> tokens_;  // Those of one space lie together, by rising number.
+  // Map nodes stay where they are, as the values that GetPtr gave out must.
+  std::map<Key, Token> tokens_;
   size_t sku_ = 0;
   EFI_PCD_PROTOCOL standard_{};
   PCD_PROTOCOL older_{};

@@ -1,7 +1,6 @@
 // The input plays the router: each of its records is a descriptor's status and the frame's data
 // dword, and is delivered when the driver waits.
 #include "board/update/host_router_services.h"
-#include "platform/runtime/thunk.h"
 #include "tests/support/test_bed.h"
 #include "update/retimer_fmp/link/retimer_nvm.h"
 
@@ -49,6 +48,12 @@ class HostileRouter {
   size_t consumer_ = 0;
 };
 
+// The driver polls the ring thousands of times for one input, so the stall reaches the router
+// directly rather than by a lookup of image state at every poll.
+HostileRouter* router = nullptr;
+
+EFI_STATUS EFIAPI Stall(size_t microseconds) { return router->Stall(microseconds); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -56,9 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   board::HostRouter& model = bed.devices.hostRouter;
   model.faults.silentFrom = 0;
   VERIFY(Succeeded(StartOnce<board::HostRouterServices>(model)));
-  VERIFY(Succeeded(StartOnce<HostileRouter>(ByteSpan{data, size})));
-  bed.hardware.Intercept([](auto& access) { return ImageState<HostileRouter>().Access(access); });
-  bed.tables.boot.Stall = StateThunk<&HostileRouter::Stall>;
+  HostileRouter hostile{ByteSpan{data, size}};
+  router = &hostile;
+  bed.hardware.Intercept([&hostile](auto& access) { return hostile.Access(access); });
+  bed.tables.boot.Stall = Stall;
 
   const test::LeakCheck leaks;
   retimer::RetimerAccess access;

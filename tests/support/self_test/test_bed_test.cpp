@@ -96,6 +96,22 @@ TEST_F(TestBedTest, PoisonsWhatFirmwareMustNotTouch) {
   EXPECT_FALSE(__asan_address_is_poisoned(bootData));
 }
 
+// The bed keeps large freed blocks for the next bed; kept, they must still look freed.
+TEST_F(TestBedTest, FreedLargePoolStaysPoisonedAndReturnsUncleared) {
+  for (const size_t size : {size_t{24}, size_t{1} << 20}) {
+    auto* block = static_cast<uint8_t*>(AllocatePool(size));
+    std::fill_n(block, size, 0);
+    FreePool(block);
+    EXPECT_TRUE(__asan_address_is_poisoned(block)) << size;
+    EXPECT_TRUE(__asan_address_is_poisoned(block + size - 1)) << size;
+    auto* again = static_cast<uint8_t*>(AllocatePool(size));
+    EXPECT_FALSE(__asan_address_is_poisoned(again + size - 1)) << size;
+    EXPECT_TRUE(__asan_address_is_poisoned(again + size)) << size;
+    EXPECT_EQ(again[size - 1], FakeMemory::Garbage) << size;
+    FreePool(again);
+  }
+}
+
 TEST_F(TestBedTest, NotificationsWaitForTheTplAndRunHighestFirst) {
   std::string order;
   EFI_EVENT low = NewEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [&] { order += "low "; });
@@ -266,6 +282,48 @@ TEST_F(TestBedTest, BothPcdProtocolsShowOneStore) {
   EXPECT_EQ(older.GetSize(7), 0u);
   EXPECT_THAT(ViolationsOf([&] { older.Get8Ex(&SomeGuid, 7); }),
               ElementsAre(HasSubstr("wrong type")));
+}
+
+// The walks go by the bytes of each space as they are stored, and then by number, whatever order
+// the tokens came in. Stored, SomeGuid begins with 0x9E and OtherGuid with 0xD2.
+TEST_F(TestBedTest, PcdWalksFollowSpaceThenNumber) {
+  constexpr EFI_GUID Lowest = "00000000-0000-0000-0000-000000000001"_guid;
+  bed.pcds.Set(Pcd<uint8_t>{SomeGuid, 9}, 1);
+  bed.pcds.Set(Pcd<uint8_t>{OtherGuid, 4}, 1);
+  bed.pcds.Set(Pcd<uint8_t>{SomeGuid, 2}, 1);
+  bed.pcds.Set(Pcd<uint8_t>{Lowest, 3}, 1);
+  bed.pcds.Set(Pcd<uint8_t>{EFI_GUID{}, 5}, 1);
+  const auto& pcd = *bed.protocols.Find<EFI_PCD_PROTOCOL>();
+
+  std::vector<EFI_GUID> spaces;
+  for (const EFI_GUID* space = nullptr; Succeeded(pcd.GetNextTokenSpace(&space));)
+    spaces.push_back(*space);
+  EXPECT_THAT(spaces, ElementsAre(Lowest, SomeGuid, OtherGuid));
+
+  std::vector<size_t> numbers;
+  for (size_t number = 0; Succeeded(pcd.GetNextToken(&SomeGuid, &number));)
+    numbers.push_back(number);
+  EXPECT_THAT(numbers, ElementsAre(2, 9));
+  size_t number = 0;
+  ASSERT_OK(pcd.GetNextToken(nullptr, &number));
+  EXPECT_EQ(number, 5u);
+  EXPECT_EQ(pcd.GetNextToken(nullptr, &number), EFI_NOT_FOUND);
+  EXPECT_EQ(number, EFI_PCD_INVALID_TOKEN_NUMBER);
+}
+
+// A driver keeps the address of a pointer token, so a longer value must land at the same place.
+TEST_F(TestBedTest, PointerPcdStaysWhereGetPtrFoundIt) {
+  constexpr Pcd<ByteSpan> Token{SomeGuid, 1};
+  bed.pcds.Set(Token, Blob{1, 2}, 4 * KiB);
+  const auto& pcd = *bed.protocols.Find<EFI_PCD_PROTOCOL>();
+  const void* held = pcd.GetPtr(&SomeGuid, 1);
+  const Blob longer(3 * KiB, 7);
+  size_t size = longer.size();
+  ASSERT_OK(pcd.SetPtr(&SomeGuid, 1, &size, longer.data()));
+  EXPECT_EQ(pcd.GetPtr(&SomeGuid, 1), held);
+  EXPECT_EQ(bed.pcds.Data(Token), longer);
+  size = 4 * KiB + 1;
+  EXPECT_EQ(pcd.SetPtr(&SomeGuid, 1, &size, Blob(size).data()), EFI_INVALID_PARAMETER);
 }
 
 }  // namespace
