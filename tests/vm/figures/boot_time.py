@@ -204,10 +204,10 @@ def report_contributions(rows: list[Contribution], bare: float, together: float)
     print("  also changes what the others cost.")
     for row in rows:
         print(f"Figure: Usual boot counted, added by {row.image}, in ms = {row.whole:.1f}")
-    print(f"Figure: Usual boot counted, loading of the drivers' images, in % = "
-          f"{100 * total[1] / bare:.1f}")
-    print(f"Figure: Usual boot counted, entry points of the drivers, in % = "
-          f"{100 * total[2] / bare:.1f}")
+    # Shares of what they add together. No deferral lowers the first: only smaller images do.
+    for what, part in (("loading their images", total[1]), ("their entry points", total[2])):
+        share = 100 * together * part / total[0] / bare
+        print(f"Figure: Usual boot counted, time added by the drivers, {what}, in % = {share:.1f}")
 
 
 choices = [names(Role.PRODUCT, Role.BOARD), names(Role.PRODUCT), []]
