@@ -206,7 +206,7 @@ def report_contributions(rows: list[Contribution], bare: float, together: float)
         print(f"Figure: Usual boot counted, added by {row.image}, in ms = {row.whole:.1f}")
     # Shares of what they add together. No deferral lowers the first: only smaller images do.
     for what, part in (("loading their images", total[1]), ("their entry points", total[2])):
-        share = 100 * together * part / total[0] / bare
+        share = 100 * together * part / (total[1] + total[2]) / bare
         print(f"Figure: Usual boot counted, time added by the drivers, {what}, in % = {share:.1f}")
 
 
