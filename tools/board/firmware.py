@@ -7,7 +7,7 @@ from pathlib import Path
 
 from . import volume
 from .manifest import Entry, Role
-from .volume import File, FileType, Section, SectionType, Volume, VolumeFull
+from .volume import File, FileType, Section, SectionType, Volume
 
 HOST_FIRMWARE = Path("/usr/share/OVMF/OVMF_CODE_4M.secboot.fd")
 COMPRESSED_FILE = uuid.UUID("9e21fd93-9c72-4c15-8c4b-e77f1db2d792")
@@ -44,8 +44,10 @@ FILE_TYPES = {
     "APPLICATION": FileType.APPLICATION,
 }
 
-# The first is fast and the last is small.
-COMPRESSION_PRESETS = (0, 6)
+# The preset that packs the host's own volume as tightly as the host firmware came: its
+# decompression is a good part of every boot, and at the fastest preset the volume is 40% larger and
+# the bare host firmware takes a tenth longer to start, counted.
+COMPRESSION_PRESET = 6
 LZMA_LENGTH_OFFSET = 5
 GUID_DEFINED_HEADER_SIZE = 20
 
@@ -130,11 +132,6 @@ def pack(entries: list[Entry], without_host_files: frozenset[str] = frozenset())
         _host_files_to_drop(entries) | without_host_files,
         [_file_of(entry) for entry in sorted(entries, key=_dispatch_rank)],
     )
-    for preset in COMPRESSION_PRESETS:
-        section.body = header + _compress(content, preset)
-        container.body = volume.write_sections([section])
-        try:
-            return outer.to_bytes() + host[outer.size :]
-        except VolumeFull as error:
-            shortage = error
-    raise shortage
+    section.body = header + _compress(content, COMPRESSION_PRESET)
+    container.body = volume.write_sections([section])
+    return outer.to_bytes() + host[outer.size :]

@@ -5,10 +5,23 @@ emulator then charges 2 ns of virtual time for each instruction, about its own p
 waits as long in virtual time as it asks to. The time stamp counter shows that virtual time, in
 nanoseconds, and no other work on the machine changes it. The emulator's slow writes to flash cost
 the guest no instructions, so the counted first boot is about as fast as a usual one.
+
+Then it tells where the time that the drivers add goes, image by image, from counted boots that each
+change one image: without it; with its entry point returning at once, which leaves what the host
+firmware does to bring the image in (decompressing the volume that holds it, reading, copying and
+relocating it); and for the larger images also with the code or the data of that stub zeroed,
+which parts the decompression by what is decompressed. Counted boots do not disturb each other, so
+they run side by side.
 """
 
+import dataclasses
+import struct
+import tempfile
 import time
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
 
+from board.firmware import REPLACED_HOST_FILES
 from board.manifest import Role
 from harness import Board, manifest
 
@@ -16,6 +29,14 @@ ROUNDS = 5
 STARTED = r"The application has started at time stamp (\d+)"
 # One processor: while instructions are counted, the host firmware can wait for a second for ever.
 COUNTING = ["-icount", "shift=1,sleep=off", "-smp", "1"]
+SIDE_BY_SIDE = 4
+# Images whose code or data are large enough to be worth telling apart.
+SPLIT_LARGER_THAN = 100_000
+# xor eax, eax; ret: EFI_SUCCESS, so that the image stays loaded.
+RETURN_AT_ONCE = b"\x31\xc0\xc3"
+# Images that start only once another has installed its protocols, by that other: while the other
+# is a stub, they are decompressed but neither read nor started.
+WAITS_FOR = {"SetupCanvasDxe": "SetupNavigatorDxe"}
 
 
 def seconds_to_start(board: Board) -> float:
@@ -28,10 +49,13 @@ def counted_seconds_to_start(board: Board) -> float:
     return int(board.wait_for(STARTED)[1]) / 1e9
 
 
-def first_and_usual_boot(without: list[str], counted: bool = False) -> tuple[float, float]:
+def first_and_usual_boot(
+    without: list[str], counted: bool = False, **options
+) -> tuple[float, float]:
     """Most of a new board's first boot goes into writing variables to the emulator's slow flash."""
     measure = counted_seconds_to_start if counted else seconds_to_start
-    with Board("StartReporter", without=without, arguments=COUNTING if counted else []) as board:
+    arguments = COUNTING if counted else []
+    with Board("StartReporter", without=without, arguments=arguments, **options) as board:
         first = measure(board)
         board.power_off()
         board.power_on()
@@ -48,7 +72,7 @@ def report(what: str, rounds: list[list[float]]) -> None:
     added = 100 * (stand_ins - bare) / bare
     print(f"Figure: {what}, time added by the board's stand-ins, in % = {added:.1f}")
     added = 100 * (everything - stand_ins) / bare
-    print(f"Figure: {what}, time added by the drivers, in % = {added:.1f}, at most 15")
+    print(f"Figure: {what}, time added by the drivers, in % = {added:.1f}, at most 8")
 
 
 def report_both(how: str, rounds: list[list[tuple[float, float]]]) -> None:
@@ -56,8 +80,142 @@ def report_both(how: str, rounds: list[list[tuple[float, float]]]) -> None:
     report(f"Usual boot{how}", [[usual for _, usual in boots] for boots in rounds])
 
 
+# Contributors
+
+
+@dataclasses.dataclass
+class Section:
+    name: str
+    file_offset: int
+    file_size: int
+    address: int
+    size: int
+
+
+def sections_of(image: bytes) -> tuple[int, list[Section]]:
+    """The entry point's address and the sections of a PE32+ image."""
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    count, optional_size = struct.unpack_from("<H12xH", image, header + 6)
+    entry = struct.unpack_from("<I", image, header + 24 + 16)[0]
+    table = header + 24 + optional_size
+    found = []
+    for index in range(count):
+        row = table + 40 * index
+        name = image[row : row + 8].rstrip(b"\0").decode()
+        size, address, file_size, file_offset = struct.unpack_from("<4I", image, row + 8)
+        found.append(Section(name, file_offset, file_size, address, size))
+    return entry, found
+
+
+def stubbed(image: bytes, zeroed: tuple[str, ...] = ()) -> bytes:
+    """The image with its entry point returning at once, and the named sections zeroed."""
+    entry, sections = sections_of(image)
+    result = bytearray(image)
+    for section in sections:
+        if section.name in zeroed:
+            result[section.file_offset : section.file_offset + section.file_size] = bytes(
+                section.file_size
+            )
+    (code,) = [row for row in sections if row.address <= entry < row.address + row.size]
+    at = code.file_offset + entry - code.address
+    result[at : at + len(RETURN_AT_ONCE)] = RETURN_AT_ONCE
+    return bytes(result)
+
+
+def replaced_host_files(image: str) -> list[str]:
+    """Without the image the host's own would come back, and be counted against it."""
+    return [name for drivers, files in REPLACED_HOST_FILES if image in drivers for name in files]
+
+
+@dataclasses.dataclass
+class Contribution:
+    image: str
+    whole: float  # What the image adds to the boot.
+    loading: float  # Bringing it in, with its entry point returning at once.
+    entry: float  # Its entry point and what follows from it, such as drivers that wait for it.
+    code: float | None = None  # Of the loading: decompressing its code.
+    data: float | None = None  # Of the loading: decompressing its data.
+
+    @property
+    def reading(self) -> float | None:
+        """Of the loading: the rest, which grows with the image's size, not with its content."""
+        if self.code is None or self.data is None:
+            return None
+        return self.loading - self.code - self.data
+
+
+def contributions(folder: Path) -> list[Contribution]:
+    products = names(Role.PRODUCT)
+    jobs: dict[tuple[str, str], dict] = {("all", ""): {}}
+    split = []
+    for image in products:
+        jobs[image, "without"] = {"without": [image], "without_host": replaced_host_files(image)}
+        original = manifest()[image].file.read_bytes()
+        variants = {"stub": ()}
+        if len(original) > SPLIT_LARGER_THAN:
+            split.append(image)
+            variants |= {"no data": (".rdata", ".data"), "no content": (".rdata", ".data", ".text")}
+        for variant, zeroed in variants.items():
+            path = folder / f"{image}-{variant.replace(' ', '-')}.efi"
+            path.write_bytes(stubbed(original, zeroed))
+            jobs[image, variant] = {"replace": {image: path}}
+
+    def usual_boot(options: dict) -> float:
+        options = dict(options)
+        return 1000 * first_and_usual_boot(options.pop("without", []), counted=True, **options)[1]
+
+    with ThreadPoolExecutor(SIDE_BY_SIDE) as pool:
+        boots = dict(zip(jobs, pool.map(usual_boot, jobs.values())))
+    everything = boots["all", ""]
+    found = []
+    for image in products:
+        stub = boots[image, "stub"]
+        without = boots[image, "without"]
+        row = Contribution(image, everything - without, stub - without, everything - stub)
+        if image in split:
+            row.data = stub - boots[image, "no data"]
+            row.code = boots[image, "no data"] - boots[image, "no content"]
+        found.append(row)
+    for row in found:
+        if other := WAITS_FOR.get(row.image):
+            (waited_for,) = [candidate for candidate in found if candidate.image == other]
+            waited_for.entry -= row.entry + (row.reading or 0)
+    return sorted(found, key=lambda row: -row.whole)
+
+
+def show(value: float | None) -> str:
+    return "" if value is None else f"{value:.1f}"
+
+
+def report_contributions(rows: list[Contribution], bare: float, together: float) -> None:
+    print("Where the drivers' time goes in a usual boot, counted, in ms of virtual time:")
+    print("  loading = the host decompressing the image (its code, its data) and the rest of")
+    print("  bringing it in: reading, copying, relocating; entry = its entry point and what")
+    print("  follows from it: HII packages, protocols, SMM registration, tables, work at")
+    print("  ready-to-boot, and for LogoPolicyDxe the logo that the boot manager draws.")
+    columns = ("Whole", "Loading", "code", "data", "rest", "Entry")
+    print(f"  {'Image':22}" + "".join(f"{column:>9}" for column in columns))
+    for row in rows:
+        values = (row.whole, row.loading, row.code, row.data, row.reading, row.entry)
+        print(f"  {row.image:22}" + "".join(f"{show(value):>9}" for value in values))
+    total = [sum(getattr(row, field) for row in rows) for field in ("whole", "loading", "entry")]
+    print(f"  {'Sum':22}{total[0]:9.1f}{total[1]:9.1f}{'':27}{total[2]:9.1f}")
+    print(f"  All of them together add {together:.1f}: the rows overlap, as removing one image")
+    print("  also changes what the others cost.")
+    for row in rows:
+        print(f"Figure: Usual boot counted, added by {row.image}, in ms = {row.whole:.1f}")
+    # Shares of what they add together. No deferral lowers the first: only smaller images do.
+    for what, part in (("loading their images", total[1]), ("their entry points", total[2])):
+        share = 100 * together * part / (total[1] + total[2]) / bare
+        print(f"Figure: Usual boot counted, time added by the drivers, {what}, in % = {share:.1f}")
+
+
 choices = [names(Role.PRODUCT, Role.BOARD), names(Role.PRODUCT), []]
 # They take turns and the fastest of each counts, so that other work affects all three alike.
 report_both("", [[first_and_usual_boot(without) for without in choices] for _ in range(ROUNDS)])
 # Counted boots differ by a few hundredths of a percent, so one round is enough.
-report_both(" counted", [[first_and_usual_boot(without, counted=True) for without in choices]])
+counted = [first_and_usual_boot(without, counted=True) for without in choices]
+report_both(" counted", [counted])
+with tempfile.TemporaryDirectory(prefix="qyx-stubs-") as stubs:
+    bare, stand_ins, everything = (1000 * usual for _, usual in counted)
+    report_contributions(contributions(Path(stubs)), bare, together=everything - stand_ins)

@@ -1,5 +1,6 @@
 """One virtual board, from power-on to power-off."""
 
+import dataclasses
 import functools
 import os
 import re
@@ -8,7 +9,7 @@ import subprocess
 import sys
 import tempfile
 import time
-from collections.abc import Callable, Collection, Sequence
+from collections.abc import Callable, Collection, Mapping, Sequence
 from pathlib import Path
 from typing import TypeVar
 
@@ -60,6 +61,7 @@ class Board:
     add:          test drivers to add, and variants ("Driver-variant") in place of their drivers
     without:      drivers to leave out
     without_host: files of the host firmware to leave out
+    replace:      other files for images of the board, by name
     iscsi:        keeps the host's iSCSI driver, which has the largest of its form sets
     secure_boot:  Secure Boot is on, with the certificate of `sign`; the application is signed
     arguments:    further arguments of QEMU
@@ -73,6 +75,7 @@ class Board:
         add: Collection[str] = (),
         without: Collection[str] = (),
         without_host: Collection[str] = (),
+        replace: Mapping[str, Path] | None = None,
         iscsi: bool = False,
         secure_boot: bool = False,
         arguments: Sequence[str] = (),
@@ -86,7 +89,11 @@ class Board:
         self._process = None
 
         self._firmware = self.folder / "firmware.fd"
-        entries = manifest().select(add, without)
+        replace = replace or {}
+        entries = [
+            dataclasses.replace(entry, file=replace[entry.name]) if entry.name in replace else entry
+            for entry in manifest().select(add, without)
+        ]
         dropped = frozenset(without_host if iscsi else [*without_host, ISCSI_DRIVER])
         self._firmware.write_bytes(firmware.pack(entries, dropped))
 
