@@ -148,7 +148,7 @@ TEST_F(ImportTest, AQuestionThatCannotBeHiddenInTheTargetCostsOnlyTheTestOfIt) {
   driver.Publish(FormSetOf(driver, Target).With(Form(1).With(Import(Source, 1, 2, 50))));
   std::optional<EFI_QUESTION_ID> tested;
   pointer.onPoll = [&] {
-    const browser::Selection* selection = browser::Browser().currentSelection;
+    const browser::Selection* selection = browser::Browser().run.currentSelection;
     if (!engine.dialog && selection != nullptr && selection->formSet->guid == Target) {
       const browser::StatementRecord* shown = nullptr;
       bool hidden = false;
