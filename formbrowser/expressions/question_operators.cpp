@@ -33,18 +33,39 @@ Result<EFI_QUESTION_ID> PopQuestionId(Evaluation& evaluation) {
   return static_cast<EFI_QUESTION_ID>(isId ? HiiValueToUint64(*id) : 0);
 }
 
-EFI_HII_HANDLE HandleAtDevicePath(Evaluation& evaluation, const ExpressionOpcode& opcode) {
+// The package list and the form set in it that a reference to another form set names.
+struct FormSetName {
+  EFI_HII_HANDLE handle = nullptr;
+  EFI_GUID guid{};
+};
+
+EFI_GUID FirstFormSetGuid(EFI_HII_HANDLE handle) {
+  const Bytes packageList = ExportHiiPackageList(handle).ValueOr({});
+  const auto first = FormSetFinder{packageList}.Next();
+  return first ? first->guid : EFI_GUID{};
+}
+
+FormSetName AtDevicePath(Evaluation& evaluation, const ExpressionOpcode& opcode) {
   const auto* converter = Browser().devicePathFromText;
   const auto text = GetHiiString(evaluation.formSet.hiiHandle, opcode.devicePath);
   if (!converter || !text)
-    return nullptr;
+    return {};
   const Owned<EFI_DEVICE_PATH_PROTOCOL> path{converter->ConvertTextToDevicePath(text->CString())};
-  return path ? DevicePathToHiiHandle(path.get(), opcode.guid) : nullptr;
+  if (opcode.guid != EFI_GUID{})
+    return {DevicePathToHiiHandle(path.get(), opcode.guid), opcode.guid};
+  EFI_HII_HANDLE handle = DevicePathToFormsHandle(path.get());
+  return {handle, handle ? FirstFormSetGuid(handle) : EFI_GUID{}};
 }
 
-EFI_HII_HANDLE HandleOfFormSet(Evaluation& evaluation, const EFI_GUID& guid) {
+// UEFI 2.8 names the form set of the question by its GUID, by the device path of its driver, or by
+// both; a device path alone names the first form set that the driver published.
+FormSetName NamedFormSet(Evaluation& evaluation, const ExpressionOpcode& opcode) {
+  if (opcode.devicePath != 0)
+    return AtDevicePath(evaluation, opcode);
   EFI_HII_HANDLE own = evaluation.formSet.hiiHandle;
-  return HiiHandleHasFormSet(own, guid) ? own : FormSetGuidToHiiHandle(guid);
+  EFI_HII_HANDLE handle =
+      HiiHandleHasFormSet(own, opcode.guid) ? own : FormSetGuidToHiiHandle(opcode.guid);
+  return {handle, opcode.guid};
 }
 
 // The value is a copy, since the other form set is gone again when it is used.
@@ -99,15 +120,19 @@ Result<OwnedValue> IfrQuestionRef2(Evaluation& evaluation, const ExpressionOpcod
   return CopyQuestionValue(evaluation, Question(evaluation, TRY(PopQuestionId(evaluation))));
 }
 
+// Without a device path a zero GUID is the current form set, as UEFI 2.8 has it. That form set,
+// however it is named, is read here and not from its driver, so that the user's changes count.
 Result<OwnedValue> IfrQuestionRef3(Evaluation& evaluation, const ExpressionOpcode& opcode) {
   const EFI_QUESTION_ID id = TRY(PopQuestionId(evaluation));
   if (id == 0 || (opcode.devicePath == 0 && opcode.guid == EFI_GUID{}))
     return CopyQuestionValue(evaluation, Question(evaluation, id));
 
   TRY(evaluation.Spend(StepsPerFormSet));
-  EFI_HII_HANDLE handle = opcode.devicePath != 0 ? HandleAtDevicePath(evaluation, opcode)
-                                                 : HandleOfFormSet(evaluation, opcode.guid);
-  return GetQuestionValueFromForm(evaluation, handle, opcode.guid, id);
+  const FormSetName named = NamedFormSet(evaluation, opcode);
+  const FormSetRecord& current = evaluation.formSet;
+  if (named.handle != nullptr && named.handle == current.hiiHandle && named.guid == current.guid)
+    return CopyQuestionValue(evaluation, Question(evaluation, id));
+  return GetQuestionValueFromForm(evaluation, named.handle, named.guid, id);
 }
 
 Result<OwnedValue> IfrRuleRef(Evaluation& evaluation, const ExpressionOpcode& opcode) {

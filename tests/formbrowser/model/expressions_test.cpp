@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "formbrowser/expressions/evaluator.h"
 #include "platform/runtime/device_path.h"
 #include "platform/runtime/print.h"
@@ -18,12 +20,16 @@ class ExpressionTest : public ModelTest {
  protected:
   Expression S(const std::u16string& text) { return StringRef(driver.Id(text)); }
 
-  // Evaluates each case in turn, as a rule in a form that also has `statements`.
-  void Check(std::initializer_list<Case> cases, const Ifr& statements = {}) {
+  // Evaluates each case in turn, as a rule in a form that also has `statements`, once `edit` has
+  // done what the user would.
+  void Check(std::initializer_list<Case> cases, const Ifr& statements = {},
+             const std::function<void(FormSetRecord&)>& edit = {}) {
     Ifr rules;
     for (const Case& each : cases)
       rules += Rule(200, each.expression);
     formSet = &LoadForm(rules, statements);
+    if (edit)
+      edit(*formSet);
     FormRecord& form = *formSet->forms[0];
     for (size_t i = 0; const Case& each : cases) {
       ExpressionRecord& rule = *form.expressions[i++];
@@ -229,38 +235,71 @@ TEST_F(ExpressionTest, QuestionsRulesAndMaps) {
           Rule(3, RuleRef(3) + RuleRef(3)));
 }
 
-TEST_F(ExpressionTest, QuestionsOfOtherFormSets) {
+// Both form sets have a question 1, each with a value of its own, so that reading the wrong one
+// shows.
+TEST_F(ExpressionTest, AReferenceReadsTheFormSetThatItNames) {
+  constexpr EFI_GUID Unloaded = TestGuid(3);
   FormDriver& other = AddOwner();
-  other.block = Join(Blob{42, 0}, std::u16string{u"far"}, Blob{3, 4}, Blob(6));
-  FormSetRecord& far =
-      Load(other, FormSetOf(Form(1).With(Numeric(ByteAt(0)), StringField(ByteAt(2), 0, 3),
-                                         OrderedList(ByteAt(8), 2).With(Option(0, 3))),
-                            OtherGuid));
+  other.block = Join(Blob{42, 7}, std::u16string{u"far"}, Blob{3, 4}, Blob(6));
+  const Ifr loaded = FormSetOf(Form(1).With(Numeric(ByteAt(0)), StringField(ByteAt(2), 0, 3),
+                                            OrderedList(ByteAt(8), 2).With(Option(0, 3))),
+                               OtherGuid);
+  const Ifr unloaded =
+      FormSetOf(Form(1).With(Numeric({.id = 1, .store = Block, .offset = 1})), Unloaded);
+  FormSetRecord& far = Load(other, loaded + unloaded);
   Edit(far, 1, 43);
   driver.block[0] = 5;
+  driver.block[15] = 16;
 
-  // The driver's path is its text in this fake.
+  // The driver's path is its text in this fake, and any other text names no device.
   EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL converter{};
   converter.ConvertTextToDevicePath = [](const char16_t* text) EFIAPI {
     const auto handle = PointerTo<OpaqueHandle>(ParseHex(text));
-    return Must(DevicePath::From(Must(DevicePathView::OfHandle(handle)))).Release();
+    return handle ? Must(DevicePath::From(Must(DevicePathView::OfHandle(handle)))).Release()
+                  : nullptr;
   };
   Browser().devicePathFromText = &converter;
-  const EFI_STRING_ID path = driver.Id(Must(Format(u"%p", other.driverHandle)).CString());
+  const EFI_STRING_ID farPath = driver.Id(Must(Format(u"%p", other.driverHandle)).CString());
+  const EFI_STRING_ID ownPath = driver.Id(Must(Format(u"%p", driver.driverHandle)).CString());
+  const EFI_STRING_ID noPath = driver.Id(u"nowhere");
+  const auto withPath = [](const Expression& id, EFI_STRING_ID path) {
+    return id.Then(EFI_IFR_QUESTION_REF3_OP, path);
+  };
 
   Check(
       {
-          {ValueOf(One(), 0, {}), "u8 5"},
-          {One().Then(EFI_IFR_QUESTION_REF3_OP), "u8 5"},
+          // The current form set, where the user's change is seen.
+          {One().Then(EFI_IFR_QUESTION_REF3_OP), "u8 6"},
+          {withPath(One(), 0), "u8 6"},
+          {ValueOf(One(), 0, {}), "u8 6"},
+          {ValueOf(One(), 0, FormSetGuid), "u8 6"},
+          {ValueOf(One(), ownPath, FormSetGuid), "u8 6"},
+          {ValueOf(Uint8(16), 0, {}), "u8 16"},
+          // Another form set, as its driver has it: the change that waits there is not saved.
           {ValueOf(One(), 0, OtherGuid), "u8 42"},
-          {ValueOf(One(), path, OtherGuid), "u8 42"},
+          {ValueOf(One(), farPath, OtherGuid), "u8 42"},
+          {ValueOf(One(), 0, Unloaded), "u8 7"},
+          {ValueOf(One(), farPath, Unloaded), "u8 7"},
+          {withPath(One(), farPath), "u8 42"},
           {ValueOf(Uint8(3), 0, OtherGuid), "'far'"},
           {ValueOf(Uint8(9), 0, OtherGuid), "buffer 3 4"},
+          // What names no question there.
+          {ValueOf(Uint8(16), 0, OtherGuid), "undefined"},
           {ValueOf(Uint8(99), 0, OtherGuid), "undefined"},
           {ValueOf(One(), 0, TestGuid(9)), "undefined"},
+          {ValueOf(One(), farPath, FormSetGuid), "undefined"},
+          {ValueOf(One(), noPath, OtherGuid), "undefined"},
+          {withPath(One(), noPath), "undefined"},
+          // What is no question id.
+          {ValueOf(Uint64(1), 0, OtherGuid), "u8 42"},
+          {ValueOf(Uint32(0x10001), 0, OtherGuid), "undefined"},
+          {ValueOf(Uint32(0x10001), 0, {}), "undefined"},
+          {ValueOf(True(), 0, OtherGuid), "undefined"},
+          {ValueOf(S(u"1"), 0, {}), "undefined"},
       },
-      Numeric(ByteAt(0)));
+      Numeric(ByteAt(0)) + Numeric(ByteAt(15)), [](FormSetRecord& own) { Edit(own, 1, 6); });
   EXPECT_EQ(BlockOf(far).editBuffer[0], 43);
+  EXPECT_EQ(BlockOf(*formSet).editBuffer[0], 6);
 }
 
 TEST_F(ExpressionTest, GetAndSet) {
