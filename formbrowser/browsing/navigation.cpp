@@ -48,18 +48,35 @@ void FallbackToParentFormSet(Selection& selection) {
     selection.GoTo(entry->Address(), entry->questionId);
 }
 
+// Loading a form set that lacks the target form ends the browse, and every change that is still
+// pending goes with it. Nobody has been asked about those at system scope, nor by a goto into the
+// form set on display, so only then is the form looked for first.
+bool WouldLoseChanges(EFI_HII_HANDLE handle, const EFI_HII_REF& target) {
+  if (!IsAnyFormSetModified())
+    return false;
+  const auto parsed = ParseFormSet(handle, target.FormSetGuid);
+  if (!parsed)
+    return true;
+  const FormSetRecord& formSet = **parsed;
+  return target.FormId == 0 ? formSet.forms.empty() : IdToForm(formSet, target.FormId) == nullptr;
+}
+
 // `handle` is that of the target if its device path has named one.
 void GoToFormSet(Selection& selection, const EFI_HII_REF& target, EFI_HII_HANDLE handle,
                  bool leavesFormSet) {
   if (leavesFormSet && !MayLeaveFormSet(selection))
     return;
-  selection.action = SelectionAction::LoadFormSet;
   if (handle == nullptr)
     handle = FormSetGuidToHiiHandle(target.FormSetGuid);
-  if (handle == nullptr)
+  if (handle == nullptr) {
+    selection.action = SelectionAction::LoadFormSet;
     FallbackToParentFormSet(selection);
-  else
+  } else if (WouldLoseChanges(handle, target)) {
+    ShowValidationMessage(BrowserStatus::FormNotFound);
+  } else {
+    selection.action = SelectionAction::LoadFormSet;
     selection.GoTo({handle, target.FormSetGuid, target.FormId}, target.QuestionId);
+  }
 }
 
 void GoToDevice(Selection& selection, const EFI_HII_REF& target, const String& pathText) {

@@ -170,6 +170,84 @@ TEST_F(FormLoopTest, GotosThatLeadNowhereStay) {
   EXPECT_EQ(Page().formId, 3);
 }
 
+// A goto that names a form set by its GUID loads that form set, which ends the browse when it lacks
+// the form, unless that would lose a change that the user was not asked about.
+enum class GotoOutcome { Arrives, EndsTheBrowse, StaysWithItsChanges };
+
+struct GotoIntoAFormSetCase {
+  const char* name;
+  BrowserScope scope;
+  EFI_GUID formSet;
+  EFI_FORM_ID form;
+  bool changed;
+  GotoOutcome outcome;
+};
+
+constexpr EFI_GUID OnDisplay = TestGuid(1);
+constexpr EFI_GUID Another = TestGuid(2);
+constexpr EFI_FORM_ID Missing = 77;
+constexpr BrowserScope FormScope = BrowserScope::Form;
+constexpr BrowserScope FormSetScope = BrowserScope::FormSet;
+constexpr BrowserScope SystemScope = BrowserScope::System;
+
+const GotoIntoAFormSetCase GotoIntoAFormSetCases[] = {
+    {"AnotherUnchanged", FormSetScope, Another, Missing, false, GotoOutcome::EndsTheBrowse},
+    {"AnotherDiscarded", FormSetScope, Another, Missing, true, GotoOutcome::EndsTheBrowse},
+    {"AnotherUnchangedAtSystemScope", SystemScope, Another, Missing, false,
+     GotoOutcome::EndsTheBrowse},
+    {"AnotherChangedAtSystemScope", SystemScope, Another, Missing, true,
+     GotoOutcome::StaysWithItsChanges},
+    {"AnotherFormChangedAtSystemScope", SystemScope, Another, 7, true, GotoOutcome::Arrives},
+    {"OnDisplayUnchanged", FormSetScope, OnDisplay, Missing, false, GotoOutcome::EndsTheBrowse},
+    {"OnDisplayChanged", FormSetScope, OnDisplay, Missing, true, GotoOutcome::StaysWithItsChanges},
+    {"OnDisplayChangedAtFormScope", FormScope, OnDisplay, Missing, true,
+     GotoOutcome::StaysWithItsChanges},
+};
+
+class GotoIntoAFormSet : public FormLoopTest,
+                         public testing::WithParamInterface<GotoIntoAFormSetCase> {};
+
+TEST_P(GotoIntoAFormSet, EndsTheBrowseOnlyWhereNoChangeIsLost) {
+  const GotoIntoAFormSetCase& test = GetParam();
+  FormDriver& other = AddDriver();
+  other.block = {0};
+  other.Publish(FormSetOf(other, Another).With(Form(7).With(Numeric(Byte(1)))));
+  driver.block.resize(12);
+  driver.Publish(
+      FormSetOf(driver, OnDisplay)
+          .With(Form(1).With(Numeric(Byte(1)), Goto({.id = 9}, test.form, 0, test.formSet))));
+  // At system scope, as the setup utility runs, every change waits for one save.
+  browser::Browser().scope = test.scope;
+  if (test.scope == SystemScope)
+    Enter({driver.hiiHandle, other.hiiHandle});
+  else
+    Enter(driver);
+  if (test.changed)
+    Change(1, 5);
+  Open(9);
+  // Leaving a changed form set at a narrower scope asks first.
+  if (test.changed && test.scope != SystemScope && test.formSet == Another)
+    Press(u"Yes");
+
+  switch (test.outcome) {
+    case GotoOutcome::Arrives:
+      EXPECT_EQ(Page().formSetGuid, test.formSet);
+      EXPECT_EQ(Page().formId, test.form);
+      break;
+    case GotoOutcome::EndsTheBrowse:
+      EXPECT_EQ(outcome, EFI_NOT_FOUND);
+      break;
+    case GotoOutcome::StaysWithItsChanges:
+      EXPECT_THAT(Dismiss(), ElementsAre(u"Form not found, return!"));
+      EXPECT_EQ(Page().formSetGuid, OnDisplay);
+      EXPECT_EQ(Value(1), 5u);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, GotoIntoAFormSet, testing::ValuesIn(GotoIntoAFormSetCases),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(FormLoopTest, AGotoAsksAboutTheChangesBeforeItLooksAtTheTarget) {
   browser::Browser().scope = BrowserScope::Form;
   EnterForms(Form(1).With(Numeric(Byte(1)), Goto({.id = 9}, 2)) + SuppressIf(True()).With(Form(2)));
