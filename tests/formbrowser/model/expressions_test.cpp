@@ -274,8 +274,9 @@ TEST_F(ExpressionTest, AReferenceReadsTheFormSetThatItNames) {
           {ValueOf(One(), 0, {}), "u8 6"},
           {ValueOf(One(), 0, FormSetGuid), "u8 6"},
           {ValueOf(One(), ownPath, FormSetGuid), "u8 6"},
+          {withPath(One(), ownPath), "u8 6"},
           {ValueOf(Uint8(16), 0, {}), "u8 16"},
-          // Another form set, as its driver has it: the change that waits there is not saved.
+          // Another form set, read from its driver, without the change that waits in its copy.
           {ValueOf(One(), 0, OtherGuid), "u8 42"},
           {ValueOf(One(), farPath, OtherGuid), "u8 42"},
           {ValueOf(One(), 0, Unloaded), "u8 7"},
