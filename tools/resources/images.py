@@ -11,6 +11,7 @@ from pathlib import Path
 from PIL import Image, ImageChops
 
 from . import hii, source
+from .palette import Palette, resolve
 
 ICON_PREFIX = "icon:"
 ICON_FOLDER = Path("/usr/share/bootstrap-icons/svg")
@@ -37,9 +38,10 @@ class Picture:
     matte: str | None = None
     background: str | None = None
     alpha: bool = False
+    palette: Palette | None = None
 
 
-def read_picture(line: source.Line, earlier: list[Picture]) -> Picture:
+def read_picture(line: source.Line, earlier: list[Picture], palette: Palette | None) -> Picture:
     name, number, rest = source.name_and_id(line, earlier)
     match = re.fullmatch(r"(\d+)x(\d+)\s+(\S+)(.*)", rest)
     if not match:
@@ -50,22 +52,22 @@ def read_picture(line: source.Line, earlier: list[Picture]) -> Picture:
         file = line.file.parent / match[3]
     if not file.is_file():
         raise line.error(f"{file} does not exist")
-    picture = Picture(name, number, int(match[1]), int(match[2]), file)
+    picture = Picture(name, number, int(match[1]), int(match[2]), file, palette=palette)
     for word in match[4].split():
         if word == "alpha":
             picture.alpha = True
             continue
-        option = re.fullmatch(r"(color|matte|background)=(#[0-9A-Fa-f]{6})", word)
+        option = re.fullmatch(r"(color|matte|background)=(#[0-9A-Fa-f]{6}|\$\w+)", word)
         if not option:
             raise line.error(f"cannot read the option {word}")
-        setattr(picture, option[1], option[2])
+        setattr(picture, option[1], resolve(palette, option[2], f"{line.file}:{line.number}"))
     return picture
 
 
-def read(file: Path) -> list[Picture]:
+def read(file: Path, palette: Palette | None = None) -> list[Picture]:
     table: list[Picture] = []
     for line in source.lines(file):
-        table.append(read_picture(line, table))
+        table.append(read_picture(line, table, palette))
     if not table:
         raise source.SourceError(f"{file}: error: no images")
     if any(picture.alpha for picture in table) and table[-1].id > ALPHA_PLANE_OFFSET:
@@ -77,6 +79,7 @@ def render(picture: Picture) -> Image.Image:
     svg = picture.file.read_text(encoding="utf-8")
     if picture.color:
         svg = svg.replace("currentColor", picture.color)
+    svg = resolve(picture.palette, svg, str(picture.file))
     command = ["rsvg-convert", f"--width={picture.width}", f"--height={picture.height}"]
     png = subprocess.run(command, input=svg.encode(), stdout=subprocess.PIPE, check=True).stdout
     return Image.open(io.BytesIO(png)).convert("RGBA")
