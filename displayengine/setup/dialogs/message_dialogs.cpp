@@ -154,8 +154,9 @@ void ConfirmPageDialog::Fill() {
     Part{*this, u"ConfirmPageDialogText"}.SetText(body[1]);
 
   std::array<char16_t, 96> buffer;
-  AddButtons(ConfirmPageButtonMarkup, FormatTo(buffer, u"width='%d' %s", MaxButtonCells(),
-                                               MenuStyleFixed() ? FixedStyleButton : u""));
+  AddButtons(ConfirmPageButtonMarkup,
+             FormatTo(buffer, u"width='%d' %s", MaxButtonCells(),
+                      MenuStyleFixed() ? StringView{FixedStyleButton} : u""));
 }
 
 // The width of every button, in pixels.

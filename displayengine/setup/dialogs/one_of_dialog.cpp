@@ -4,10 +4,28 @@
 #include "displayengine/setup/templates.h"
 #include "displayengine/toolkit/controls/label.h"
 #include "displayengine/toolkit/controls/scroll_bar.h"
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/drawing/text.h"
 #include "displayengine/toolkit/markup/markup_loader.h"
 
 namespace qyx::canvas {
+namespace {
+
+constexpr AttributeText SelectedWithForm = AttributeText{}
+                                               .Add(u"textcolor", palette::Inverted)
+                                               .Add(u"background-color", palette::Highlight);
+constexpr AttributeText SelectedWithoutForm =
+    AttributeText{}
+        .Add(u"textcolor", palette::Text)
+        .Add(u"background-color", palette::FocusBackground);
+// The option that holds the question's value keeps the highlight when the selection leaves it.
+constexpr AttributeText CurrentOption = AttributeText{}
+                                            .Add(u"textcolor", palette::Highlight)
+                                            .Add(u"background-color", palette::Background);
+constexpr AttributeText OtherOption =
+    AttributeText{}.Add(u"textcolor", palette::Text).Add(u"background-color", palette::Background);
+
+}  // namespace
 
 OneOfDialog::OneOfDialog(DialogRequestCopy&& request, DisplayEngine& mainWindow)
     : SetupDialog(request.hasForm ? DropDownMarkup : OptionMenuMarkup, std::move(request),
@@ -53,12 +71,10 @@ void OneOfDialog::ShowSelection(Control& item, uint32_t add, uint32_t remove) co
   const Part option{item, u"Option"};
   const bool hasForm = Request().hasForm;
   if ((add & ControlState::Selected) != 0) {
-    option.Apply(hasForm ? u"textcolor='0xFFFFFFFF' background-color='0xFF0F75BC'"
-                         : u"textcolor='0xFF000000' background-color='0xFFCFE3F2'");
+    option.Apply(hasForm ? SelectedWithForm : SelectedWithoutForm);
   } else if ((remove & ControlState::Selected) != 0) {
     const bool isCurrent = hasForm && currentLine_ == static_cast<size_t>(item.UserData());
-    option.Apply(isCurrent ? u"textcolor='0xFF0F75BC' background-color='0xFFFFFFFF'"
-                           : u"textcolor='0xFF000000' background-color='0xFFFFFFFF'");
+    option.Apply(isCurrent ? CurrentOption : OtherOption);
   }
 }
 
@@ -86,7 +102,7 @@ void OneOfDialog::DropDown(ListView& list) {
     Part{*this, u"OneOfDialog"}.Set(u"padding", u"2,2,2,2");
     return Center();
   }
-  Part{*row, u"OptionValue"}.Set(u"textcolor", u"0xFF0F75BC");
+  Part{*row, u"OptionValue"}.Set(u"textcolor", ColorText{palette::Highlight});
   const Rect anchor = box->ScreenRect();
   Part{*this, u"OneOfDialog"}.SetWidth(anchor.Width());
   // The box's lower edge is the list's upper one, unless the list has to move up.

@@ -5,6 +5,7 @@
 #include "displayengine/setup/part.h"
 #include "displayengine/setup/templates.h"
 #include "displayengine/toolkit/controls/scroll_bar.h"
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/drawing/window_system.h"
 #include "displayengine/toolkit/markup/markup_loader.h"
 #include "displayengine/values/question_values.h"
@@ -20,7 +21,7 @@ void ShowSelection(Control& item, uint32_t add, uint32_t remove) {
   if ((add & ControlState::Selected) != 0)
     item.SetAttribute(u"background-color", u"@menulightcolor");
   else if ((remove & ControlState::Selected) != 0)
-    item.SetAttribute(u"background-color", u"0xFFE6E6E6");
+    item.SetAttribute(u"background-color", ColorText{palette::ListOption});
 }
 
 // Enter takes the selection away, and the keys need one when the focus comes back.

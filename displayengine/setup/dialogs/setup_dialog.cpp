@@ -4,6 +4,7 @@
 #include "displayengine/setup/part.h"
 #include "displayengine/setup/window/panel_placement.h"
 #include "displayengine/toolkit/controls/button.h"
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/drawing/theme.h"
 #include "displayengine/toolkit/drawing/window_system.h"
 #include "displayengine/toolkit/markup/markup_loader.h"
@@ -19,9 +20,9 @@ constexpr uint32_t KeyboardPollMilliseconds = 1;
 // The help is brighter while the keys scroll it.
 void FocusTextColour(Control& scrollView, uint32_t add, uint32_t remove) {
   if ((add & ControlState::Focused) != 0)
-    Part{scrollView, u"DialogText"}.Set(u"textcolor", u"0xFFFFFFFF");
+    Part{scrollView, u"DialogText"}.Set(u"textcolor", ColorText{palette::Inverted});
   else if ((remove & ControlState::Focused) != 0)
-    Part{scrollView, u"DialogText"}.Set(u"textcolor", u"0xFFA8D2DF");
+    Part{scrollView, u"DialogText"}.Set(u"textcolor", ColorText{palette::InvertedDim});
 }
 
 bool IsButtonHeld() {

@@ -4,14 +4,17 @@
 
 #include "displayengine/setup/dialogs/dialog_request_copy.h"
 #include "displayengine/setup/window/main_window.h"
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/layouts/dialog.h"
 #include "platform/runtime/bytes.h"
 
 namespace qyx::canvas {
 
 // What MenuStyleFixed changes in the small gray buttons.
-inline constexpr StringView FixedStyleButton =
-    u"background-color='0x0' focustextcolor='0xFF404040'";
+inline constexpr AttributeText FixedStyleButton =
+    AttributeText{}
+        .Add(u"background-color", u"0x0")
+        .Add(u"focustextcolor", palette::FixedStyleButtonText);
 
 class SetupDialog : public Dialog {
  protected:

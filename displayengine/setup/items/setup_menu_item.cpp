@@ -2,6 +2,7 @@
 
 #include "displayengine/setup/part.h"
 #include "displayengine/setup/templates.h"
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/markup/markup_loader.h"
 
 namespace qyx::canvas {
@@ -32,9 +33,11 @@ void SetupMenuItem::SetControlState(uint32_t add, uint32_t remove) {
   const bool selected = HasState(ControlState::Selected);
   if (selected == wasSelected)
     return;
-  Part{*this, u"main"}.Set(u"background-color", selected ? u"0xFF0F75BC" : u"0xFFFFFFFF");
+  Part{*this, u"main"}.Set(u"background-color",
+                           ColorText{selected ? palette::Highlight : palette::Background});
   Part{*this, u"image"}.Set(u"background-image-style", selected ? u"stretch|light" : u"stretch");
-  Part{*this, u"text"}.Set(u"textcolor", selected ? u"0xFFFFFFFF" : u"0xFF515151");
+  Part{*this, u"text"}.Set(u"textcolor",
+                           ColorText{selected ? palette::Inverted : palette::SecondaryText});
 }
 
 }  // namespace qyx::canvas

@@ -2,6 +2,7 @@
 
 #include "displayengine/setup/part.h"
 #include "displayengine/setup/templates.h"
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/drawing/theme.h"
 #include "displayengine/toolkit/markup/markup_loader.h"
 #include "displayengine/values/date_time.h"
@@ -16,6 +17,11 @@ constexpr uint16_t ActionWithHelpId = 0xE051;
 
 // A form's way to ask for a row without its help, or without its value.
 constexpr StringView Blank = u" ";
+
+constexpr AttributeText SwitchOn = AttributeText{}
+                                       .Add(u"disabled", u"false")
+                                       .Add(u"switchcolor", u"@menucolor")
+                                       .Add(u"switch-textcolor", palette::Inverted);
 
 struct RowKind {
   Template markup;
@@ -125,7 +131,7 @@ void SetupPageItem::FillSetupPageItem(const StatementDisplayRecord& statement, S
       if (const OptionDisplayRecord* option = ShownOption(statement)) {
         value.SetText(option->text);
         if (statement.selectable)
-          value.Set(u"textcolor", u"0xFF000000");
+          value.Set(u"textcolor", ColorText{palette::Text});
       }
       return;
     case EFI_IFR_NUMERIC_OP:
@@ -164,12 +170,14 @@ void SetupPageItem::FillCheckBox(const StatementDisplayRecord& statement) {
   box.Set(u"checkboxvalue", on ? u"true" : u"false");
   if (!statement.selectable) {
     box.Apply(u"disabled='true' switchcolor='gray'");
-    box.Set(u"switch-textcolor", MenuStyleFixed() ? u"0xFF333333" : u"0xFF666666");
+    box.Set(u"switch-textcolor", ColorText{MenuStyleFixed() ? palette::FixedStyleSwitchDisabled
+                                                            : palette::SwitchDisabled});
   } else if (on) {
-    box.Apply(u"disabled='false' switchcolor='@menucolor' switch-textcolor='0xFFFFFFFF'");
+    box.Apply(SwitchOn);
   } else {
     box.Apply(u"disabled='false' switchcolor='gray'");
-    box.Set(u"switch-textcolor", MenuStyleFixed() ? u"0xFF008000" : u"@menucolor");
+    const ColorText fixedStyleOff{palette::FixedStyleSwitchOff};
+    box.Set(u"switch-textcolor", MenuStyleFixed() ? StringView{fixedStyleOff} : u"@menucolor");
   }
 }
 
@@ -200,7 +208,7 @@ void SetupPageItem::FillAction(const StatementDisplayRecord& statement, ScreenKi
   // What is left is one line of a menu.
   HideParts(*this, {u"help", u"item-separator", u"help-separator"});
   const Part prompt{*this, u"OptionPrompt"};
-  prompt.Set(u"textcolor", u"0xFF000000");
+  prompt.Set(u"textcolor", ColorText{palette::Text});
   if (screen == ScreenKind::BootDeviceMenu) {
     prompt.Apply(u"height='36' padding='6,0,6,0'");
     Part{*this, u"item-board"}.Apply(u"padding='0,0,0,3'");
@@ -243,10 +251,11 @@ void SetupPageItem::SetControlState(uint32_t add, uint32_t remove) {
 void SetupPageItem::ShowFocus(bool focused) {
   for (const StringView name : {u"OptionPrompt", u"OptionValue"})
     Part{*this, name}.Set(u"marquee", focused ? u"true" : u"false");
-  Part{*this, u"item-board"}.Set(u"background-color", focused ? u"0xFFCFE3F2" : u"0xFFFFFFFF");
+  Part{*this, u"item-board"}.Set(
+      u"background-color", ColorText{focused ? palette::FocusBackground : palette::Background});
   Part{*this, u"HotBkg"}.SetVisible(focused);
   if (focused)
-    Part{*this, u"OptionValue"}.Set(u"textcolor", u"0xFF000000");
+    Part{*this, u"OptionValue"}.Set(u"textcolor", ColorText{palette::Text});
 }
 
 }  // namespace qyx::canvas

@@ -8,6 +8,7 @@
 #include "displayengine/setup/messages.h"
 #include "displayengine/setup/part.h"
 #include "displayengine/setup/templates.h"
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/drawing/image_table.h"
 #include "displayengine/toolkit/markup/markup_loader.h"
 
@@ -33,7 +34,7 @@ constinit const ClassRecord QyxSetupMenuPanel::Class =
 
 void QyxSetupMenuPanel::OnInitialize() {
   ListView::OnInitialize();
-  SetAttribute(u"background-color", u"0xFFFFFFFF");
+  SetAttribute(u"background-color", ColorText{palette::Background});
   itemActivatedHook = selectionChangedHook = SelectMenuPage;
 }
 

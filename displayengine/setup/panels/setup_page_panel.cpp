@@ -9,6 +9,7 @@
 #include "displayengine/setup/panels/front_page_grid.h"
 #include "displayengine/setup/part.h"
 #include "displayengine/toolkit/controls/scroll_bar.h"
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/drawing/image_table.h"
 #include "displayengine/toolkit/drawing/theme.h"
 #include "displayengine/toolkit/drawing/window_system.h"
@@ -73,7 +74,10 @@ void QyxSetupPagePanel::OnInitialize() {
     ApplyAttributeList(this, u"layout='cellspnanning' background-image-style='stretch'");
     return;
   }
-  ApplyAttributeList(this, u"vscrollbar='true' background-color='0xFFFFFFFF' child-padding='0'");
+  ApplyAttributeList(this, AttributeText{}
+                               .Add(u"vscrollbar", u"true")
+                               .Add(u"background-color", palette::Background)
+                               .Add(u"child-padding", u"0"));
   SetAttribute(u"padding", IsCenteredMenu(screen_) ? u"0,10,0,0" : u"5,20,5,0");
 }
 

@@ -1,5 +1,6 @@
 #include "displayengine/toolkit/controls/edit.h"
 
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/drawing/image_drawing.h"
 #include "displayengine/toolkit/toolkit.h"
 #include "displayengine/values/numeric_input.h"
@@ -58,7 +59,7 @@ constinit const ClassRecord UiEdit::Class = CreateClassRecord<UiEdit>(u"UiEdit",
 
 void UiEdit::OnInitialize() {
   Label::OnInitialize();
-  SetAttribute(u"background-color", u"0xFFD0D0D0");
+  SetAttribute(u"background-color", ColorText{palette::EditBackground});
   SetPointerTransparent(false);
   SetFocusable(true);
 }

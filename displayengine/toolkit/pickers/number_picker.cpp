@@ -1,5 +1,6 @@
 #include "displayengine/toolkit/pickers/number_picker.h"
 
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/markup/markup_loader.h"
 #include "displayengine/toolkit/templates.h"
 #include "displayengine/values/string_arrays.h"
@@ -151,9 +152,9 @@ void NumberPicker::OnScreenPointerUp(Point point) {
 
 void NumberPicker::SetControlState(uint32_t add, uint32_t remove) {
   if ((remove & ControlState::Selected) != 0)
-    SetLook(u"background-color='0xFFEEEEEE'", u"center|gray");
+    SetLook(AttributeText{}.Add(u"background-color", palette::Picker), u"center|gray");
   else if ((add & ControlState::Selected) != 0)
-    SetLook(u"background-color='0xFFCFE3F2'", u"center");
+    SetLook(AttributeText{}.Add(u"background-color", palette::FocusBackground), u"center");
   Control::SetControlState(add, remove);
 }
 

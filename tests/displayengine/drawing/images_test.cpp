@@ -1,4 +1,5 @@
 // Image drawing, colour effects, the image table and the theme.
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/drawing/image_drawing.h"
 #include "displayengine/toolkit/drawing/image_effects.h"
 #include "displayengine/toolkit/drawing/image_table.h"
@@ -186,6 +187,16 @@ TEST_F(ThemeTest, ParsesColors) {
   SetMenuStyleFixed(true);
   EXPECT_EQ(ParseColor(u"@menucolor"), 0xFF89E52C);
   EXPECT_EQ(ParseColor(u"@menulightcolor"), 0xFF89E52C);
+}
+
+// C++ hands the palette's colours to the attributes as text, which must read back the same.
+TEST_F(ThemeTest, ReadsTheColorsThatCodeWritesAsText) {
+  for (const Color color : {palette::Highlight, palette::Overlay, Color{0x0000000A}, Color{0}})
+    EXPECT_EQ(ParseColor(ColorText{color}), color) << std::hex << color;
+  EXPECT_EQ(StringView{ColorText{palette::Overlay}}, u"0x80C8C8C8");
+  constexpr AttributeText Attributes =
+      AttributeText{}.Add(u"disabled", u"false").Add(u"textcolor", Color{0xFF0F75BC});
+  EXPECT_EQ(StringView{Attributes}, u"disabled='false' textcolor='0xFF0F75BC'");
 }
 
 TEST_F(ThemeTest, FollowsThePageImageOnceItIsMarkedChanged) {

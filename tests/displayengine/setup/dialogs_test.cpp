@@ -314,7 +314,7 @@ TEST(Dialogs, AFormFollowsADialogThatCameFirst) {
   });
   EXPECT_EQ(setup.ColorAt({20, 340}), 0xFF000000);
   setup.Press({Enter});
-  EXPECT_EQ(setup.ColorAt({20, 340}), Blue);
+  EXPECT_EQ(setup.ColorAt({20, 340}), Highlight);
 }
 
 }  // namespace

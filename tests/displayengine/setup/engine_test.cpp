@@ -49,7 +49,7 @@ TEST(Modes, TheLayoutShrinksForASmallMonitor) {
   SetupBed small{{.modes = {{1280, 720}, {1600, 900}}}};
   small.EnterSetup();
   EXPECT_EQ(small.Find(u"QyxSetupMenuPanel").ScreenRect(), (Rect{0, 75, 440, 766}));
-  EXPECT_EQ(small.ColorAt({20, 340}), Blue);
+  EXPECT_EQ(small.ColorAt({20, 340}), Highlight);
 }
 
 TEST(Modes, ValuesStayInSightOnASmallMonitor) {
@@ -189,16 +189,16 @@ TEST(DeveloperKeys, DoNothingUnlessBuiltIn) {
   setup.EnterSetup();
   setup.Type(u"n1");
   EXPECT_EQ(setup.MainWindow().ScreenRect().Width(), 1920);
-  EXPECT_EQ(setup.ColorAt({20, 340}), Blue);
+  EXPECT_EQ(setup.ColorAt({20, 340}), Highlight);
 }
 
 TEST(DeveloperKeys, TurnPagesResizeAndCountFrames) {
   SetupBed setup{{.engine = {.developerKeys = true}}};
   setup.EnterSetup();
   setup.Type(u"P");
-  EXPECT_EQ(setup.ColorAt({20, 560}), Blue) << "before the first page comes the last";
+  EXPECT_EQ(setup.ColorAt({20, 560}), Highlight) << "before the first page comes the last";
   setup.Type(u"nn0");
-  EXPECT_EQ(setup.ColorAt({20, 400}), Blue);
+  EXPECT_EQ(setup.ColorAt({20, 400}), Highlight);
   EXPECT_TRUE(canvas::Toolkit().layoutTrace);
 
   const auto hasText = [&] {
@@ -210,7 +210,7 @@ TEST(DeveloperKeys, TurnPagesResizeAndCountFrames) {
     setup.bed.events.Spend(1s);
     setup.Wait(40ms);
     EXPECT_TRUE(hasText());
-    EXPECT_EQ(setup.ColorAt({20, 400}) == Blue, mode != u'4') << "this one covers the page";
+    EXPECT_EQ(setup.ColorAt({20, 400}) == Highlight, mode != u'4') << "this one covers the page";
     // Only the idle mode waits for its next report to draw the text again.
     setup.MainWindow().Invalidate();
     setup.Wait(40ms);

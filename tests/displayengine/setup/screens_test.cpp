@@ -40,11 +40,11 @@ TEST(SetupUtility, KeysLeadThroughMenuAndPagesToSaving) {
   SetupBed setup;
   setup.EnterSetup();
   EXPECT_EQ(setup.Find(u"QyxSetupMenuPanel").ScreenRect(), (Rect{0, 75, 440, 946}));
-  EXPECT_EQ(setup.ColorAt({20, 340}), Blue);
+  EXPECT_EQ(setup.ColorAt({20, 340}), Highlight);
 
   setup.Press({SCAN_UP, SCAN_DOWN, SCAN_RIGHT, SCAN_DOWN});
   EXPECT_EQ(setup.ColorAt({20, 340}), White);
-  EXPECT_EQ(setup.ColorAt({20, 400}), Blue);
+  EXPECT_EQ(setup.ColorAt({20, 400}), Highlight);
   const Rect row = setup.Row(u"Start-up Screen Resolution").ScreenRect();
   EXPECT_EQ(setup.ColorAt({row.left + 55, row.top + 5}), FocusedRowColor);
   setup.Press({SCAN_F6, SCAN_LEFT, SCAN_DOWN, SCAN_DOWN, SCAN_RIGHT, SCAN_F6});
@@ -75,7 +75,8 @@ TEST(SetupUtility, DefaultsAreLoadedAndEscapeDiscards) {
   EXPECT_EQ(StoredSetup(setup), before);
 
   setup.EnterSetup();
-  EXPECT_EQ(setup.ColorAt({20, 340}), Blue) << "the engine starts again after its last console";
+  EXPECT_EQ(setup.ColorAt({20, 340}), Highlight)
+      << "the engine starts again after its last console";
 }
 
 TEST(SetupUtility, OnlyTheVariantWithStringsTranslatesItsCaption) {

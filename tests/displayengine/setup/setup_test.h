@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "displayengine/toolkit/controls/label.h"
+#include "displayengine/toolkit/drawing/palette.h"
 #include "tests/displayengine/setup/bed/setup_bed.h"
 #include "tests/support/expect.h"
 #include "tests/support/pictures/screenshot.h"
@@ -15,8 +16,8 @@ using namespace std::chrono_literals;
 using testing::ElementsAre;
 
 inline constexpr uint32_t White = 0xFFFFFFFF;
-inline constexpr uint32_t Blue = 0xFF0F75BC;
-inline constexpr uint32_t FocusedRowColor = 0xFFCFE3F2;
+inline constexpr uint32_t Highlight = canvas::palette::Highlight;
+inline constexpr uint32_t FocusedRowColor = canvas::palette::FocusBackground;
 
 // Few pixels make for a fast test.
 inline Machine SmallMachine(forms::layout::Section (*moreLayouts)() = [] {

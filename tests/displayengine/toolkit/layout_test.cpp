@@ -1,5 +1,6 @@
 // Rows, columns and scrolling.
 #include "displayengine/toolkit/controls/scroll_bar.h"
+#include "displayengine/toolkit/drawing/palette.h"
 #include "tests/displayengine/toolkit/toolkit_test.h"
 
 namespace qyx::canvas {
@@ -65,8 +66,8 @@ TEST_F(Scrolling, ByTheThumbReachesBothEndsExactly) {
   Hold({300, 60});
   Wait(1s);
   EXPECT_EQ(Scrolled(), 300);
-  EXPECT_EQ(Screen().At(95, 49), 0xFFEFEFEF);
-  EXPECT_EQ(Screen().At(95, 50), 0xFFC4C4C4);
+  EXPECT_EQ(Screen().At(95, 49), palette::ScrollTrack);
+  EXPECT_EQ(Screen().At(95, 50), palette::ScrollThumb);
   Hold({95, 390});
   EXPECT_EQ(Scrolled(), 1000);
   EXPECT_EQ(Bar().ThumbRect(), (Rect{0, 166, 10, 200}));
