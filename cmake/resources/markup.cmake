@@ -48,8 +48,8 @@ function(qyx_markup folder namespace)
 
     file(READ ${template} text)
     string(REGEX REPLACE "<!--([^-]|-[^-])*-->" "" text "${text}")
-    if(text MATCHES "='0x[0-9A-Fa-f]+'")
-      message(FATAL_ERROR "${template} writes the colour ${CMAKE_MATCH_0} as a number: name it from "
+    if(text MATCHES "='(0x[0-9A-Fa-f]+)'")
+      message(FATAL_ERROR "${template} writes the colour ${CMAKE_MATCH_1} as a number: name it from "
         "${markup_PALETTE}")
     endif()
     string(REGEX MATCHALL "'[$][A-Za-z0-9]*'" references "${text}")
