@@ -12,32 +12,14 @@ namespace qyx {
 // While true, StartKeyboard shows no keyboard.
 inline constexpr Pcd<bool> NoOnScreenKeyboardPcd{SystemPcdTokenSpace, 0x22};
 
-struct PointerDeviceList;
-
 // A picture that lies over the screen. Right and bottom are exclusive; rows have no padding.
 struct OverlayRecord {
   BOOLEAN visible;
   EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels;  // The fourth byte is alpha.
   Rect rectangle;
 };
-static_assert(sizeof(OverlayRecord) == 32);
-
-struct PointerEvent {
-  uint32_t x;
-  uint32_t y;
-  uint32_t z;  // Always zero.
-  BOOLEAN left;
-  BOOLEAN right;
-};
-static_assert(sizeof(PointerEvent) == 16);
-
-struct PointerEventRing {
-  static constexpr size_t Capacity = 32;
-
-  PointerEvent entries[Capacity];
-  uint64_t writeIndex;
-  uint64_t readIndex;
-};
+static_assert(sizeof(OverlayRecord) == 32 && offsetof(OverlayRecord, pixels) == 8 &&
+              offsetof(OverlayRecord, rectangle) == 16);
 
 struct KeyboardAttributes {
   // The bits of `mask`: which fields count.
@@ -61,13 +43,15 @@ struct KeyboardAttributes {
 };
 static_assert(sizeof(KeyboardAttributes) == 32 && offsetof(KeyboardAttributes, x) == 12);
 
-// The pointer driver's state lies behind the members. The display engine reads `started` and, under
-// `lock`, reads the cursor position and writes the pixels and rectangle of `cursorOverlay`; those
-// pixels are pool memory and become the driver's. The rest belongs to the pointer driver.
+// The members, and the part of the driver's state that the display engine shares: it reads
+// `started` and, under `lock`, reads the cursor position and writes the pixels and rectangle of
+// `cursorOverlay`; those pixels are pool memory and become the driver's. The driver keeps the rest
+// of its state to itself, and the reserved bytes keep these fields where a separately built engine
+// looks for them.
 struct SetupPointerProtocol {
   static constexpr EFI_GUID Guid = "ec002edf-15e9-499e-adb1-3d7bb12947f5"_guid;
 
-  EFI_EVENT pollEvent;
+  void* reserved0;
 
   EFI_STATUS(EFIAPI* PointerStart)(SetupPointerProtocol* self);
   EFI_STATUS(EFIAPI* PointerClose)(SetupPointerProtocol* self);
@@ -82,47 +66,24 @@ struct SetupPointerProtocol {
   EFI_STATUS(EFIAPI* GetKeyboardAttributes)(SetupPointerProtocol* self,
                                             KeyboardAttributes* attributes);
 
-  PointerDeviceList* devices;
-  LIST_ENTRY gopHooks;
+  uint8_t reserved1[0x18];
   Lock lock;
-  EFI_EVENT simplePointerArrival;
-  EFI_EVENT absolutePointerArrival;
-  EFI_EVENT textOutputArrival;
+  uint8_t reserved2[0x18];
   BOOLEAN started;
-  BOOLEAN eventPending;
-  uint8_t reserved1[14];
-  BOOLEAN legacyBiosPresent;
-  BOOLEAN readyToBoot;
-  EFI_STATUS(EFIAPI* savedStartImage)(EFI_HANDLE image, size_t* exitDataSize, char16_t** exitData);
-  int64_t minX;
-  int64_t minY;
-  int64_t maxX;
-  int64_t maxY;
-  BOOLEAN leftButton;
-  BOOLEAN rightButton;
+  uint8_t reserved3[0x47];
   OverlayRecord cursorOverlay;
-  BOOLEAN hideCursorOnAbsolute;
-  BOOLEAN cursorSuppressed;
-  int32_t cursorX;
+  uint8_t reserved4[4];
+  int32_t cursorX;  // Both are -1 while there is no display.
   int32_t cursorY;
-  void* keyboard;  // Null while it is closed.
-  OverlayRecord keyboardOverlay;
-  uint8_t reserved2[9];
-  BOOLEAN keyboardFixed;
-  uint32_t reserved3[2];
-  uint32_t keyboardWidthPercent;
-  uint32_t keyboardHeightPercent;
-  uint16_t keyboardFontSize;
-  PointerEventRing ring;
+  uint8_t reserved5[0x25C];
 };
+static_assert(offsetof(SetupPointerProtocol, PointerStart) == 0x08);
+static_assert(offsetof(SetupPointerProtocol, GetKeyboardAttributes) == 0x40);
 static_assert(offsetof(SetupPointerProtocol, lock) == 0x60);
 static_assert(offsetof(SetupPointerProtocol, started) == 0x90);
-static_assert(offsetof(SetupPointerProtocol, savedStartImage) == 0xA8);
 static_assert(offsetof(SetupPointerProtocol, cursorOverlay) == 0xD8);
 static_assert(offsetof(SetupPointerProtocol, cursorX) == 0xFC);
-static_assert(offsetof(SetupPointerProtocol, keyboardFixed) == 0x139);
-static_assert(offsetof(SetupPointerProtocol, keyboardWidthPercent) == 0x144);
-static_assert(offsetof(SetupPointerProtocol, ring) == 0x150);
+static_assert(offsetof(SetupPointerProtocol, cursorY) == 0x100);
 static_assert(sizeof(SetupPointerProtocol) == 0x360);
 
 }  // namespace qyx

@@ -5,7 +5,7 @@
 #include "platform/runtime/result.h"
 #include "platform/uefi/console.h"
 
-namespace qyx {
+namespace qyx::pointer {
 
 // Either may be null.
 struct PointerDeviceList {
@@ -13,7 +13,13 @@ struct PointerDeviceList {
   EFI_ABSOLUTE_POINTER_PROTOCOL* absolute = nullptr;
 };
 
-namespace pointer {
+// Where the cursor may go: the first display, both ends included. All zero without a display.
+struct CursorRange {
+  int64_t minX = 0;
+  int64_t minY = 0;
+  int64_t maxX = 0;
+  int64_t maxY = 0;
+};
 
 // Where a device has put the pointer. It may be off the screen.
 struct PointerReport {
@@ -37,5 +43,4 @@ Result<PointerReport> ReadAbsoluteDevice(const PointerDeviceList& devices, const
 // and a device that is `leaving` keeps its protocol until its user has been stopped.
 bool HasPhysicalRelativePointer(EFI_HANDLE leaving);
 
-}  // namespace pointer
-}  // namespace qyx
+}  // namespace qyx::pointer

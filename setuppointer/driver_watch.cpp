@@ -21,17 +21,15 @@ Result<EFI_DRIVER_BINDING_PROTOCOL*> FindUser(EFI_HANDLE device, const EFI_GUID&
 
 }  // namespace
 
-void DriverWatch::WatchUsersOf(const EFI_GUID& protocol) {
-  const RaisedTpl exclusive{TPL_NOTIFY};
+void DriverWatch::WatchUsersOf(const EFI_GUID& protocol, const StateGuard&) {
   for (EFI_HANDLE device : LocateHandles(protocol).ValueOr({})) {
     if (FindProtocol<EFI_DEVICE_PATH_PROTOCOL>(device) != nullptr)
       (void)WatchUserOf(device, protocol);
   }
 }
 
-Result<DriverWatch::WatchedDriver> DriverWatch::Find(
-    const EFI_DRIVER_BINDING_PROTOCOL* binding) const {
-  const RaisedTpl exclusive{TPL_NOTIFY};
+Result<DriverWatch::WatchedDriver> DriverWatch::Find(const EFI_DRIVER_BINDING_PROTOCOL* binding,
+                                                     const StateGuard&) const {
   const auto* driver = std::ranges::find(drivers_, binding, &WatchedDriver::binding);
   if (driver == drivers_.end())
     return EFI_INVALID_PARAMETER;

@@ -2,9 +2,9 @@
 // that the driver using it is stopped, so we hook that driver's Stop.
 #pragma once
 
-#include "platform/runtime/guard.h"
 #include "platform/runtime/vector.h"
 #include "platform/uefi/driver_binding.h"
+#include "setuppointer/state_guard.h"
 
 namespace qyx::pointer {
 
@@ -21,9 +21,10 @@ class DriverWatch : Pinned {
   explicit DriverWatch(StopFunction hook) : hook_(hook) {}
 
   // Hooks the drivers that have the protocol open on a physical device. The hooks stay for good.
-  void WatchUsersOf(const EFI_GUID& protocol);
+  void WatchUsersOf(const EFI_GUID& protocol, const StateGuard& held);
 
-  Result<WatchedDriver> Find(const EFI_DRIVER_BINDING_PROTOCOL* binding) const;
+  Result<WatchedDriver> Find(const EFI_DRIVER_BINDING_PROTOCOL* binding,
+                             const StateGuard& held) const;
 
  private:
   EFI_STATUS WatchUserOf(EFI_HANDLE device, const EFI_GUID& protocol);

@@ -6,7 +6,6 @@
 #include "library/graphics/rectangle.h"
 #include "platform/runtime/protocol.h"
 #include "platform/uefi/legacy_bios.h"
-#include "setuppointer/event_ring.h"
 #include "setuppointer/pointer_images.h"
 
 namespace qyx::pointer {
@@ -17,12 +16,11 @@ constexpr uint64_t PollPeriod = TimerMilliseconds(20);
 constexpr int32_t Nowhere = -1;
 
 // Also runs `notify` for the devices that are there already.
-EFI_EVENT WatchArrivals(Event& event, const EFI_GUID& protocol, Event::Notify notify) {
+void WatchArrivals(Event& event, const EFI_GUID& protocol, Event::Notify notify) {
   // Just below the lock, where the firmware takes levels that UEFI does not name.
   if (Failed(event.CreateProtocolNotify(protocol, TPL_NOTIFY - 1, notify)))
     (void)event.CreateProtocolNotify(protocol, TPL_CALLBACK, notify);
   event.Signal();
-  return event.Handle();
 }
 
 int32_t ToCoordinate(uint64_t value) {
@@ -40,12 +38,12 @@ PointerDriver::PointerDriver()
                            .PointerReserved = Thunk<&PointerDriver::PointerReserved>,
                            .SetKeyboardAttributes = Thunk<&PointerDriver::SetKeyboardAttributes>,
                            .GetKeyboardAttributes = Thunk<&PointerDriver::GetKeyboardAttributes>,
-                           .hideCursorOnAbsolute = true,
                            .cursorX = Nowhere,
                            .cursorY = Nowhere},
       compositor_(*this, {StateThunk<&PointerDriver::GopBltHook>,
                           StateThunk<&PointerDriver::GopSetModeHook>}),
       driverWatch_(StateThunk<&PointerDriver::DriverStopHook>),
+      textInput_(lock),
       bridge_(*this, StateThunk<&PointerDriver::ReadKeyStrokeExHook>) {}
 
 PointerDriver::~PointerDriver() {
@@ -57,8 +55,10 @@ PointerDriver::~PointerDriver() {
 EFI_STATUS PointerDriver::Start() {
   (void)readyToBoot_.CreateInGroup(EFI_EVENT_GROUP_READY_TO_BOOT, TPL_NOTIFY,
                                    [this] { OnReadyToBoot(); });
-  (void)uiReentry_.CreateProtocolNotify(UiReentryProtocol::Guid, TPL_NOTIFY,
-                                        [this] { readyToBoot = false; });
+  (void)uiReentry_.CreateProtocolNotify(UiReentryProtocol::Guid, TPL_NOTIFY, [this] {
+    const StateGuard guard{lock};
+    compositor_.SetReadyToBoot(false);
+  });
   images_ = AddHiiPackages(CursorOverlayDxeImages, nullptr, {ImagePackage}).ValueOr(nullptr);
   return InstallProtocol<SetupPointerProtocol>(*this);
 }
@@ -66,22 +66,24 @@ EFI_STATUS PointerDriver::Start() {
 // Starting and stopping
 
 EFI_STATUS PointerDriver::PointerStart() {
-  {
-    const HeldLock held{lock};
-    if (started)
-      return EFI_SUCCESS;
-    TRY(StartPolling());
-    // Those that were hooked while stopped have been drawn on behind the shadow's back.
-    for (GopHookRecord& display : compositor_.Displays())
-      display.CaptureScreen();
-    WatchPointers();
-    WatchOutputs();
-  }
-  Refresh();
+  const StateGuard guard{lock};
+  return StartPointer(guard);
+}
+
+EFI_STATUS PointerDriver::StartPointer(const StateGuard& held) {
+  if (started)
+    return EFI_SUCCESS;
+  TRY(StartPolling(held));
+  // Those that were hooked while stopped have been drawn on behind the shadow's back.
+  for (GopHookRecord& display : compositor_.Displays())
+    display.CaptureScreen();
+  WatchPointers(held);
+  WatchOutputs(held);
+  Refresh(nullptr, held);
   return EFI_SUCCESS;
 }
 
-EFI_STATUS PointerDriver::StartPolling() {
+EFI_STATUS PointerDriver::StartPolling(const StateGuard&) {
   devices_ = ResetConsolePointers();
   if (devices_.relative == nullptr && devices_.absolute == nullptr)
     return EFI_NOT_FOUND;
@@ -90,154 +92,152 @@ EFI_STATUS PointerDriver::StartPolling() {
   TRY(poll_.CreateTimer(TPL_NOTIFY, [this] { Poll(); }));
   TRY(poll_.SetTimer(TimerPeriodic, PollPeriod));
 
-  pollEvent = poll_.Handle();
-  devices = &devices_;
   cursorOverlay.rectangle = {0, 0, cursor.Width, cursor.Height};
   cursorOverlay.pixels = cursor.Release().Bitmap;
-  minX = minY = maxX = maxY = 0;
-  ring = {};
-  eventPending = false;
-  legacyBiosPresent = IsProtocolInstalled(EFI_LEGACY_BIOS_PROTOCOL_GUID);
+  range_ = {};
+  ring_ = {};
+  legacyBiosPresent_ = IsProtocolInstalled(EFI_LEGACY_BIOS_PROTOCOL_GUID);
   started = true;
   return EFI_SUCCESS;
 }
 
 EFI_STATUS PointerDriver::PointerClose() {
-  const HeldLock held{lock};
+  const StateGuard guard{lock};
+  ClosePointer(guard);
+  return EFI_SUCCESS;
+}
+
+void PointerDriver::ClosePointer(const StateGuard& held) {
   if (!started)
-    return EFI_SUCCESS;
+    return;
   started = false;
   poll_.Close();
   simplePointerArrival_.Close();
   absolutePointerArrival_.Close();
-  simplePointerArrival = absolutePointerArrival = nullptr;
-  StopWatchingOutputs();
+  StopWatchingOutputs(held);
 
   cursorOverlay.visible = false;
-  DestroyKeyboard();
+  DestroyKeyboard(held);
   compositor_.FlushAll();
   FreePool(std::exchange(cursorOverlay.pixels, nullptr));
   compositor_.UnhookAll();
-  devices = nullptr;
-  leftButton = rightButton = false;
-  return EFI_SUCCESS;
+  devices_ = {};
 }
 
 // Devices that come and go
 
-void PointerDriver::WatchPointers() {
+void PointerDriver::WatchPointers(const StateGuard&) {
   const Event::Notify notify = [this] { OnPointerArrival(); };
-  simplePointerArrival =
-      WatchArrivals(simplePointerArrival_, EFI_SIMPLE_POINTER_PROTOCOL::Guid, notify);
-  absolutePointerArrival =
-      WatchArrivals(absolutePointerArrival_, EFI_ABSOLUTE_POINTER_PROTOCOL::Guid, notify);
+  WatchArrivals(simplePointerArrival_, EFI_SIMPLE_POINTER_PROTOCOL::Guid, notify);
+  WatchArrivals(absolutePointerArrival_, EFI_ABSOLUTE_POINTER_PROTOCOL::Guid, notify);
 }
 
-void PointerDriver::WatchOutputs() {
+void PointerDriver::WatchOutputs(const StateGuard&) {
   if (!textOutputArrival_.IsOpen()) {
-    textOutputArrival = WatchArrivals(textOutputArrival_, EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL::Guid,
-                                      [this] { OnOutputArrival(); });
+    WatchArrivals(textOutputArrival_, EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL::Guid,
+                  [this] { OnOutputArrival(); });
   }
 }
 
-void PointerDriver::StopWatchingOutputs() {
-  textOutputArrival_.Close();
-  textOutputArrival = nullptr;
-}
+void PointerDriver::StopWatchingOutputs(const StateGuard&) { textOutputArrival_.Close(); }
 
 void PointerDriver::OnPointerArrival() {
-  driverWatch_.WatchUsersOf(EFI_SIMPLE_POINTER_PROTOCOL::Guid);
-  driverWatch_.WatchUsersOf(EFI_ABSOLUTE_POINTER_PROTOCOL::Guid);
-  Refresh();
+  const StateGuard guard{lock};
+  driverWatch_.WatchUsersOf(EFI_SIMPLE_POINTER_PROTOCOL::Guid, guard);
+  driverWatch_.WatchUsersOf(EFI_ABSOLUTE_POINTER_PROTOCOL::Guid, guard);
+  Refresh(nullptr, guard);
 }
 
 void PointerDriver::OnOutputArrival() {
-  driverWatch_.WatchUsersOf(EFI_GRAPHICS_OUTPUT_PROTOCOL::Guid);
-  Refresh();
+  const StateGuard guard{lock};
+  driverWatch_.WatchUsersOf(EFI_GRAPHICS_OUTPUT_PROTOCOL::Guid, guard);
+  Refresh(nullptr, guard);
 }
 
+// The driver's own Stop runs at the caller's TPL, since it may disconnect others.
 EFI_STATUS PointerDriver::DriverStopHook(EFI_DRIVER_BINDING_PROTOCOL* binding,
                                          EFI_HANDLE controller, size_t childCount,
                                          EFI_HANDLE* children) {
-  const auto driver = TRY(driverWatch_.Find(binding));
+  DriverWatch::WatchedDriver driver{};
+  {
+    const StateGuard guard{lock};
+    driver = TRY(driverWatch_.Find(binding, guard));
+  }
   TRY(driver.savedStop(binding, controller, childCount, children));
+  const StateGuard guard{lock};
   if (driver.usesGraphics || started)
-    Refresh(driver.usesGraphics ? nullptr : controller);
+    Refresh(driver.usesGraphics ? nullptr : controller, guard);
   return EFI_SUCCESS;
 }
 
-void PointerDriver::Refresh(EFI_HANDLE leavingPointer) {
-  const HeldLock held{lock};
+void PointerDriver::Refresh(EFI_HANDLE leavingPointer, const StateGuard& held) {
   compositor_.Refresh();
   if (!started)
     return;
 
-  minX = minY = maxX = maxY = 0;
+  range_ = {};
   if (const GopHookRecord* display = compositor_.First()) {
     const Rect& screen = display->Screen();
-    maxX = screen.right - 1;
-    maxY = screen.bottom - 1;
+    range_.maxX = screen.right - 1;
+    range_.maxY = screen.bottom - 1;
     if (cursorX == Nowhere && cursorY == Nowhere)
-      MoveCursor(screen.right / 2, screen.bottom / 2);
+      MoveCursor(screen.right / 2, screen.bottom / 2, held);
     else
-      MoveCursor(cursorX, cursorY);
+      MoveCursor(cursorX, cursorY, held);
   } else {
     cursorX = cursorY = Nowhere;
   }
-
-  if (!HasPhysicalRelativePointer(leavingPointer))
-    cursorOverlay.visible = false;
-  else if (!cursorSuppressed)
-    cursorOverlay.visible = true;
+  // Nothing hides the cursor while a mouse is there.
+  cursorOverlay.visible = HasPhysicalRelativePointer(leavingPointer);
 }
 
 // The poll
 
 void PointerDriver::Poll() {
-  const HeldLock held{lock};
+  const StateGuard guard{lock};
   const GopHookRecord* firstDisplay = compositor_.First();
   if (firstDisplay == nullptr)
     return;
 
   if (const auto report = ReadRelativeDevice(devices_, cursorOverlay.rectangle.TopLeft())) {
     cursorOverlay.visible = true;
-    FollowReport(*report);
+    FollowReport(*report, guard);
   }
   if (const auto report = ReadAbsoluteDevice(devices_, firstDisplay->Screen())) {
-    if (hideCursorOnAbsolute)
-      cursorOverlay.visible = false;
-    FollowReport(*report);
+    // The finger is where the cursor would be.
+    cursorOverlay.visible = false;
+    FollowReport(*report, guard);
   }
-  if (keyboard_ && legacyBiosPresent)
+  if (keyboard_ && legacyBiosPresent_)
     keyboard_->FollowLegacyCapsLock();
   compositor_.FlushAll();
 
   // Reading a real frame buffer is slow.
-  repairsInThisPoll_ = readyToBoot && !repairsInThisPoll_;
+  repairsInThisPoll_ = compositor_.ReadyToBoot() && !repairsInThisPoll_;
   if (repairsInThisPoll_) {
     for (GopHookRecord& display : compositor_.Displays())
       display.RepairOverlays();
   }
 }
 
-void PointerDriver::FollowReport(const PointerReport& report) {
-  leftButton = report.left;
-  rightButton = report.right;
-  MoveCursor(std::clamp(report.x, minX, maxX), std::clamp(report.y, minY, maxY));
+// The buttons need no record of their own: the ring compares them with its newest entry.
+void PointerDriver::FollowReport(const PointerReport& report, const StateGuard& held) {
+  MoveCursor(std::clamp(report.x, range_.minX, range_.maxX),
+             std::clamp(report.y, range_.minY, range_.maxY), held);
 
   using enum OnScreenKeyboard::Outcome;
   const auto outcome = keyboard_ ? keyboard_->HitTest({cursorX, cursorY}, report.left) : NotTaken;
   if (outcome == NotTaken)
-    RecordPointerEvent(*this);
+    ring_.Record(cursorOverlay.rectangle.TopLeft(), report.left, report.right);
   else if (outcome == CloseRequested)
-    DestroyKeyboard();
+    DestroyKeyboard(held);
 }
 
 // A place outside the range leaves the position as it is. After a change to a smaller mode the
 // restart has put the cursor's picture in the corner, and the position follows it at the next
 // movement, since the poll keeps its reports in range.
-void PointerDriver::MoveCursor(int64_t x, int64_t y) {
-  if (x < minX || y < minY || x > maxX || y > maxY)
+void PointerDriver::MoveCursor(int64_t x, int64_t y, const StateGuard&) {
+  if (x < range_.minX || y < range_.minY || x > range_.maxX || y > range_.maxY)
     return;
   cursorX = static_cast<int32_t>(x);
   cursorY = static_cast<int32_t>(y);
@@ -247,8 +247,8 @@ void PointerDriver::MoveCursor(int64_t x, int64_t y) {
 
 EFI_STATUS PointerDriver::PointerQueryState(uint64_t* x, uint64_t* y, BOOLEAN* left,
                                             BOOLEAN* right) {
-  const HeldLock held{lock};
-  const auto event = started ? TakePointerEvent(*this) : std::nullopt;
+  const StateGuard guard{lock};
+  const auto event = started ? ring_.Take() : std::nullopt;
   if (!event)
     return EFI_NOT_READY;
   *x = event->x;
@@ -264,7 +264,7 @@ EFI_STATUS PointerDriver::GopBltHook(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop, Pixel* b
                                      EFI_GRAPHICS_OUTPUT_BLT_OPERATION operation, size_t sourceX,
                                      size_t sourceY, size_t destinationX, size_t destinationY,
                                      size_t width, size_t height, size_t delta) {
-  const RaisedTpl exclusive{TPL_NOTIFY};
+  const StateGuard guard{lock};
   GopHookRecord* display = compositor_.Find(gop);
   if (display == nullptr)
     return EFI_UNSUPPORTED;
@@ -274,88 +274,95 @@ EFI_STATUS PointerDriver::GopBltHook(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop, Pixel* b
 }
 
 EFI_STATUS PointerDriver::GopSetModeHook(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop, uint32_t mode) {
-  const RaisedTpl exclusive{TPL_NOTIFY};
+  const StateGuard guard{lock};
   const GopHookRecord* display = compositor_.Find(gop);
   if (display == nullptr)
     return EFI_UNSUPPORTED;
   const auto setMode = display->SavedMembers().SetMode;
   const bool wasStarted = started;
-  const OverlayRecord keyboardBefore = keyboardOverlay;
+  const OverlayRecord keyboardBefore = compositor_.KeyboardOverlay();
 
-  (void)PointerClose();
+  ClosePointer(guard);
   compositor_.UnhookAll();
   const EFI_STATUS status = setMode(gop, mode);
 
   // Also after a failure, which leaves the old mode.
   if (wasStarted)
-    (void)PointerStart();
+    (void)StartPointer(guard);
   else
     textOutputArrival_.Signal();
   if (keyboardBefore.visible)
-    (void)StartKeyboard(keyboardBefore.rectangle.left, keyboardBefore.rectangle.top);
+    (void)StartKeyboardAt(keyboardBefore.rectangle.left, keyboardBefore.rectangle.top, guard);
   return status;
 }
 
 // The on-screen keyboard
 
 EFI_STATUS PointerDriver::StartKeyboard(uint64_t x, uint64_t y) {
-  TRY(PointerStart());
+  const StateGuard guard{lock};
+  return StartKeyboardAt(x, y, guard);
+}
+
+EFI_STATUS PointerDriver::StartKeyboardAt(uint64_t x, uint64_t y, const StateGuard& held) {
+  TRY(StartPointer(held));
   if (GetPcd(NoOnScreenKeyboardPcd).ValueOr(false))
     return EFI_SUCCESS;
-  const HeldLock held{lock};
-  return OpenKeyboardAt({ToCoordinate(x), ToCoordinate(y)});
+  return OpenKeyboardAt({ToCoordinate(x), ToCoordinate(y)}, held);
 }
 
 EFI_STATUS PointerDriver::CloseKeyboard() {
-  const HeldLock held{lock};
-  DestroyKeyboard();
+  const StateGuard guard{lock};
+  DestroyKeyboard(guard);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS PointerDriver::SetKeyboardAttributes(const KeyboardAttributes* attributes) {
   using Mask = KeyboardAttributes;
-  const HeldLock held{lock};
+  const StateGuard guard{lock};
   auto has = [&](uint32_t bits) { return (attributes->mask & bits) != 0; };
 
-  const Point corner{has(Mask::X) ? attributes->x : keyboardOverlay.rectangle.left,
-                     has(Mask::Y) ? attributes->y : keyboardOverlay.rectangle.top};
+  const Rect& area = compositor_.KeyboardOverlay().rectangle;
+  const Point corner{has(Mask::X) ? attributes->x : area.left,
+                     has(Mask::Y) ? attributes->y : area.top};
   if (has(Mask::WidthPercent))
-    keyboardWidthPercent = attributes->widthPercent;
+    keyboardSettings_.widthPercent = attributes->widthPercent;
   if (has(Mask::HeightPercent))
-    keyboardHeightPercent = attributes->heightPercent;
+    keyboardSettings_.heightPercent = attributes->heightPercent;
 
   if (keyboard_) {
     if (has(Mask::WidthPercent | Mask::HeightPercent))
-      DestroyKeyboard();
-    (void)OpenKeyboardAt(corner);
+      DestroyKeyboard(guard);
+    (void)OpenKeyboardAt(corner, guard);
   }
 
   if (has(Mask::Fixed))
-    keyboardFixed = attributes->fixed;
+    keyboardSettings_.fixed = attributes->fixed;
   if (has(Mask::FontSize))
-    keyboardFontSize = attributes->fontSize;
+    keyboardSettings_.fontSize = attributes->fontSize;
   return EFI_SUCCESS;
 }
 
 EFI_STATUS PointerDriver::GetKeyboardAttributes(KeyboardAttributes* attributes) {
-  const HeldLock held{lock};
+  const StateGuard guard{lock};
+  const OverlayRecord& overlay = compositor_.KeyboardOverlay();
   *attributes = {.reserved = attributes->reserved,
                  .mask = KeyboardAttributes::All,
-                 .visible = keyboardOverlay.visible,
-                 .fixed = keyboardFixed,
-                 .x = keyboardOverlay.rectangle.left,
-                 .y = keyboardOverlay.rectangle.top,
-                 .widthPercent = keyboardWidthPercent,
-                 .heightPercent = keyboardHeightPercent,
-                 .fontSize = keyboardFontSize};
+                 .visible = overlay.visible,
+                 .fixed = keyboardSettings_.fixed,
+                 .x = overlay.rectangle.left,
+                 .y = overlay.rectangle.top,
+                 .widthPercent = keyboardSettings_.widthPercent,
+                 .heightPercent = keyboardSettings_.heightPercent,
+                 .fontSize = keyboardSettings_.fontSize};
   return EFI_SUCCESS;
 }
 
-EFI_STATUS PointerDriver::OpenKeyboardAt(Point corner) {
+EFI_STATUS PointerDriver::OpenKeyboardAt(Point corner, const StateGuard&) {
   if (!keyboard_) {
     if (compositor_.First() == nullptr)
       return EFI_NOT_READY;
-    auto opened = TRY(Make<OnScreenKeyboard>(*this, compositor_, textInput_));
+    auto opened =
+        TRY(Make<OnScreenKeyboard>(compositor_, textInput_, range_, keyboardSettings_, lock));
     TRY(opened->Open(images_, labelFont_));
     keyboard_ = std::move(opened);
   }
@@ -364,7 +371,7 @@ EFI_STATUS PointerDriver::OpenKeyboardAt(Point corner) {
   return EFI_SUCCESS;
 }
 
-void PointerDriver::DestroyKeyboard() {
+void PointerDriver::DestroyKeyboard(const StateGuard&) {
   if (keyboard_) {
     keyboard_.reset();
     compositor_.FlushAll();
@@ -374,24 +381,27 @@ void PointerDriver::DestroyKeyboard() {
 // Images that start after ready-to-boot
 
 void PointerDriver::OnReadyToBoot() {
-  readyToBoot = true;
-  if (savedStartImage != nullptr)
+  const StateGuard guard{lock};
+  compositor_.SetReadyToBoot(true);
+  if (savedStartImage_ != nullptr)
     return;
-  savedStartImage = BootServices().StartImage;
+  savedStartImage_ = BootServices().StartImage;
   BootServices().StartImage = StateThunk<&PointerDriver::StartImageHook>;
   UpdateTableCrc(BootServices().Hdr);
 }
 
 EFI_STATUS PointerDriver::StartImageHook(EFI_HANDLE image, size_t* exitDataSize,
                                          char16_t** exitData) {
-  if (bridge_.BeginFor(image)) {
-    const HeldLock held{lock};
-    WatchOutputs();
+  {
+    const StateGuard guard{lock};
+    if (bridge_.BeginFor(image, guard))
+      WatchOutputs(guard);
   }
-  const EFI_STATUS status = savedStartImage(image, exitDataSize, exitData);
-  bridge_.End();
-  StopWatchingOutputs();
-  (void)PointerClose();
+  const EFI_STATUS status = savedStartImage_(image, exitDataSize, exitData);
+  const StateGuard guard{lock};
+  bridge_.End(guard);
+  StopWatchingOutputs(guard);
+  ClosePointer(guard);
   return status;
 }
 

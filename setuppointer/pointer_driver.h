@@ -6,10 +6,15 @@
 #include "setuppointer/bridge/key_bridge.h"
 #include "setuppointer/devices.h"
 #include "setuppointer/driver_watch.h"
+#include "setuppointer/event_ring.h"
 #include "setuppointer/keyboard/on_screen_keyboard.h"
+#include "setuppointer/state_guard.h"
 
 namespace qyx::pointer {
 
+// The protocol's fields are those that the display engine shares; the rest of the state is here,
+// each fact in one place. Whatever touches any of it holds a `StateGuard`, and the functions that
+// expect one to be held take it as an argument.
 class PointerDriver : public SetupPointerProtocol {
  public:
   PointerDriver();
@@ -17,7 +22,12 @@ class PointerDriver : public SetupPointerProtocol {
 
   EFI_STATUS Start();
 
+  // The keyboard's picture and place. It stays where the keyboard was last after it closes.
+  const OverlayRecord& KeyboardOverlay() const { return compositor_.KeyboardOverlay(); }
+
  private:
+  using StartImageFunction = decltype(EFI_BOOT_SERVICES::StartImage);
+
   // The protocol's members.
   EFI_STATUS PointerStart();
   EFI_STATUS PointerClose();
@@ -41,35 +51,43 @@ class PointerDriver : public SetupPointerProtocol {
     return bridge_.ReadKey(input, key);
   }
 
-  // These take the lock.
+  // The notifies.
   void OnReadyToBoot();
   void OnPointerArrival();
   void OnOutputArrival();
-  void Refresh(EFI_HANDLE leavingPointer = nullptr);
   void Poll();
 
-  // These need it held.
-  EFI_STATUS StartPolling();
-  void WatchPointers();
-  void WatchOutputs();
-  void StopWatchingOutputs();
-  void MoveCursor(int64_t x, int64_t y);
-  void FollowReport(const PointerReport& report);
-  EFI_STATUS OpenKeyboardAt(Point corner);
-  void DestroyKeyboard();
+  EFI_STATUS StartPointer(const StateGuard& held);
+  void ClosePointer(const StateGuard& held);
+  EFI_STATUS StartPolling(const StateGuard& held);
+  void WatchPointers(const StateGuard& held);
+  void WatchOutputs(const StateGuard& held);
+  void StopWatchingOutputs(const StateGuard& held);
+  void Refresh(EFI_HANDLE leavingPointer, const StateGuard& held);
+  void MoveCursor(int64_t x, int64_t y, const StateGuard& held);
+  void FollowReport(const PointerReport& report, const StateGuard& held);
+  EFI_STATUS StartKeyboardAt(uint64_t x, uint64_t y, const StateGuard& held);
+  EFI_STATUS OpenKeyboardAt(Point corner, const StateGuard& held);
+  void DestroyKeyboard(const StateGuard& held);
 
   EFI_HII_HANDLE images_ = nullptr;
-  PointerDeviceList devices_;
+  PointerDeviceList devices_;  // Empty while stopped.
+  CursorRange range_;
+  EventRing ring_;
+  bool legacyBiosPresent_ = false;
+  KeyboardSettings keyboardSettings_;
+  StartImageFunction savedStartImage_ = nullptr;  // Set at ready-to-boot, once.
+
   Compositor compositor_;
   DriverWatch driverWatch_;
   TextInputDevice textInput_;
   LabelFont labelFont_;
-  Owned<OnScreenKeyboard> keyboard_;
+  Owned<OnScreenKeyboard> keyboard_;  // Null while it is closed.
   KeyBridge bridge_;
 
   Event readyToBoot_;
   Event uiReentry_;
-  Event poll_;
+  Event poll_;  // Open while started.
   Event simplePointerArrival_;
   Event absolutePointerArrival_;
   Event textOutputArrival_;

@@ -18,7 +18,7 @@ bool Qualifies(EFI_HANDLE image) {
 
 }  // namespace
 
-bool KeyBridge::BeginFor(EFI_HANDLE image) {
+bool KeyBridge::BeginFor(EFI_HANDLE image, const StateGuard&) {
   auto* input = FindProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable().ConsoleInHandle);
   if (input == nullptr || !Qualifies(image))
     return false;
@@ -30,10 +30,10 @@ bool KeyBridge::BeginFor(EFI_HANDLE image) {
   return true;
 }
 
-void KeyBridge::End() {
+void KeyBridge::End(const StateGuard& held) {
   if (hookedInput_ != nullptr)
     std::exchange(hookedInput_, nullptr)->ReadKeyStrokeEx = savedRead_;
-  StopIdleWatch();
+  StopIdleWatch(held);
 }
 
 EFI_STATUS KeyBridge::ReadKey(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* input, EFI_KEY_DATA* key) {
@@ -41,49 +41,59 @@ EFI_STATUS KeyBridge::ReadKey(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* input, EFI_KEY_
   if (hookedInput_ == nullptr)
     return savedRead_(input, key);
 
-  DropPointerInput();
-  keyActivity_ = true;
+  {
+    const StateGuard guard{pointer_.lock};
+    DropPointerInput(guard);
+    keyActivity_ = true;
+  }
   TRY(savedRead_(input, key));
   const bool leaves = key->Key.ScanCode == SCAN_ESC || key->Key.UnicodeChar == CHAR_CARRIAGE_RETURN;
+  const StateGuard guard{pointer_.lock};
   if (pointer_.started && leaves && !idleTick_.IsOpen())
-    StartIdleWatch();
+    StartIdleWatch(guard);
   return EFI_SUCCESS;
 }
 
-void KeyBridge::DropPointerInput() {
+void KeyBridge::DropPointerInput(const StateGuard&) {
   if (std::exchange(resetDevices_, false))
     devices_ = ResetConsolePointers();
   if (!pointer_.started) {
     DrainPointers(devices_);
     return;
   }
+  // The member's guard finds ours held and only raises the TPL.
   uint64_t position = 0;
   BOOLEAN button = false;
   (void)pointer_.PointerQueryState(&pointer_, &position, &position, &button, &button);
 }
 
-void KeyBridge::StartIdleWatch() {
-  const RaisedTpl exclusive{TPL_NOTIFY};
+void KeyBridge::StartIdleWatch(const StateGuard& held) {
   idleTicks_ = 0;
-  if (Failed(idleDeadline_.CreateTimer(TPL_NOTIFY, [this] { StopIdleWatch(); })) ||
+  auto atDeadline = [this] {
+    const StateGuard guard{pointer_.lock};
+    StopIdleWatch(guard);
+  };
+  if (Failed(idleDeadline_.CreateTimer(TPL_NOTIFY, atDeadline)) ||
       Failed(idleDeadline_.SetTimer(TimerRelative, IdleWatchLength)) ||
       Failed(idleTick_.CreateTimer(TPL_NOTIFY, [this] { OnIdleTick(); })) ||
       Failed(idleTick_.SetTimer(TimerPeriodic, IdleTickPeriod)))
-    StopIdleWatch();
+    StopIdleWatch(held);
 }
 
-void KeyBridge::StopIdleWatch() {
-  const RaisedTpl exclusive{TPL_NOTIFY};
+void KeyBridge::StopIdleWatch(const StateGuard&) {
   idleDeadline_.Close();
   idleTick_.Close();
 }
 
 void KeyBridge::OnIdleTick() {
-  idleTicks_ = std::exchange(keyActivity_, false) ? 0 : idleTicks_ + 1;
-  if (idleTicks_ == IdleTicksToClose) {
-    StopIdleWatch();
-    (void)pointer_.PointerClose(&pointer_);
+  {
+    const StateGuard guard{pointer_.lock};
+    idleTicks_ = std::exchange(keyActivity_, false) ? 0 : idleTicks_ + 1;
+    if (idleTicks_ != IdleTicksToClose)
+      return;
+    StopIdleWatch(guard);
   }
+  (void)pointer_.PointerClose(&pointer_);
 }
 
 }  // namespace qyx::pointer

@@ -5,6 +5,7 @@
 
 #include "platform/runtime/event.h"
 #include "setuppointer/devices.h"
+#include "setuppointer/state_guard.h"
 
 namespace qyx::pointer {
 
@@ -16,16 +17,16 @@ class KeyBridge : Pinned {
   KeyBridge(SetupPointerProtocol& pointer, ReadFunction hook) : pointer_(pointer), hook_(hook) {}
 
   // Tells whether the image gets the bridge.
-  bool BeginFor(EFI_HANDLE image);
+  bool BeginFor(EFI_HANDLE image, const StateGuard& held);
   // After any image has returned.
-  void End();
+  void End(const StateGuard& held);
 
   EFI_STATUS ReadKey(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* input, EFI_KEY_DATA* key);
 
  private:
-  void DropPointerInput();
-  void StartIdleWatch();
-  void StopIdleWatch();
+  void DropPointerInput(const StateGuard& held);
+  void StartIdleWatch(const StateGuard& held);
+  void StopIdleWatch(const StateGuard& held);
   void OnIdleTick();
 
   SetupPointerProtocol& pointer_;

@@ -5,6 +5,7 @@
 #include "library/graphics/rectangle.h"
 #include "platform/hardware/io.h"
 #include "platform/runtime/protocol.h"
+#include "setuppointer/state_guard.h"
 
 namespace qyx::pointer {
 namespace {
@@ -35,38 +36,38 @@ EFI_KEY_TOGGLE_STATE ToggleStateFor(bool capsLock) {
 
 OnScreenKeyboard::~OnScreenKeyboard() {
   input_.Unplug();
-  shared_.keyboard = nullptr;
-  shared_.keyboardOverlay.visible = false;
-  shared_.keyboardOverlay.pixels = nullptr;
+  overlay_.visible = false;
+  overlay_.pixels = nullptr;
 }
 
 EFI_STATUS OnScreenKeyboard::Open(EFI_HII_HANDLE images, LabelFont& font) {
-  const Size size{
-      ExtentFor(shared_.keyboardWidthPercent, DesignSize.width, shared_.maxX - shared_.minX),
-      ExtentFor(shared_.keyboardHeightPercent, DesignSize.height, shared_.maxY - shared_.minY)};
+  const Size size{ExtentFor(settings_.widthPercent, DesignSize.width, range_.maxX - range_.minX),
+                  ExtentFor(settings_.heightPercent, DesignSize.height, range_.maxY - range_.minY)};
   TRY(pixels_.Resize(static_cast<size_t>(size.width) * size.height));
-  TRY(repeat_.CreateTimer(TPL_NOTIFY, [this] { Repeat(); }));
+  TRY(repeat_.CreateTimer(TPL_NOTIFY, [this] {
+    const StateGuard guard{lock_};
+    Repeat();
+  }));
   std::ranges::transform(KeyboardLayout(), keys_.begin(), [&](const Key& key) {
     return Key{key.code, key.style, Scaled(key.area, size)};
   });
   painter_.emplace(images, font);
 
   // Not yet on the screen, so that drawing marks nothing there.
-  shared_.keyboardOverlay = {false, pixels_.data(), RectAt({}, size)};
+  overlay_ = {false, pixels_.data(), RectAt({}, size)};
   DrawKeyboard();
-  shared_.keyboardOverlay.visible = true;
-  shared_.keyboard = this;
+  overlay_.visible = true;
   input_.Plug([this](bool on) { SetCapsLock(on); });
   return EFI_SUCCESS;
 }
 
 void OnScreenKeyboard::MoveTo(Point corner) {
-  Rect& area = shared_.keyboardOverlay.rectangle;
+  Rect& area = overlay_.rectangle;
   auto place = [](int64_t wanted, int64_t minimum, int64_t maximum) {
     return static_cast<int32_t>(std::min(std::max(wanted, minimum), maximum));
   };
-  area = RectAt({place(corner.x, shared_.minX, shared_.maxX - area.Width()),
-                 place(corner.y, shared_.minY, shared_.maxY - area.Height())},
+  area = RectAt({place(corner.x, range_.minX, range_.maxX - area.Width()),
+                 place(corner.y, range_.minY, range_.maxY - area.Height())},
                 {area.Width(), area.Height()});
 }
 
@@ -101,7 +102,7 @@ void OnScreenKeyboard::FollowLegacyCapsLock() {
 // Pressing keys
 
 const Key* OnScreenKeyboard::KeyAt(Point pointer) const {
-  const Rect& area = shared_.keyboardOverlay.rectangle;
+  const Rect& area = overlay_.rectangle;
   const Point local{pointer.x - area.left, pointer.y - area.top};
   const auto key =
       std::ranges::find_if(keys_, [&](const Key& key) { return PtInRect(key.area, local); });
@@ -109,7 +110,7 @@ const Key* OnScreenKeyboard::KeyAt(Point pointer) const {
 }
 
 void OnScreenKeyboard::BeginPress(Point pointer) {
-  const Rect& area = shared_.keyboardOverlay.rectangle;
+  const Rect& area = overlay_.rectangle;
   if (!PtInRect(area, pointer)) {
     press_ = Press::Outside;
     return;
@@ -119,7 +120,7 @@ void OnScreenKeyboard::BeginPress(Point pointer) {
   if (pressedKey_ != nullptr) {
     DrawKey(*pressedKey_);
     PressKey(pressedKey_->code);
-  } else if (!shared_.keyboardFixed) {
+  } else if (!settings_.fixed) {
     press_ = Press::Dragging;
     grip_ = {pointer.x - area.left, pointer.y - area.top};
   }
@@ -193,15 +194,14 @@ KeyLook OnScreenKeyboard::LookOf(const Key& key) const {
 }
 
 Surface OnScreenKeyboard::Canvas() {
-  const Rect& area = shared_.keyboardOverlay.rectangle;
+  const Rect& area = overlay_.rectangle;
   return {pixels_.data(), {0, 0, area.Width(), area.Height()}};
 }
 
 void OnScreenKeyboard::DrawKey(const Key& key) {
-  painter_->DrawKey(Canvas(), key, LookOf(key), ActiveModifiers(), shared_.keyboardFontSize);
-  const OverlayRecord& overlay = shared_.keyboardOverlay;
-  if (overlay.visible)
-    compositor_.MarkDirty(Translated(key.area, overlay.rectangle.left, overlay.rectangle.top));
+  painter_->DrawKey(Canvas(), key, LookOf(key), ActiveModifiers(), settings_.fontSize);
+  if (overlay_.visible)
+    compositor_.MarkDirty(Translated(key.area, overlay_.rectangle.left, overlay_.rectangle.top));
 }
 
 void OnScreenKeyboard::DrawKeyboard() {

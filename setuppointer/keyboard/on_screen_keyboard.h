@@ -1,20 +1,36 @@
-// The keyboard while it is open. Everything here runs at TPL_NOTIFY.
+// The keyboard while it is open. Everything here runs under the pointer's state guard.
 #pragma once
 
 #include <optional>
 
+#include "setuppointer/devices.h"
 #include "setuppointer/keyboard/painter.h"
 #include "setuppointer/keyboard/text_input.h"
 #include "setuppointer/overlay/compositor.h"
 
 namespace qyx::pointer {
 
+// What the keyboard attributes ask of the keyboard. They outlive it.
+struct KeyboardSettings {
+  BOOLEAN fixed = false;      // A press on the background does not drag it.
+  uint32_t widthPercent = 0;  // Of the cursor range; zero is the size it was drawn at.
+  uint32_t heightPercent = 0;
+  uint16_t fontSize = 0;  // Zero is the layout's.
+};
+
 class OnScreenKeyboard : Pinned {
  public:
   enum class Outcome : uint8_t { NotTaken, Taken, CloseRequested };
 
-  OnScreenKeyboard(SetupPointerProtocol& shared, Compositor& compositor, TextInputDevice& input)
-      : shared_(shared), compositor_(compositor), input_(input) {}
+  // The driver owns the cursor range, the settings and the lock; the compositor owns the overlay.
+  OnScreenKeyboard(Compositor& compositor, TextInputDevice& input, const CursorRange& range,
+                   const KeyboardSettings& settings, Lock& lock)
+      : compositor_(compositor),
+        overlay_(compositor.KeyboardOverlay()),
+        input_(input),
+        range_(range),
+        settings_(settings),
+        lock_(lock) {}
   ~OnScreenKeyboard();
 
   // Shows the overlay, at the size that the keyboard attributes ask for.
@@ -46,9 +62,12 @@ class OnScreenKeyboard : Pinned {
   void DrawKey(const Key& key);
   void DrawKeyboard();
 
-  SetupPointerProtocol& shared_;
   Compositor& compositor_;
+  OverlayRecord& overlay_;
   TextInputDevice& input_;
+  const CursorRange& range_;
+  const KeyboardSettings& settings_;
+  Lock& lock_;
   std::optional<KeyboardPainter> painter_;
   Vector<Pixel> pixels_;
   std::array<Key, KeyCount> keys_{};  // In the keyboard's own pixels.

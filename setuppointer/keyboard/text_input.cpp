@@ -6,6 +6,7 @@
 #include "platform/runtime/device_path.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/thunk.h"
+#include "setuppointer/state_guard.h"
 
 namespace qyx::pointer {
 namespace {
@@ -28,7 +29,7 @@ bool Matches(const EFI_KEY_DATA& registered, const EFI_KEY_DATA& typed) {
 
 }  // namespace
 
-TextInputDevice::TextInputDevice()
+TextInputDevice::TextInputDevice(Lock& lock)
     : Input{.Reset = Thunk<&TextInputDevice::ResetDevice>,
             .ReadKeyStroke = Thunk<&TextInputDevice::ReadKey>},
       InputEx{.Reset = Thunk<&TextInputDevice::ResetDevice>,
@@ -40,7 +41,8 @@ TextInputDevice::TextInputDevice()
                                   .Start = Thunk<&TextInputDevice::StartOn>,
                                   .Stop = Thunk<&TextInputDevice::StopOn>,
                                   .Version = 0x10,
-                                  .ImageHandle = qyx::ImageHandle()} {}
+                                  .ImageHandle = qyx::ImageHandle()},
+      lock_(lock) {}
 
 void TextInputDevice::Plug(CapsLockListener listener) {
   listener_ = listener;
@@ -67,7 +69,7 @@ EFI_STATUS TextInputDevice::SetToggleState(const EFI_KEY_TOGGLE_STATE* state) {
     return EFI_INVALID_PARAMETER;
   if ((*state & EFI_TOGGLE_STATE_VALID) == 0)
     return EFI_UNSUPPORTED;
-  const RaisedTpl exclusive{TPL_NOTIFY};
+  const StateGuard guard{lock_};
   pending_.KeyState.KeyToggleState = *state & (EFI_TOGGLE_STATE_VALID | EFI_CAPS_LOCK_ACTIVE);
   if (IsPlugged())
     listener_((*state & EFI_CAPS_LOCK_ACTIVE) != 0);
@@ -84,7 +86,7 @@ EFI_STATUS TextInputDevice::ReadKey(EFI_INPUT_KEY* key) {
 EFI_STATUS TextInputDevice::ReadKeyData(EFI_KEY_DATA* key) {
   if (key == nullptr)
     return EFI_INVALID_PARAMETER;
-  const RaisedTpl exclusive{TPL_NOTIFY};
+  const StateGuard guard{lock_};
   if (!HasKey())
     return EFI_NOT_READY;
   *key = pending_;
@@ -96,14 +98,14 @@ EFI_STATUS TextInputDevice::RegisterNotify(const EFI_KEY_DATA* key,
                                            EFI_KEY_NOTIFY_FUNCTION function, void** registration) {
   if (key == nullptr || function == nullptr || registration == nullptr)
     return EFI_INVALID_PARAMETER;
-  const RaisedTpl exclusive{TPL_NOTIFY};
+  const StateGuard guard{lock_};
   TRY(notifications_.Append(TRY(Make<Notification>(*key, function))));
   *registration = notifications_.back().get();
   return EFI_SUCCESS;
 }
 
 EFI_STATUS TextInputDevice::UnregisterNotify(void* registration) {
-  const RaisedTpl exclusive{TPL_NOTIFY};
+  const StateGuard guard{lock_};
   const auto* found = std::ranges::find_if(
       notifications_, [&](const auto& notification) { return notification.get() == registration; });
   if (found == notifications_.end())
@@ -149,9 +151,13 @@ EFI_STATUS TextInputDevice::StopOn(EFI_HANDLE controller, size_t, EFI_HANDLE*) {
 }
 
 void TextInputDevice::FollowPlug() {
-  if (IsPlugged() && handle_ == nullptr)
+  const bool plugged = [this] {
+    const StateGuard guard{lock_};
+    return IsPlugged();
+  }();
+  if (plugged && handle_ == nullptr)
     (void)Install();
-  else if (!IsPlugged() && handle_ != nullptr)
+  else if (!plugged && handle_ != nullptr)
     (void)Uninstall();
 }
 

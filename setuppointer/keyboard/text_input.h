@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/runtime/event.h"
+#include "platform/runtime/lock.h"
 #include "platform/runtime/vector.h"
 #include "platform/uefi/console.h"
 #include "platform/uefi/driver_binding.h"
@@ -16,9 +17,11 @@ class TextInputDevice : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL,
  public:
   using CapsLockListener = Callback<void(bool on)>;
 
-  TextInputDevice();
+  // `lock` is the pointer's, which the console's calls take like the keyboard does.
+  explicit TextInputDevice(Lock& lock);
 
-  // Both are called at TPL_NOTIFY. The device comes and goes as soon as the level has dropped.
+  // Both are called under the pointer's state guard. The device comes and goes as soon as the TPL
+  // has dropped.
   void Plug(CapsLockListener listener);
   void Unplug();
 
@@ -59,6 +62,7 @@ class TextInputDevice : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL,
   EFI_STATUS Install();
   EFI_STATUS Uninstall();
 
+  Lock& lock_;
   CapsLockListener listener_;
   EFI_KEY_DATA pending_{};
   EFI_KEY_DATA lastTyped_{};

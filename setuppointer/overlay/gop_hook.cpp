@@ -48,9 +48,11 @@ void CopyRows(void* to, size_t toStride, const void* from, size_t fromStride, si
 
 }  // namespace
 
-GopHookRecord::GopHookRecord(EFI_GRAPHICS_OUTPUT_PROTOCOL& gop, const SetupPointerProtocol& shared)
+GopHookRecord::GopHookRecord(EFI_GRAPHICS_OUTPUT_PROTOCOL& gop, const OverlayRecord& keyboard,
+                             const OverlayRecord& cursor)
     : gop_(gop),
-      shared_(shared),
+      keyboard_(keyboard),
+      cursor_(cursor),
       saved_{gop.Blt, gop.SetMode},
       screen_(ScreenOf(gop)),
       dirty_(screen_) {}
@@ -109,14 +111,13 @@ void GopHookRecord::MarkDirty(const Rect& area) {
 
 EFI_STATUS GopHookRecord::FlushWithReadBack() {
   NoteOverlayChanges();
-  if (shared_.readyToBoot)
-    ReadBack(dirty_);
+  ReadBack(dirty_);
   return Flush();
 }
 
 void GopHookRecord::RepairOverlays() {
   ReadBack({0, 0, 1, 1});
-  for (const Rect& area : {shared_.cursorOverlay.rectangle, VisibleOverlays()[0].bounds}) {
+  for (const Rect& area : {cursor_.rectangle, VisibleOverlays()[0].bounds}) {
     if (!ReadBack(Intersection(area, screen_)))
       MarkDirty(area);
   }
@@ -127,7 +128,7 @@ GopHookRecord::Overlays GopHookRecord::VisibleOverlays() const {
   auto ifVisible = [](const OverlayRecord& overlay) {
     return overlay.visible ? SurfaceOf(overlay) : Surface{};
   };
-  return {ifVisible(shared_.keyboardOverlay), ifVisible(shared_.cursorOverlay)};
+  return {ifVisible(keyboard_), ifVisible(cursor_)};
 }
 
 Result<Rect> GopHookRecord::OnScreen(size_t x, size_t y, const BltRequest& request) const {

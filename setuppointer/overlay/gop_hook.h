@@ -29,7 +29,9 @@ struct BltRequest {
 
 class GopHookRecord : Pinned {
  public:
-  GopHookRecord(EFI_GRAPHICS_OUTPUT_PROTOCOL& gop, const SetupPointerProtocol& shared);
+  // The overlays are shown as their records say at each flush, the keyboard below the cursor.
+  GopHookRecord(EFI_GRAPHICS_OUTPUT_PROTOCOL& gop, const OverlayRecord& keyboard,
+                const OverlayRecord& cursor);
 
   // Leaves the display alone when it fails.
   EFI_STATUS Hook(const GopMembers& hooks);
@@ -47,7 +49,9 @@ class GopHookRecord : Pinned {
   EFI_STATUS EmulateBlt(const BltRequest& request);
 
   void MarkDirty(const Rect& area);
-  // After ready-to-boot, first takes in what others have written to the frame buffer there.
+  EFI_STATUS Flush();
+  // First takes in what others have written to the frame buffer there, as they do after
+  // ready-to-boot.
   EFI_STATUS FlushWithReadBack();
   // Draws the overlays again if somebody has written over them in the frame buffer.
   void RepairOverlays();
@@ -66,7 +70,6 @@ class GopHookRecord : Pinned {
   void Fill(const Rect& area, Pixel colour);
   void CopyWithinShadow(const Rect& from, const Rect& to);
   void NoteOverlayChanges();
-  EFI_STATUS Flush();
   Rect RowsToCompose(const Rect& area) const;
   void Compose(const Rect& area);
   EFI_STATUS Transfer(EFI_GRAPHICS_OUTPUT_BLT_OPERATION operation, const Surface& surface,
@@ -74,7 +77,8 @@ class GopHookRecord : Pinned {
   bool ReadBack(const Rect& area);
 
   EFI_GRAPHICS_OUTPUT_PROTOCOL& gop_;
-  const SetupPointerProtocol& shared_;
+  const OverlayRecord& keyboard_;
+  const OverlayRecord& cursor_;
   const GopMembers saved_;
   const Rect screen_;
   Rect dirty_;

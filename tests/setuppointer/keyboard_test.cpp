@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "library/graphics/rectangle.h"
+#include "platform/uefi/legacy_bios.h"
 #include "tests/setuppointer/pointer_bed.h"
 #include "tests/support/expect.h"
 #include "tests/support/pictures/picture.h"
@@ -18,7 +19,8 @@ class KeyboardTest : public testing::Test, protected PointerBed {
  protected:
   KeyboardTest() : PointerBed{{1280, 720}} { EXPECT_OK(pointer->StartKeyboard(pointer, 100, 200)); }
 
-  Rect Area() const { return pointer->keyboardOverlay.rectangle; }
+  Rect Area() const { return Driver().KeyboardOverlay().rectangle; }
+  bool Shown() const { return Driver().KeyboardOverlay().visible; }
   void PointAt(Point place) { MoveTo({Area().left + place.x, Area().top + place.y}); }
 
   void Click(Point place) {
@@ -55,6 +57,16 @@ class KeyboardTest : public testing::Test, protected PointerBed {
   void Set(const KeyboardAttributes& attributes) {
     EXPECT_OK(pointer->SetKeyboardAttributes(pointer, &attributes));
   }
+
+  // The left button of each pointer event that waits to be read.
+  std::vector<bool> LeftButtonOfEvents() {
+    std::vector<bool> buttons;
+    uint64_t x = 0, y = 0;
+    BOOLEAN left = false, right = false;
+    while (Succeeded(pointer->PointerQueryState(pointer, &x, &y, &left, &right)))
+      buttons.push_back(left != 0);
+    return buttons;
+  }
 };
 
 TEST_F(KeyboardTest, LatchesShiftForOneKeyAndCapsLockForLetters) {
@@ -82,7 +94,7 @@ TEST_F(KeyboardTest, ServesBothInputProtocolsAndKeepsItsClicksToItself) {
   EXPECT_EQ(key.Key, (EFI_INPUT_KEY{SCAN_F10, 0}));
   EXPECT_EQ(key.KeyState.KeyToggleState, 0x84);
   EXPECT_STATUS(InputEx()->ReadKeyStrokeEx(InputEx(), &key), EFI_NOT_READY);
-  EXPECT_EQ(pointer->ring.writeIndex, 0u);
+  EXPECT_THAT(LeftButtonOfEvents(), testing::ElementsAre(false)) << "only where the cursor went";
 }
 
 // UEFI allows connecting and disconnecting drivers only up to TPL_CALLBACK, and the bed fails a
@@ -159,7 +171,7 @@ TEST_F(KeyboardTest, IgnoresAPressThatBeganOutside) {
   PointAt(KeyA);
   SetButton(false);
   EXPECT_EQ(Read(), EFI_INPUT_KEY{});
-  EXPECT_EQ(pointer->ring.writeIndex, 2u);
+  EXPECT_THAT(LeftButtonOfEvents(), testing::ElementsAre(true, false));
 }
 
 TEST_F(KeyboardTest, IsDraggedByItsBackgroundUnlessFixed) {
@@ -184,15 +196,15 @@ TEST_F(KeyboardTest, IsDraggedByItsBackgroundUnlessFixed) {
 TEST_F(KeyboardTest, ClosesWhenItsCloseKeyIsReleased) {
   PointAt(CloseKey);
   SetButton(true);
-  EXPECT_TRUE(pointer->keyboardOverlay.visible);
+  EXPECT_TRUE(Shown());
   SetButton(false);
-  EXPECT_FALSE(pointer->keyboardOverlay.visible);
+  EXPECT_FALSE(Shown());
   EXPECT_EQ(Device(), nullptr);
   EXPECT_LT(Screen().BoundsOfAllBut(0xFF000000).Width(), 20);
 
   bed.pcds.Set(NoOnScreenKeyboardPcd, true);
   EXPECT_OK(pointer->StartKeyboard(pointer, 0, 0));
-  EXPECT_FALSE(pointer->keyboardOverlay.visible);
+  EXPECT_FALSE(Shown());
 }
 
 TEST_F(KeyboardTest, StaysSafeToReadWhenItsDeviceCannotBeRemoved) {
@@ -222,7 +234,12 @@ TEST_F(KeyboardTest, TakesItsSizeFromTheAttributesAndOutlivesAModeChange) {
 
 TEST_F(KeyboardTest, FollowsTheCapsLockOfALegacyBios) {
   bed.hardware.Map(board::BusSpace::Memory, 0x417, 1)[0] = 0x40;
-  pointer->legacyBiosPresent = true;
+  EXPECT_EQ(Type({KeyA}), u"a") << "without a legacy BIOS the byte means nothing";
+
+  static int legacyBios;
+  bed.protocols.Install(EFI_LEGACY_BIOS_PROTOCOL_GUID, &legacyBios);
+  ASSERT_OK(pointer->PointerClose(pointer));
+  ASSERT_OK(pointer->StartKeyboard(pointer, 100, 200));
   EXPECT_EQ(Type({KeyA}), u"A");
 }
 
