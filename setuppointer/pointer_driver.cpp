@@ -392,10 +392,9 @@ void PointerDriver::OnReadyToBoot() {
 
 EFI_STATUS PointerDriver::StartImageHook(EFI_HANDLE image, size_t* exitDataSize,
                                          char16_t** exitData) {
-  {
+  if (bridge_.BeginFor(image)) {
     const StateGuard guard{lock};
-    if (bridge_.BeginFor(image, guard))
-      WatchOutputs(guard);
+    WatchOutputs(guard);
   }
   const EFI_STATUS status = savedStartImage_(image, exitDataSize, exitData);
   const StateGuard guard{lock};

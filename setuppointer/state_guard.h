@@ -1,5 +1,5 @@
-// The one guard of the pointer's state, held by every member, hook, notify and timer that touches
-// it.
+// The one guard of the pointer's state. Members, hooks, notifies and timers hold it while they
+// touch what another of them may touch.
 #pragma once
 
 #include "platform/runtime/lock.h"
@@ -8,8 +8,8 @@ namespace qyx::pointer {
 
 // Takes the protocol's lock, which the display engine takes too, and so runs at TPL_NOTIFY, where
 // no poll or timer of ours can come between. A path that the holder itself calls back into finds
-// the lock taken and only raises the TPL: the console splitter hands the keyboard's own Caps Lock
-// back to the keyboard's device.
+// the lock taken and only raises the TPL: the keyboard sets the Caps Lock of its own device, both
+// directly and through the console splitter.
 class [[nodiscard]] StateGuard : Pinned {
  public:
   explicit StateGuard(Lock& lock)

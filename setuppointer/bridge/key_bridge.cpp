@@ -18,7 +18,7 @@ bool Qualifies(EFI_HANDLE image) {
 
 }  // namespace
 
-bool KeyBridge::BeginFor(EFI_HANDLE image, const StateGuard&) {
+bool KeyBridge::BeginFor(EFI_HANDLE image) {
   auto* input = FindProtocol<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(SystemTable().ConsoleInHandle);
   if (input == nullptr || !Qualifies(image))
     return false;
@@ -41,9 +41,9 @@ EFI_STATUS KeyBridge::ReadKey(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* input, EFI_KEY_
   if (hookedInput_ == nullptr)
     return savedRead_(input, key);
 
+  DropPointerInput();
   {
     const StateGuard guard{pointer_.lock};
-    DropPointerInput(guard);
     keyActivity_ = true;
   }
   TRY(savedRead_(input, key));
@@ -54,14 +54,13 @@ EFI_STATUS KeyBridge::ReadKey(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* input, EFI_KEY_
   return EFI_SUCCESS;
 }
 
-void KeyBridge::DropPointerInput(const StateGuard&) {
+void KeyBridge::DropPointerInput() {
   if (std::exchange(resetDevices_, false))
     devices_ = ResetConsolePointers();
   if (!pointer_.started) {
     DrainPointers(devices_);
     return;
   }
-  // The member's guard finds ours held and only raises the TPL.
   uint64_t position = 0;
   BOOLEAN button = false;
   (void)pointer_.PointerQueryState(&pointer_, &position, &position, &button, &button);

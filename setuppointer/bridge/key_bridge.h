@@ -17,14 +17,14 @@ class KeyBridge : Pinned {
   KeyBridge(SetupPointerProtocol& pointer, ReadFunction hook) : pointer_(pointer), hook_(hook) {}
 
   // Tells whether the image gets the bridge.
-  bool BeginFor(EFI_HANDLE image, const StateGuard& held);
+  bool BeginFor(EFI_HANDLE image);
   // After any image has returned.
   void End(const StateGuard& held);
 
   EFI_STATUS ReadKey(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* input, EFI_KEY_DATA* key);
 
  private:
-  void DropPointerInput(const StateGuard& held);
+  void DropPointerInput();
   void StartIdleWatch(const StateGuard& held);
   void StopIdleWatch(const StateGuard& held);
   void OnIdleTick();
