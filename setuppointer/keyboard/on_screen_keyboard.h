@@ -13,7 +13,7 @@ namespace qyx::pointer {
 // What the keyboard attributes ask of the keyboard. They outlive it.
 struct KeyboardSettings {
   BOOLEAN fixed = false;      // A press on the background does not drag it.
-  uint32_t widthPercent = 0;  // Of the cursor range; zero is the size it was drawn at.
+  uint32_t widthPercent = 0;  // Of the cursor range; zero keeps the layout's own size.
   uint32_t heightPercent = 0;
   uint16_t fontSize = 0;  // Zero is the layout's.
 };
