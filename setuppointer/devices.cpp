@@ -35,26 +35,40 @@ Result<int64_t> ToPixels(uint64_t position, uint64_t minimum, uint64_t maximum, 
 
 }  // namespace
 
-PointerDeviceList ResetConsolePointers() {
+ConsolePointers ResetConsolePointers() {
   return {ResetConsolePointer<EFI_SIMPLE_POINTER_PROTOCOL>(),
           ResetConsolePointer<EFI_ABSOLUTE_POINTER_PROTOCOL>()};
 }
 
-void DrainPointers(const PointerDeviceList& devices) {
+void DrainPointers(const ConsolePointers& devices) {
   (void)StateOf<EFI_SIMPLE_POINTER_STATE>(devices.relative);
   (void)StateOf<EFI_ABSOLUTE_POINTER_STATE>(devices.absolute);
 }
 
-Result<PointerReport> ReadRelativeDevice(const PointerDeviceList& devices, Point cursor) {
-  const auto state = TRY(StateOf<EFI_SIMPLE_POINTER_STATE>(devices.relative));
-  return PointerReport{cursor.x + state.RelativeMovementX / MovementPerPixel,
-                       cursor.y + state.RelativeMovementY / MovementPerPixel, state.LeftButton != 0,
-                       state.RightButton != 0};
+Result<PointerDeviceList*> ListPointers(const ConsolePointers& devices) {
+  using enum PointerDeviceList::Kind;
+  if (devices.relative == nullptr && devices.absolute == nullptr)
+    return EFI_NOT_FOUND;
+  PointerDeviceList& list = *TRY(Make<PointerDeviceList>()).release();
+  if (devices.relative != nullptr)
+    list.entries[list.count++] = {Relative, devices.relative};
+  if (devices.absolute != nullptr)
+    list.entries[list.count++] = {Absolute, devices.absolute};
+  return &list;
 }
 
-Result<PointerReport> ReadAbsoluteDevice(const PointerDeviceList& devices, const Rect& screen) {
-  const auto state = TRY(StateOf<EFI_ABSOLUTE_POINTER_STATE>(devices.absolute));
-  const EFI_ABSOLUTE_POINTER_MODE& mode = *devices.absolute->Mode;
+Result<PointerReport> ReadDevice(const PointerDeviceList::Entry& device, Point cursor,
+                                 const Rect& screen) {
+  if (device.kind == PointerDeviceList::Kind::Relative) {
+    const auto state = TRY(StateOf<EFI_SIMPLE_POINTER_STATE>(
+        static_cast<EFI_SIMPLE_POINTER_PROTOCOL*>(device.device)));
+    return PointerReport{cursor.x + state.RelativeMovementX / MovementPerPixel,
+                         cursor.y + state.RelativeMovementY / MovementPerPixel,
+                         state.LeftButton != 0, state.RightButton != 0};
+  }
+  auto* absolute = static_cast<EFI_ABSOLUTE_POINTER_PROTOCOL*>(device.device);
+  const auto state = TRY(StateOf<EFI_ABSOLUTE_POINTER_STATE>(absolute));
+  const EFI_ABSOLUTE_POINTER_MODE& mode = *absolute->Mode;
   const int64_t x =
       TRY(ToPixels(state.CurrentX, mode.AbsoluteMinX, mode.AbsoluteMaxX, screen.Width()));
   const int64_t y =

@@ -7,18 +7,10 @@
 
 namespace qyx::pointer {
 
-// Either may be null.
-struct PointerDeviceList {
+// The pointer protocols of the console input. Either may be null.
+struct ConsolePointers {
   EFI_SIMPLE_POINTER_PROTOCOL* relative = nullptr;
   EFI_ABSOLUTE_POINTER_PROTOCOL* absolute = nullptr;
-};
-
-// Where the cursor may go: the first display, both ends included. All zero without a display.
-struct CursorRange {
-  int64_t minX = 0;
-  int64_t minY = 0;
-  int64_t maxX = 0;
-  int64_t maxY = 0;
 };
 
 // Where a device has put the pointer. It may be off the screen.
@@ -30,14 +22,18 @@ struct PointerReport {
 };
 
 // Those that take a reset.
-PointerDeviceList ResetConsolePointers();
+ConsolePointers ResetConsolePointers();
 
 // Reads and drops what the devices have to report.
-void DrainPointers(const PointerDeviceList& devices);
+void DrainPointers(const ConsolePointers& devices);
 
-// Both fail when the device is missing or has no news.
-Result<PointerReport> ReadRelativeDevice(const PointerDeviceList& devices, Point cursor);
-Result<PointerReport> ReadAbsoluteDevice(const PointerDeviceList& devices, const Rect& screen);
+// The list of those there are, in pool memory. EFI_NOT_FOUND when there is none.
+Result<PointerDeviceList*> ListPointers(const ConsolePointers& devices);
+
+// Fails when the device has no news. A relative device moves the pointer from `cursor`; an
+// absolute one puts it on `screen`.
+Result<PointerReport> ReadDevice(const PointerDeviceList::Entry& device, Point cursor,
+                                 const Rect& screen);
 
 // Whether a mouse is plugged in. The console input has a pointer protocol even when none is,
 // and a device that is `leaving` keeps its protocol until its user has been stopped.

@@ -3,29 +3,33 @@
 namespace qyx::pointer {
 namespace {
 
-uint64_t Following(uint64_t index) { return (index + 1) % EventRing::Capacity; }
+uint64_t Following(uint64_t index) { return (index + 1) % PointerEventRing::Capacity; }
 
 }  // namespace
 
-void EventRing::Record(Point cursor, bool left, bool right) {
-  PointerEvent& current = entries_[writeIndex_];
-  const bool changed = (current.left != 0) != left || (current.right != 0) != right;
-  current = {static_cast<uint32_t>(cursor.x), static_cast<uint32_t>(cursor.y), 0, left, right};
-  pending_ = true;
+void RecordPointerEvent(SetupPointerProtocol& shared) {
+  PointerEventRing& ring = shared.ring;
+  PointerEvent& current = ring.entries[ring.writeIndex];
+  const bool changed = current.left != shared.leftButton || current.right != shared.rightButton;
+  const Rect& cursor = shared.cursorOverlay.rectangle;
+  current = {static_cast<uint32_t>(cursor.left), static_cast<uint32_t>(cursor.top), 0,
+             shared.leftButton, shared.rightButton};
+  shared.eventPending = true;
 
-  if (changed && Following(writeIndex_) != readIndex_) {
-    writeIndex_ = Following(writeIndex_);
-    entries_[writeIndex_] = current;
+  if (changed && Following(ring.writeIndex) != ring.readIndex) {
+    ring.writeIndex = Following(ring.writeIndex);
+    ring.entries[ring.writeIndex] = current;
   }
 }
 
-std::optional<PointerEvent> EventRing::Take() {
-  if (!pending_)
+std::optional<PointerEvent> TakePointerEvent(SetupPointerProtocol& shared) {
+  if (!shared.eventPending)
     return std::nullopt;
-  const PointerEvent event = entries_[readIndex_];
-  if (readIndex_ != writeIndex_)
-    readIndex_ = Following(readIndex_);
-  pending_ = readIndex_ != writeIndex_;
+  PointerEventRing& ring = shared.ring;
+  const PointerEvent event = ring.entries[ring.readIndex];
+  if (ring.readIndex != ring.writeIndex)
+    ring.readIndex = Following(ring.readIndex);
+  shared.eventPending = ring.readIndex != ring.writeIndex;
   return event;
 }
 

@@ -1,11 +1,13 @@
 #include "setuppointer/pointer_driver.h"
 
 #include <algorithm>
+#include <span>
 
 #include "include/browser_hooks.h"
 #include "library/graphics/rectangle.h"
 #include "platform/runtime/protocol.h"
 #include "platform/uefi/legacy_bios.h"
+#include "setuppointer/event_ring.h"
 #include "setuppointer/pointer_images.h"
 
 namespace qyx::pointer {
@@ -38,6 +40,8 @@ PointerDriver::PointerDriver()
                            .PointerReserved = Thunk<&PointerDriver::PointerReserved>,
                            .SetKeyboardAttributes = Thunk<&PointerDriver::SetKeyboardAttributes>,
                            .GetKeyboardAttributes = Thunk<&PointerDriver::GetKeyboardAttributes>,
+                           .hideCursorOnAbsolute = true,
+                           .cursorSuppressed = false,
                            .cursorX = Nowhere,
                            .cursorY = Nowhere},
       compositor_(*this, {StateThunk<&PointerDriver::GopBltHook>,
@@ -57,7 +61,7 @@ EFI_STATUS PointerDriver::Start() {
                                    [this] { OnReadyToBoot(); });
   (void)uiReentry_.CreateProtocolNotify(UiReentryProtocol::Guid, TPL_NOTIFY, [this] {
     const StateGuard guard{lock};
-    compositor_.SetReadyToBoot(false);
+    readyToBoot = false;
   });
   images_ = AddHiiPackages(CursorOverlayDxeImages, nullptr, {ImagePackage}).ValueOr(nullptr);
   return InstallProtocol<SetupPointerProtocol>(*this);
@@ -66,39 +70,61 @@ EFI_STATUS PointerDriver::Start() {
 // Starting and stopping
 
 EFI_STATUS PointerDriver::PointerStart() {
+  {
+    const StateGuard guard{lock};
+    if (started)
+      return EFI_SUCCESS;
+    TRY(StartPointer(guard));
+  }
+  // The arrival notifies, just below the lock, have run by now.
   const StateGuard guard{lock};
-  return StartPointer(guard);
+  Refresh(nullptr, guard);
+  return EFI_SUCCESS;
 }
 
-EFI_STATUS PointerDriver::StartPointer(const StateGuard& held) {
+// A caller that holds the guard already refreshes in the same hold, before the arrival notifies.
+EFI_STATUS PointerDriver::StartAndRefresh(const StateGuard& held) {
   if (started)
     return EFI_SUCCESS;
-  TRY(StartPolling(held));
+  TRY(StartPointer(held));
+  Refresh(nullptr, held);
+  return EFI_SUCCESS;
+}
+
+// The devices, the cursor, the poll and the watches; the caller refreshes.
+EFI_STATUS PointerDriver::StartPointer(const StateGuard& held) {
+  const ConsolePointers console = ResetConsolePointers();
+  Owned<PointerDeviceList> list{TRY(ListPointers(console))};
+  DrainPointers({.relative = console.relative});
+  HiiImage cursor = TRY(LoadImage(images_, image_id::Cursor));
+
+  devices = list.release();
+  cursorOverlay.rectangle = {0, 0, cursor.Width, cursor.Height};
+  cursorOverlay.pixels = cursor.Release().Bitmap;
+  cursorRange = {};
+  ring = {};
+  eventPending = false;
+  legacyBiosPresent = IsProtocolInstalled(EFI_LEGACY_BIOS_PROTOCOL_GUID);
+  started = true;
+  if (const EFI_STATUS status = StartPolling(); Failed(status)) {
+    started = false;
+    poll_.Close();
+    FreePool(std::exchange(devices, nullptr));
+    FreePool(std::exchange(cursorOverlay.pixels, nullptr));
+    return status;
+  }
+
   // Those that were hooked while stopped have been drawn on behind the shadow's back.
   for (GopHookRecord& display : compositor_.Displays())
     display.CaptureScreen();
   WatchPointers(held);
   WatchOutputs(held);
-  Refresh(nullptr, held);
   return EFI_SUCCESS;
 }
 
-EFI_STATUS PointerDriver::StartPolling(const StateGuard&) {
-  devices_ = ResetConsolePointers();
-  if (devices_.relative == nullptr && devices_.absolute == nullptr)
-    return EFI_NOT_FOUND;
-  DrainPointers({.relative = devices_.relative});
-  HiiImage cursor = TRY(LoadImage(images_, image_id::Cursor));
+EFI_STATUS PointerDriver::StartPolling() {
   TRY(poll_.CreateTimer(TPL_NOTIFY, [this] { Poll(); }));
-  TRY(poll_.SetTimer(TimerPeriodic, PollPeriod));
-
-  cursorOverlay.rectangle = {0, 0, cursor.Width, cursor.Height};
-  cursorOverlay.pixels = cursor.Release().Bitmap;
-  range_ = {};
-  ring_ = {};
-  legacyBiosPresent_ = IsProtocolInstalled(EFI_LEGACY_BIOS_PROTOCOL_GUID);
-  started = true;
-  return EFI_SUCCESS;
+  return poll_.SetTimer(TimerPeriodic, PollPeriod);
 }
 
 EFI_STATUS PointerDriver::PointerClose() {
@@ -121,7 +147,8 @@ void PointerDriver::ClosePointer(const StateGuard& held) {
   compositor_.FlushAll();
   FreePool(std::exchange(cursorOverlay.pixels, nullptr));
   compositor_.UnhookAll();
-  devices_ = {};
+  FreePool(std::exchange(devices, nullptr));
+  leftButton = rightButton = false;
 }
 
 // Devices that come and go
@@ -175,11 +202,11 @@ void PointerDriver::Refresh(EFI_HANDLE leavingPointer, const StateGuard& held) {
   if (!started)
     return;
 
-  range_ = {};
+  cursorRange = {};
   if (const GopHookRecord* display = compositor_.First()) {
     const Rect& screen = display->Screen();
-    range_.maxX = screen.right - 1;
-    range_.maxY = screen.bottom - 1;
+    cursorRange.maxX = screen.right - 1;
+    cursorRange.maxY = screen.bottom - 1;
     if (cursorX == Nowhere && cursorY == Nowhere)
       MoveCursor(screen.right / 2, screen.bottom / 2, held);
     else
@@ -187,8 +214,10 @@ void PointerDriver::Refresh(EFI_HANDLE leavingPointer, const StateGuard& held) {
   } else {
     cursorX = cursorY = Nowhere;
   }
-  // Nothing hides the cursor while a mouse is there.
-  cursorOverlay.visible = HasPhysicalRelativePointer(leavingPointer);
+  if (!HasPhysicalRelativePointer(leavingPointer))
+    cursorOverlay.visible = false;
+  else if (!cursorSuppressed)
+    cursorOverlay.visible = true;
 }
 
 // The poll
@@ -199,36 +228,40 @@ void PointerDriver::Poll() {
   if (firstDisplay == nullptr)
     return;
 
-  if (const auto report = ReadRelativeDevice(devices_, cursorOverlay.rectangle.TopLeft())) {
-    cursorOverlay.visible = true;
+  for (const PointerDeviceList::Entry& device : std::span{devices->entries, devices->count}) {
+    const auto report =
+        ReadDevice(device, cursorOverlay.rectangle.TopLeft(), firstDisplay->Screen());
+    if (!report)
+      continue;
+    if (device.kind == PointerDeviceList::Kind::Relative)
+      cursorOverlay.visible = true;
+    else if (hideCursorOnAbsolute)
+      cursorOverlay.visible = false;
     FollowReport(*report, guard);
   }
-  if (const auto report = ReadAbsoluteDevice(devices_, firstDisplay->Screen())) {
-    // The finger is where the cursor would be.
-    cursorOverlay.visible = false;
-    FollowReport(*report, guard);
-  }
-  if (keyboard_ && legacyBiosPresent_)
-    keyboard_->FollowLegacyCapsLock();
+  if (keyboard != nullptr && legacyBiosPresent)
+    keyboard->FollowLegacyCapsLock();
   compositor_.FlushAll();
 
   // Reading a real frame buffer is slow.
-  repairsInThisPoll_ = compositor_.ReadyToBoot() && !repairsInThisPoll_;
+  repairsInThisPoll_ = readyToBoot && !repairsInThisPoll_;
   if (repairsInThisPoll_) {
     for (GopHookRecord& display : compositor_.Displays())
       display.RepairOverlays();
   }
 }
 
-// The buttons need no record of their own: the ring compares them with its newest entry.
 void PointerDriver::FollowReport(const PointerReport& report, const StateGuard& held) {
-  MoveCursor(std::clamp(report.x, range_.minX, range_.maxX),
-             std::clamp(report.y, range_.minY, range_.maxY), held);
+  leftButton = report.left;
+  rightButton = report.right;
+  MoveCursor(std::clamp(report.x, cursorRange.minX, cursorRange.maxX),
+             std::clamp(report.y, cursorRange.minY, cursorRange.maxY), held);
 
   using enum OnScreenKeyboard::Outcome;
-  const auto outcome = keyboard_ ? keyboard_->HitTest({cursorX, cursorY}, report.left) : NotTaken;
+  const auto outcome =
+      keyboard != nullptr ? keyboard->HitTest({cursorX, cursorY}, leftButton != 0) : NotTaken;
   if (outcome == NotTaken)
-    ring_.Record(cursorOverlay.rectangle.TopLeft(), report.left, report.right);
+    RecordPointerEvent(*this);
   else if (outcome == CloseRequested)
     DestroyKeyboard(held);
 }
@@ -237,7 +270,7 @@ void PointerDriver::FollowReport(const PointerReport& report, const StateGuard& 
 // restart has put the cursor's picture in the corner, and the position follows it at the next
 // movement, since the poll keeps its reports in range.
 void PointerDriver::MoveCursor(int64_t x, int64_t y, const StateGuard&) {
-  if (x < range_.minX || y < range_.minY || x > range_.maxX || y > range_.maxY)
+  if (x < cursorRange.minX || y < cursorRange.minY || x > cursorRange.maxX || y > cursorRange.maxY)
     return;
   cursorX = static_cast<int32_t>(x);
   cursorY = static_cast<int32_t>(y);
@@ -248,7 +281,7 @@ void PointerDriver::MoveCursor(int64_t x, int64_t y, const StateGuard&) {
 EFI_STATUS PointerDriver::PointerQueryState(uint64_t* x, uint64_t* y, BOOLEAN* left,
                                             BOOLEAN* right) {
   const StateGuard guard{lock};
-  const auto event = started ? ring_.Take() : std::nullopt;
+  const auto event = started ? TakePointerEvent(*this) : std::nullopt;
   if (!event)
     return EFI_NOT_READY;
   *x = event->x;
@@ -280,7 +313,7 @@ EFI_STATUS PointerDriver::GopSetModeHook(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop, uint
     return EFI_UNSUPPORTED;
   const auto setMode = display->SavedMembers().SetMode;
   const bool wasStarted = started;
-  const OverlayRecord keyboardBefore = compositor_.KeyboardOverlay();
+  const OverlayRecord keyboardBefore = keyboardOverlay;
 
   ClosePointer(guard);
   compositor_.UnhookAll();
@@ -288,7 +321,7 @@ EFI_STATUS PointerDriver::GopSetModeHook(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop, uint
 
   // Also after a failure, which leaves the old mode.
   if (wasStarted)
-    (void)StartPointer(guard);
+    (void)StartAndRefresh(guard);
   else
     textOutputArrival_.Signal();
   if (keyboardBefore.visible)
@@ -299,12 +332,15 @@ EFI_STATUS PointerDriver::GopSetModeHook(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop, uint
 // The on-screen keyboard
 
 EFI_STATUS PointerDriver::StartKeyboard(uint64_t x, uint64_t y) {
+  TRY(PointerStart());
+  if (GetPcd(NoOnScreenKeyboardPcd).ValueOr(false))
+    return EFI_SUCCESS;
   const StateGuard guard{lock};
-  return StartKeyboardAt(x, y, guard);
+  return OpenKeyboardAt({ToCoordinate(x), ToCoordinate(y)}, guard);
 }
 
 EFI_STATUS PointerDriver::StartKeyboardAt(uint64_t x, uint64_t y, const StateGuard& held) {
-  TRY(StartPointer(held));
+  TRY(StartAndRefresh(held));
   if (GetPcd(NoOnScreenKeyboardPcd).ValueOr(false))
     return EFI_SUCCESS;
   return OpenKeyboardAt({ToCoordinate(x), ToCoordinate(y)}, held);
@@ -321,59 +357,57 @@ EFI_STATUS PointerDriver::SetKeyboardAttributes(const KeyboardAttributes* attrib
   const StateGuard guard{lock};
   auto has = [&](uint32_t bits) { return (attributes->mask & bits) != 0; };
 
-  const Rect& area = compositor_.KeyboardOverlay().rectangle;
+  const Rect& area = keyboardOverlay.rectangle;
   const Point corner{has(Mask::X) ? attributes->x : area.left,
                      has(Mask::Y) ? attributes->y : area.top};
   if (has(Mask::WidthPercent))
-    keyboardSettings_.widthPercent = attributes->widthPercent;
+    keyboardWidthPercent = attributes->widthPercent;
   if (has(Mask::HeightPercent))
-    keyboardSettings_.heightPercent = attributes->heightPercent;
+    keyboardHeightPercent = attributes->heightPercent;
 
-  if (keyboard_) {
+  if (keyboard != nullptr) {
     if (has(Mask::WidthPercent | Mask::HeightPercent))
       DestroyKeyboard(guard);
     (void)OpenKeyboardAt(corner, guard);
   }
 
   if (has(Mask::Fixed))
-    keyboardSettings_.fixed = attributes->fixed;
+    keyboardFixed = attributes->fixed;
   if (has(Mask::FontSize))
-    keyboardSettings_.fontSize = attributes->fontSize;
+    keyboardFontSize = attributes->fontSize;
   return EFI_SUCCESS;
 }
 
 EFI_STATUS PointerDriver::GetKeyboardAttributes(KeyboardAttributes* attributes) {
   const StateGuard guard{lock};
-  const OverlayRecord& overlay = compositor_.KeyboardOverlay();
   *attributes = {.reserved = attributes->reserved,
                  .mask = KeyboardAttributes::All,
-                 .visible = overlay.visible,
-                 .fixed = keyboardSettings_.fixed,
-                 .x = overlay.rectangle.left,
-                 .y = overlay.rectangle.top,
-                 .widthPercent = keyboardSettings_.widthPercent,
-                 .heightPercent = keyboardSettings_.heightPercent,
-                 .fontSize = keyboardSettings_.fontSize};
+                 .visible = keyboardOverlay.visible,
+                 .fixed = keyboardFixed,
+                 .x = keyboardOverlay.rectangle.left,
+                 .y = keyboardOverlay.rectangle.top,
+                 .widthPercent = keyboardWidthPercent,
+                 .heightPercent = keyboardHeightPercent,
+                 .fontSize = keyboardFontSize};
   return EFI_SUCCESS;
 }
 
 EFI_STATUS PointerDriver::OpenKeyboardAt(Point corner, const StateGuard&) {
-  if (!keyboard_) {
+  if (keyboard == nullptr) {
     if (compositor_.First() == nullptr)
       return EFI_NOT_READY;
-    auto opened =
-        TRY(Make<OnScreenKeyboard>(compositor_, textInput_, range_, keyboardSettings_, lock));
+    auto opened = TRY(Make<OnScreenKeyboard>(*this, compositor_, textInput_));
     TRY(opened->Open(images_, labelFont_));
-    keyboard_ = std::move(opened);
+    keyboard = opened.release();
   }
-  keyboard_->MoveTo(corner);
+  keyboard->MoveTo(corner);
   compositor_.FlushAll();
   return EFI_SUCCESS;
 }
 
 void PointerDriver::DestroyKeyboard(const StateGuard&) {
-  if (keyboard_) {
-    keyboard_.reset();
+  if (keyboard != nullptr) {
+    PoolDeleter{}(std::exchange(keyboard, nullptr));
     compositor_.FlushAll();
   }
 }
@@ -382,10 +416,10 @@ void PointerDriver::DestroyKeyboard(const StateGuard&) {
 
 void PointerDriver::OnReadyToBoot() {
   const StateGuard guard{lock};
-  compositor_.SetReadyToBoot(true);
-  if (savedStartImage_ != nullptr)
+  readyToBoot = true;
+  if (savedStartImage != nullptr)
     return;
-  savedStartImage_ = BootServices().StartImage;
+  savedStartImage = BootServices().StartImage;
   BootServices().StartImage = StateThunk<&PointerDriver::StartImageHook>;
   UpdateTableCrc(BootServices().Hdr);
 }
@@ -396,7 +430,7 @@ EFI_STATUS PointerDriver::StartImageHook(EFI_HANDLE image, size_t* exitDataSize,
     const StateGuard guard{lock};
     WatchOutputs(guard);
   }
-  const EFI_STATUS status = savedStartImage_(image, exitDataSize, exitData);
+  const EFI_STATUS status = savedStartImage(image, exitDataSize, exitData);
   const StateGuard guard{lock};
   bridge_.End(guard);
   StopWatchingOutputs(guard);

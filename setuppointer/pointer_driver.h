@@ -6,15 +6,15 @@
 #include "setuppointer/bridge/key_bridge.h"
 #include "setuppointer/devices.h"
 #include "setuppointer/driver_watch.h"
-#include "setuppointer/event_ring.h"
 #include "setuppointer/keyboard/on_screen_keyboard.h"
 #include "setuppointer/state_guard.h"
 
 namespace qyx::pointer {
 
-// The protocol's fields are those that the display engine shares; the rest of the state is here,
-// each fact in one place. Whatever touches any of it holds a `StateGuard`, and the functions that
-// expect one to be held take it as an argument.
+// The protocol's fields are the driver's state, each fact in one field, which the driver and its
+// parts read and write where it lies; the members below keep what no other image may see. Whatever
+// touches any of it holds a `StateGuard`, and the functions that expect one to be held take it as
+// an argument.
 class PointerDriver : public SetupPointerProtocol {
  public:
   PointerDriver();
@@ -22,12 +22,7 @@ class PointerDriver : public SetupPointerProtocol {
 
   EFI_STATUS Start();
 
-  // The keyboard's picture and place. It stays where the keyboard was last after it closes.
-  const OverlayRecord& KeyboardOverlay() const { return compositor_.KeyboardOverlay(); }
-
  private:
-  using StartImageFunction = decltype(EFI_BOOT_SERVICES::StartImage);
-
   // The protocol's members.
   EFI_STATUS PointerStart();
   EFI_STATUS PointerClose();
@@ -58,8 +53,9 @@ class PointerDriver : public SetupPointerProtocol {
   void Poll();
 
   EFI_STATUS StartPointer(const StateGuard& held);
+  EFI_STATUS StartAndRefresh(const StateGuard& held);
+  EFI_STATUS StartPolling();
   void ClosePointer(const StateGuard& held);
-  EFI_STATUS StartPolling(const StateGuard& held);
   void WatchPointers(const StateGuard& held);
   void WatchOutputs(const StateGuard& held);
   void StopWatchingOutputs(const StateGuard& held);
@@ -71,26 +67,19 @@ class PointerDriver : public SetupPointerProtocol {
   void DestroyKeyboard(const StateGuard& held);
 
   EFI_HII_HANDLE images_ = nullptr;
-  PointerDeviceList devices_;  // Empty while stopped.
-  CursorRange range_;
-  EventRing ring_;
-  bool legacyBiosPresent_ = false;
-  KeyboardSettings keyboardSettings_;
-  StartImageFunction savedStartImage_ = nullptr;  // Set at ready-to-boot, once.
-
   Compositor compositor_;
   DriverWatch driverWatch_;
   TextInputDevice textInput_;
   LabelFont labelFont_;
-  Owned<OnScreenKeyboard> keyboard_;  // Null while it is closed.
   KeyBridge bridge_;
 
   Event readyToBoot_;
   Event uiReentry_;
-  Event poll_;  // Open while started.
-  Event simplePointerArrival_;
-  Event absolutePointerArrival_;
-  Event textOutputArrival_;
+  // Their handles are the protocol's.
+  Event poll_{pollEvent};
+  Event simplePointerArrival_{simplePointerArrival};
+  Event absolutePointerArrival_{absolutePointerArrival};
+  Event textOutputArrival_{textOutputArrival};
   bool repairsInThisPoll_ = false;
 };
 

@@ -22,6 +22,9 @@ class Event : Pinned {
  public:
   using Notify = Callback<void()>;
 
+  Event() = default;
+  // Keeps the handle in `handle`, a field of a record that other images read, and nowhere else.
+  explicit Event(EFI_EVENT& handle) : event_(&handle) {}
   ~Event() { Close(); }
 
   // Any type of event; `notify` only with EVT_NOTIFY_SIGNAL or EVT_NOTIFY_WAIT.
@@ -40,8 +43,8 @@ class Event : Pinned {
   bool IsSignaled();  // Also clears the signal.
   void Close();
 
-  bool IsOpen() const { return event_ != nullptr; }
-  EFI_EVENT Handle() const { return event_; }
+  bool IsOpen() const { return *event_ != nullptr; }
+  EFI_EVENT Handle() const { return *event_; }
 
   // The key for LocateHandle(ByRegisterNotify) and LocateProtocol.
   void* Registration() const { return registration_; }
@@ -49,7 +52,8 @@ class Event : Pinned {
  private:
   static void EFIAPI Dispatch(EFI_EVENT event, void* self);
 
-  EFI_EVENT event_ = nullptr;
+  EFI_EVENT own_ = nullptr;
+  EFI_EVENT* event_ = &own_;
   void* registration_ = nullptr;
   Notify notify_;
 };

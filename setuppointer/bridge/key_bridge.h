@@ -34,7 +34,7 @@ class KeyBridge : Pinned {
 
   EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* hookedInput_ = nullptr;  // Null while the bridge is off.
   ReadFunction savedRead_ = nullptr;
-  PointerDeviceList devices_;
+  ConsolePointers devices_;
   bool resetDevices_ = false;
 
   Event idleDeadline_;

@@ -41,11 +41,12 @@ OnScreenKeyboard::~OnScreenKeyboard() {
 }
 
 EFI_STATUS OnScreenKeyboard::Open(EFI_HII_HANDLE images, LabelFont& font) {
-  const Size size{ExtentFor(settings_.widthPercent, DesignSize.width, range_.maxX - range_.minX),
-                  ExtentFor(settings_.heightPercent, DesignSize.height, range_.maxY - range_.minY)};
+  const Size size{
+      ExtentFor(shared_.keyboardWidthPercent, DesignSize.width, range_.maxX - range_.minX),
+      ExtentFor(shared_.keyboardHeightPercent, DesignSize.height, range_.maxY - range_.minY)};
   TRY(pixels_.Resize(static_cast<size_t>(size.width) * size.height));
   TRY(repeat_.CreateTimer(TPL_NOTIFY, [this] {
-    const StateGuard guard{lock_};
+    const StateGuard guard{shared_.lock};
     Repeat();
   }));
   std::ranges::transform(KeyboardLayout(), keys_.begin(), [&](const Key& key) {
@@ -120,7 +121,7 @@ void OnScreenKeyboard::BeginPress(Point pointer) {
   if (pressedKey_ != nullptr) {
     DrawKey(*pressedKey_);
     PressKey(pressedKey_->code);
-  } else if (!settings_.fixed) {
+  } else if (!shared_.keyboardFixed) {
     press_ = Press::Dragging;
     grip_ = {pointer.x - area.left, pointer.y - area.top};
   }
@@ -199,7 +200,7 @@ Surface OnScreenKeyboard::Canvas() {
 }
 
 void OnScreenKeyboard::DrawKey(const Key& key) {
-  painter_->DrawKey(Canvas(), key, LookOf(key), ActiveModifiers(), settings_.fontSize);
+  painter_->DrawKey(Canvas(), key, LookOf(key), ActiveModifiers(), shared_.keyboardFontSize);
   if (overlay_.visible)
     compositor_.MarkDirty(Translated(key.area, overlay_.rectangle.left, overlay_.rectangle.top));
 }

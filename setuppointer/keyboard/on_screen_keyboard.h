@@ -3,34 +3,24 @@
 
 #include <optional>
 
-#include "setuppointer/devices.h"
 #include "setuppointer/keyboard/painter.h"
 #include "setuppointer/keyboard/text_input.h"
 #include "setuppointer/overlay/compositor.h"
 
 namespace qyx::pointer {
 
-// What the keyboard attributes ask of the keyboard. They outlive it.
-struct KeyboardSettings {
-  BOOLEAN fixed = false;      // A press on the background does not drag it.
-  uint32_t widthPercent = 0;  // Of the cursor range; zero keeps the layout's own size.
-  uint32_t heightPercent = 0;
-  uint16_t fontSize = 0;  // Zero is the layout's.
-};
-
 class OnScreenKeyboard : Pinned {
  public:
   enum class Outcome : uint8_t { NotTaken, Taken, CloseRequested };
 
-  // The driver owns the cursor range, the settings and the lock; the compositor owns the overlay.
-  OnScreenKeyboard(Compositor& compositor, TextInputDevice& input, const CursorRange& range,
-                   const KeyboardSettings& settings, Lock& lock)
-      : compositor_(compositor),
-        overlay_(compositor.KeyboardOverlay()),
-        input_(input),
-        range_(range),
-        settings_(settings),
-        lock_(lock) {}
+  // The keyboard draws into the protocol's keyboard overlay, and follows its keyboard attributes
+  // and cursor range, which the driver sets.
+  OnScreenKeyboard(SetupPointerProtocol& shared, Compositor& compositor, TextInputDevice& input)
+      : shared_(shared),
+        overlay_(shared.keyboardOverlay),
+        range_(shared.cursorRange),
+        compositor_(compositor),
+        input_(input) {}
   ~OnScreenKeyboard();
 
   // Shows the overlay, at the size that the keyboard attributes ask for.
@@ -62,12 +52,11 @@ class OnScreenKeyboard : Pinned {
   void DrawKey(const Key& key);
   void DrawKeyboard();
 
-  Compositor& compositor_;
+  SetupPointerProtocol& shared_;
   OverlayRecord& overlay_;
-  TextInputDevice& input_;
   const CursorRange& range_;
-  const KeyboardSettings& settings_;
-  Lock& lock_;
+  Compositor& compositor_;
+  TextInputDevice& input_;
   std::optional<KeyboardPainter> painter_;
   Vector<Pixel> pixels_;
   std::array<Key, KeyCount> keys_{};  // In the keyboard's own pixels.

@@ -23,9 +23,9 @@ void Destroy(GopHookRecord& display) {
 
 }  // namespace
 
-Compositor::Compositor(const SetupPointerProtocol& shared, const GopMembers& hooks)
+Compositor::Compositor(SetupPointerProtocol& shared, const GopMembers& hooks)
     : shared_(shared), hooks_(hooks) {
-  InitializeList(displays_);
+  InitializeList(shared.gopHooks);
 }
 
 void Compositor::Refresh() {
@@ -61,7 +61,7 @@ void Compositor::UnhookAll() {
 }
 
 GopHookRecord* Compositor::First() const {
-  return IsListEmpty(displays_) ? nullptr : &*Displays().begin();
+  return IsListEmpty(shared_.gopHooks) ? nullptr : &*Displays().begin();
 }
 
 GopHookRecord* Compositor::Find(const Gop* gop) const {
@@ -79,15 +79,15 @@ void Compositor::MarkDirty(const Rect& area) {
 
 void Compositor::FlushAll() {
   for (GopHookRecord& display : Displays())
-    (void)(readyToBoot_ ? display.FlushWithReadBack() : display.Flush());
+    (void)(shared_.readyToBoot ? display.FlushWithReadBack() : display.Flush());
 }
 
 EFI_STATUS Compositor::Hook(Gop& gop) {
-  auto display = TRY(Make<GopHookRecord>(gop, keyboardOverlay_, shared_.cursorOverlay));
+  auto display = TRY(Make<GopHookRecord>(gop, shared_.keyboardOverlay, shared_.cursorOverlay));
   TRY(display->Hook(hooks_));
   if (shared_.started)
     display->CaptureScreen();
-  AppendToList(displays_, display.release()->link);
+  AppendToList(shared_.gopHooks, display.release()->link);
   return EFI_SUCCESS;
 }
 

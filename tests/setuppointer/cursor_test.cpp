@@ -306,6 +306,127 @@ TEST_F(CursorTest, LeavesTheScreenAsItWasWhenMemoryRunsOut) {
   EXPECT_GT(failing, 20u);
 }
 
+// What a field of the protocol holds: a value, anything but zero, or anything at all.
+struct Holds {
+  enum Kind : uint8_t { Value, NonZero, Anything } kind;
+  uint64_t value = 0;
+};
+constexpr Holds Is(uint64_t value) { return {Holds::Value, value}; }
+constexpr Holds Set{Holds::NonZero};
+constexpr Holds Stale{Holds::Anything};
+
+struct FieldCase {
+  const char* field;
+  size_t offset;
+  size_t width;
+  Holds started;  // After a click beside the open keyboard.
+  Holds closed;
+};
+
+// Other images find the fields at these distances from the interface, whatever the header says.
+const FieldCase FieldCases[] = {
+    {"PollEvent", 0x000, 8, Set, Stale},
+    {"PointerDeviceList", 0x048, 8, Set, Is(0)},
+    {"Lock.Tpl", 0x060, 8, Is(TPL_NOTIFY), Is(TPL_NOTIFY)},
+    {"Lock.State", 0x070, 4, Is(1), Is(1)},
+    {"SimplePointerArrival", 0x078, 8, Set, Stale},
+    {"AbsolutePointerArrival", 0x080, 8, Set, Stale},
+    {"SimpleTextOutArrival", 0x088, 8, Set, Stale},
+    {"Started", 0x090, 1, Is(1), Is(0)},
+    {"EventPending", 0x091, 1, Is(1), Is(1)},
+    {"LegacyBiosPresent", 0x0A0, 1, Is(0), Is(0)},
+    {"ReadyToBoot", 0x0A1, 1, Is(0), Is(0)},
+    {"SavedStartImage", 0x0A8, 8, Is(0), Is(0)},
+    {"MinX", 0x0B0, 8, Is(0), Is(0)},
+    {"MinY", 0x0B8, 8, Is(0), Is(0)},
+    {"MaxX", 0x0C0, 8, Is(319), Is(319)},
+    {"MaxY", 0x0C8, 8, Is(199), Is(199)},
+    {"LeftButton", 0x0D0, 1, Is(1), Is(0)},
+    {"RightButton", 0x0D1, 1, Is(0), Is(0)},
+    {"CursorOverlay.Visible", 0x0D8, 1, Is(1), Is(0)},
+    {"CursorOverlay.Pixels", 0x0E0, 8, Set, Is(0)},
+    {"CursorOverlay.Left", 0x0E8, 4, Is(200), Is(200)},
+    {"CursorOverlay.Top", 0x0EC, 4, Is(150), Is(150)},
+    {"HideCursorOnAbsolute", 0x0F8, 1, Is(1), Is(1)},
+    {"CursorSuppressed", 0x0F9, 1, Is(0), Is(0)},
+    {"CursorX", 0x0FC, 4, Is(200), Is(200)},
+    {"CursorY", 0x100, 4, Is(150), Is(150)},
+    {"OnScreenKeyboard", 0x108, 8, Set, Is(0)},
+    {"KeyboardOverlay.Visible", 0x110, 1, Is(1), Is(0)},
+    {"KeyboardOverlay.Pixels", 0x118, 8, Set, Is(0)},
+    {"KeyboardOverlay.Right", 0x128, 4, Is(159), Is(159)},
+    {"KeyboardOverlay.Bottom", 0x12C, 4, Is(99), Is(99)},
+    {"KeyboardFixed", 0x139, 1, Is(1), Is(1)},
+    {"KeyboardWidthPercent", 0x144, 4, Is(50), Is(50)},
+    {"KeyboardHeightPercent", 0x148, 4, Is(50), Is(50)},
+    {"KeyboardFontSize", 0x14C, 2, Is(12), Is(12)},
+    // The move, then the press, which commits the entry and starts the next.
+    {"Ring[0].X", 0x150, 4, Is(200), Is(200)},
+    {"Ring[0].Y", 0x154, 4, Is(150), Is(150)},
+    {"Ring[0].Left", 0x15C, 1, Is(1), Is(1)},
+    {"Ring[1].X", 0x160, 4, Is(200), Is(200)},
+    {"Ring[1].Left", 0x16C, 1, Is(1), Is(1)},
+    {"RingWrite", 0x350, 8, Is(1), Is(1)},
+    {"RingRead", 0x358, 8, Is(0), Is(0)},
+};
+
+uint64_t FieldOf(const SetupPointerProtocol* pointer, size_t offset, size_t width) {
+  uint64_t value = 0;
+  memcpy(&value, reinterpret_cast<const std::byte*>(pointer) + offset, width);
+  return value;
+}
+
+void ExpectFields(const SetupPointerProtocol* pointer, Holds FieldCase::* stage) {
+  for (const FieldCase& test : FieldCases) {
+    const Holds expected = test.*stage;
+    const uint64_t value = FieldOf(pointer, test.offset, test.width);
+    if (expected.kind == Holds::Value)
+      EXPECT_EQ(value, expected.value) << test.field;
+    else if (expected.kind == Holds::NonZero)
+      EXPECT_NE(value, 0u) << test.field;
+  }
+}
+
+TEST_F(CursorTest, KeepsEachFactInItsFieldWhileStartedAndAfterClosing) {
+  constexpr KeyboardAttributes Small{.mask = KeyboardAttributes::All,
+                                     .fixed = true,
+                                     .widthPercent = 50,
+                                     .heightPercent = 50,
+                                     .fontSize = 12};
+  ASSERT_OK(pointer->SetKeyboardAttributes(pointer, &Small));
+  ASSERT_OK(pointer->StartKeyboard(pointer, 0, 0));
+  MoveTo({200, 150});
+  // The poll is the event in the record, whenever it runs.
+  mouse.SetButtons(true);
+  ASSERT_OK(BootServices().SignalEvent(reinterpret_cast<EFI_EVENT>(FieldOf(pointer, 0x000, 8))));
+  ExpectFields(pointer, &FieldCase::started);
+
+  // The count, then the kind and interface of each device, the relative one first.
+  const auto* devices = reinterpret_cast<const uint64_t*>(FieldOf(pointer, 0x048, 8));
+  auto address = [](const void* interface) { return reinterpret_cast<uintptr_t>(interface); };
+  EXPECT_THAT(std::vector(devices, devices + 5),
+              ElementsAre(2, 0, address(static_cast<EFI_SIMPLE_POINTER_PROTOCOL*>(&mouse)), 1,
+                          address(static_cast<EFI_ABSOLUTE_POINTER_PROTOCOL*>(&tablet))));
+  auto displays = [&] {
+    const auto* head =
+        reinterpret_cast<const LIST_ENTRY*>(reinterpret_cast<const std::byte*>(pointer) + 0x050);
+    size_t count = 0;
+    for (const LIST_ENTRY* link = head->ForwardLink; link != head; link = link->ForwardLink)
+      ++count;
+    return count;
+  };
+  EXPECT_EQ(displays(), 1u);
+
+  ASSERT_OK(pointer->PointerClose(pointer));
+  ExpectFields(pointer, &FieldCase::closed);
+  EXPECT_EQ(displays(), 0u);
+
+  const auto startImage = reinterpret_cast<uintptr_t>(BootServices().StartImage);
+  bed.ReadyToBoot();
+  EXPECT_EQ(FieldOf(pointer, 0x0A1, 1), 1u);
+  EXPECT_EQ(FieldOf(pointer, 0x0A8, 8), startImage);
+}
+
 // The driver's entry, and then the pointer's start, each with one allocation failing in turn.
 TEST(CursorMemory, WithoutMemoryTheCursorIsDrawnWholeOrNotAtAll) {
   for (const bool failingEntry : {true, false}) {

@@ -19,8 +19,8 @@ class KeyboardTest : public testing::Test, protected PointerBed {
  protected:
   KeyboardTest() : PointerBed{{1280, 720}} { EXPECT_OK(pointer->StartKeyboard(pointer, 100, 200)); }
 
-  Rect Area() const { return Driver().KeyboardOverlay().rectangle; }
-  bool Shown() const { return Driver().KeyboardOverlay().visible; }
+  Rect Area() const { return pointer->keyboardOverlay.rectangle; }
+  bool Shown() const { return pointer->keyboardOverlay.visible; }
   void PointAt(Point place) { MoveTo({Area().left + place.x, Area().top + place.y}); }
 
   void Click(Point place) {

@@ -51,9 +51,6 @@ struct PointerBed {
 
   void Poll(int times = 1) { bed.events.Advance(times * PollPeriod); }
 
-  // The protocol is the driver's object, which keeps what the display engine does not share.
-  PointerDriver& Driver() const { return static_cast<PointerDriver&>(*pointer); }
-
   void MoveTo(Point point) {
     mouse.Move((point.x - pointer->cursorX) * 2560, (point.y - pointer->cursorY) * 2560);
     Poll();
