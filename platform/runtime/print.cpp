@@ -15,22 +15,50 @@ struct Conversion {
   std::optional<size_t> precision;
 };
 
-template <typename Char>
+// Text of either width, as the printer reads it: both widths share one engine, so that an image
+// that formats ASCII and UCS-2 carries its code once.
+class Characters {
+ public:
+  Characters(AsciiView text) : data_(text.data()), size_(text.size()), wide_(false) {}
+  Characters(StringView text) : data_(text.data()), size_(text.size()), wide_(true) {}
+  Characters(const void* data, size_t size, bool wide) : data_(data), size_(size), wide_(wide) {}
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  bool wide() const { return wide_; }
+  // ASCII text is read as bytes, so that its upper half widens to Latin-1.
+  char16_t operator[](size_t index) const {
+    return wide_ ? static_cast<const char16_t*>(data_)[index]
+                 : static_cast<const uint8_t*>(data_)[index];
+  }
+  Characters Skip(size_t count) const {
+    count = std::min(count, size_);
+    return {static_cast<const uint8_t*>(data_) + (wide_ ? 2 * count : count), size_ - count, wide_};
+  }
+  Characters First(size_t count) const { return {data_, std::min(count, size_), wide_}; }
+
+ private:
+  const void* data_;
+  size_t size_;
+  bool wide_;
+};
+
 class Printer {
  public:
-  Printer(std::span<Char> buffer, std::basic_string_view<Char> format,
+  // `capacity` counts characters of the format's width.
+  Printer(void* buffer, size_t capacity, Characters format,
           std::span<const FormatArgument> arguments)
-      : buffer_(buffer), format_(format), arguments_(arguments) {}
+      : buffer_(buffer), capacity_(capacity), format_(format), arguments_(arguments) {}
 
   size_t Run() {
     while (!format_.empty()) {
-      if (!Accept('%') || format_.starts_with('%'))
+      if (!Accept('%') || StartsWith('%'))
         Put(NextCharacter());
       else
         PrintConversion();
     }
-    if (!buffer_.empty())
-      buffer_[std::min(length_, buffer_.size() - 1)] = 0;
+    if (capacity_ != 0)
+      Store(std::min(length_, capacity_ - 1), 0);
     return length_;
   }
 
@@ -38,15 +66,17 @@ class Printer {
   // Formats may be translated strings, so a width must not be able to ask for any amount.
   static constexpr size_t LargestCount = 0xFFFF;
 
-  Char NextCharacter() {
+  bool StartsWith(char16_t expected) const { return !format_.empty() && format_[0] == expected; }
+
+  char16_t NextCharacter() {
     if (format_.empty())
       return 0;
-    const Char character = format_.front();
-    format_.remove_prefix(1);
+    const char16_t character = format_[0];
+    format_ = format_.Skip(1);
     return character;
   }
 
-  bool Accept(Char expected) { return format_.starts_with(expected) && NextCharacter() != 0; }
+  bool Accept(char16_t expected) { return StartsWith(expected) && NextCharacter() != 0; }
 
   const FormatArgument* NextArgument() {
     return usedArguments_ < arguments_.size() ? &arguments_[usedArguments_++] : nullptr;
@@ -58,7 +88,7 @@ class Printer {
       return count != nullptr ? std::min<size_t>(count->number, LargestCount) : 0;
     }
     size_t count = 0;
-    while (!format_.empty() && IsDigit(format_.front()))
+    while (!format_.empty() && IsDigit(format_[0]))
       count = std::min<size_t>(count * 10 + (NextCharacter() - '0'), LargestCount);
     return count;
   }
@@ -72,13 +102,14 @@ class Printer {
       conversion.precision = ReadCount();
     while (Accept('l') || Accept('L')) {
     }
-    const Char letter = NextCharacter();
+    const char16_t letter = NextCharacter();
     const FormatArgument* argument = NextArgument();
     if (argument == nullptr || !PrintArgument(letter, *argument, conversion))
       Put('?');
   }
 
-  bool PrintArgument(Char letter, const FormatArgument& argument, const Conversion& conversion) {
+  bool PrintArgument(char16_t letter, const FormatArgument& argument,
+                     const Conversion& conversion) {
     if (argument.kind == Kind::Number)
       return PrintNumber(letter, argument, conversion);
     if (argument.kind == Kind::Guid && letter == 'g') {
@@ -87,14 +118,11 @@ class Printer {
     }
     if (argument.kind == Kind::Guid || (letter != 'a' && letter != 's' && letter != 'S'))
       return false;
-    if (argument.kind == Kind::Ascii)
-      PutText(AsciiView{static_cast<const char*>(argument.data), argument.number}, conversion);
-    else
-      PutText(StringView{static_cast<const char16_t*>(argument.data), argument.number}, conversion);
+    PutText({argument.data, argument.number, argument.kind == Kind::Ucs2}, conversion);
     return true;
   }
 
-  bool PrintNumber(Char letter, const FormatArgument& argument, Conversion conversion) {
+  bool PrintNumber(char16_t letter, const FormatArgument& argument, Conversion conversion) {
     switch (letter) {
       case 'd':
         if (argument.isSigned && argument.signedNumber < 0) {
@@ -130,9 +158,17 @@ class Printer {
     }
   }
 
+  // A UCS-2 character in an ASCII buffer keeps its low byte.
+  void Store(size_t index, char16_t character) {
+    if (format_.wide())
+      static_cast<char16_t*>(buffer_)[index] = character;
+    else
+      static_cast<char*>(buffer_)[index] = static_cast<char>(character);
+  }
+
   void Put(char16_t character) {
-    if (length_ < buffer_.size())
-      buffer_[length_] = static_cast<Char>(character);
+    if (length_ < capacity_)
+      Store(length_, character);
     ++length_;
   }
 
@@ -141,13 +177,12 @@ class Printer {
       Put(character);
   }
 
-  template <typename View>
-  void PutText(View text, const Conversion& conversion) {
-    text = text.substr(0, conversion.precision.value_or(text.size()));
+  void PutText(Characters text, const Conversion& conversion) {
+    text = text.First(conversion.precision.value_or(text.size()));
     if (!conversion.alignLeft)
       Fill(' ', text.size(), conversion.width);
-    for (auto character : text)
-      Put(static_cast<std::make_unsigned_t<decltype(character)>>(character));
+    for (size_t i = 0; i < text.size(); ++i)
+      Put(text[i]);
     if (conversion.alignLeft)
       Fill(' ', text.size(), conversion.width);
   }
@@ -188,8 +223,9 @@ class Printer {
     }
   }
 
-  std::span<Char> buffer_;
-  std::basic_string_view<Char> format_;
+  void* buffer_;
+  size_t capacity_;
+  Characters format_;
   std::span<const FormatArgument> arguments_;
   size_t usedArguments_ = 0;
   size_t length_ = 0;
@@ -251,7 +287,7 @@ namespace detail {
 template <typename Char>
 size_t Print(std::span<Char> buffer, std::basic_string_view<Char> format,
              std::span<const FormatArgument> arguments) {
-  return Printer<Char>{buffer, format, arguments}.Run();
+  return Printer{buffer.data(), buffer.size(), format, arguments}.Run();
 }
 
 template <typename Char>

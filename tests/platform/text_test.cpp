@@ -38,6 +38,19 @@ TEST_F(TextTest, AFormatThatDoesNotSuitItsArgumentsIsHarmless) {
   EXPECT_LE(Printed("%99999999999999999999d", 1).size(), 0xFFFFu);
 }
 
+// Both widths run through one engine, so a UCS-2 format must read and write whole characters.
+TEST_F(TextTest, BothWidthsFormatAlike) {
+  EXPECT_EQ(Must(Format(u"%d|%-4a|%4s|%.1s|%05X|%g|%r|%c|%%", -3, "ab", u"c", u"de", 0x1f, SomeGuid,
+                        EFI_NOT_FOUND, u'ж')),
+            u"-3|ab  |   c|d|0001F|0B7C41D2-03E5-4F08-A6D4-01C3E9F25A16|Not Found|ж|%");
+  // ASCII widens as Latin-1; UCS-2 in an ASCII text keeps its low byte.
+  EXPECT_EQ(Must(Format(u"%a", "\xe9")), u"é");
+  EXPECT_EQ(Printed("%s", u"\u0141"), "\x41");
+  char16_t wide[4];
+  EXPECT_EQ(FormatTo(wide, u"%s", u"设置设置"), u"设置设");
+  EXPECT_EQ(wide[3], u'\0');
+}
+
 TEST_F(TextTest, FormatToCutsAndTerminates) {
   char buffer[4];
   EXPECT_EQ(FormatTo(buffer, "%d", 123456), "123");
