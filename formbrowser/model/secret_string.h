@@ -6,7 +6,8 @@
 namespace qyx::browser {
 
 // Is wiped before it is freed. Growing would leave a copy behind, so reserve before appending.
-class SecretString : public String {
+// Trivial for calls like the string it is, so that records that hold one move as bytes.
+class [[clang::trivial_abi]] SecretString : public String {
  public:
   SecretString() = default;
   SecretString(String&& text) : String(std::move(text)) {}  // NOLINT(google-explicit-constructor)

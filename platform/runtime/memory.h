@@ -41,9 +41,12 @@ using Owned = std::unique_ptr<T, PoolDeleter>;
 
 // Whether moving an object and destroying the source leaves the same bytes at the new place as
 // copying them would. A vector moves such items to a larger block as bytes, in code that all item
-// types share. Plain types are; so are our owners, which say so beside their classes.
+// types share. Plain types are; so are our owners, which say so beside their classes, and records
+// whose members all are and that declare no copy, move or destructor of their own, which the
+// compiler tells. Such an item whose bytes are all zeros owns nothing, as for all of these.
 template <typename T>
-inline constexpr bool IsRelocatable = std::is_trivially_copyable_v<T>;
+inline constexpr bool IsRelocatable =
+    std::is_trivially_copyable_v<T> || __is_trivially_relocatable(T);
 
 template <typename T>
 inline constexpr bool IsRelocatable<Owned<T>> = true;

@@ -20,18 +20,35 @@ struct VectorFields {
   size_t capacity = 0;
 };
 
-EFI_STATUS ReserveBytes(VectorFields& fields, size_t capacity, size_t itemSize);
+// Moves `count` items to uninitialised memory and destroys the sources. Null for items that can
+// be moved as bytes.
+using Relocation = void (*)(void* to, void* from, size_t count);
+
+EFI_STATUS ReserveBytes(VectorFields& fields, size_t capacity, size_t itemSize,
+                        Relocation relocation = nullptr);
+// Makes room for `size` items, at least doubling the block when it grows.
+EFI_STATUS GrowBytes(VectorFields& fields, size_t size, size_t itemSize, Relocation relocation);
+// Room for one more item at the end, growing as appending does; null if the pool is exhausted.
+// The caller constructs the item there and counts it.
+void* AppendSlot(VectorFields& fields, size_t itemSize, Relocation relocation);
 EFI_STATUS AppendBytes(VectorFields& fields, const void* items, size_t count, size_t itemSize);
+// Moves a relocatable item in as bytes and leaves zeros in its place, which is an item that owns
+// nothing, so that destroying it there frees nothing twice.
+EFI_STATUS AppendTakingBytes(VectorFields& fields, void* item, size_t itemSize);
 // New items are zeros.
 EFI_STATUS ResizeBytes(VectorFields& fields, size_t size, size_t itemSize);
+// Of items that can be moved as bytes; the removed ones are already destroyed.
 void RemoveBytes(VectorFields& fields, size_t index, size_t count, size_t itemSize);
+// Moves the last item to `index`, and those from there one place up.
+void RotateLastBytes(VectorFields& fields, size_t index, size_t itemSize);
 
 }  // namespace detail
 
 // The lower-case members are those that the standard algorithms and std::span look for.
 // An operation that fails leaves the vector as it was.
+// Trivial for calls, so that a record of vectors, strings and numbers is itself relocatable.
 template <typename T>
-class Vector {
+class [[clang::trivial_abi]] Vector {
  public:
   using value_type = T;
 
@@ -104,20 +121,7 @@ class Vector {
 
   EFI_STATUS Reserve(size_t capacity) {
     static_assert(alignof(T) <= PoolAlignment);
-    if constexpr (IsRelocatable<T>)
-      return detail::ReserveBytes(fields_, capacity, sizeof(T));
-    if (capacity <= fields_.capacity)
-      return EFI_SUCCESS;
-    if (capacity > SIZE_MAX / 2 / sizeof(T))
-      return EFI_OUT_OF_RESOURCES;
-    auto* items = static_cast<T*>(AllocatePool(capacity * sizeof(T)));
-    if (items == nullptr)
-      return EFI_OUT_OF_RESOURCES;
-    std::uninitialized_move(begin(), end(), items);
-    std::destroy(begin(), end());
-    FreePool(std::exchange(fields_.items, items));
-    fields_.capacity = capacity;
-    return EFI_SUCCESS;
+    return detail::ReserveBytes(fields_, capacity, sizeof(T), Relocator);
   }
 
   EFI_STATUS Resize(size_t size) {
@@ -127,7 +131,7 @@ class Vector {
       Truncate(size);
       return EFI_SUCCESS;
     }
-    TRY(MakeRoom(size));
+    TRY(detail::GrowBytes(fields_, size, sizeof(T), Relocator));
     std::uninitialized_value_construct(end(), data() + size);
     fields_.size = size;
     return EFI_SUCCESS;
@@ -137,9 +141,12 @@ class Vector {
   EFI_STATUS Append(T item) {  // NOLINT(performance-unnecessary-value-param)
     if constexpr (IsPlain)
       return detail::AppendBytes(fields_, std::addressof(item), 1, sizeof(T));
-    if (fields_.size == fields_.capacity)
-      TRY(MakeRoom(std::max<size_t>(fields_.size + 1, 4)));
-    new (end()) T(std::move(item));
+    if constexpr (IsRelocatable<T>)
+      return detail::AppendTakingBytes(fields_, std::addressof(item), sizeof(T));
+    void* slot = detail::AppendSlot(fields_, sizeof(T), Relocator);
+    if (slot == nullptr)
+      return EFI_OUT_OF_RESOURCES;
+    new (slot) T(std::move(item));
     ++fields_.size;
     return EFI_SUCCESS;
   }
@@ -148,7 +155,7 @@ class Vector {
   EFI_STATUS AppendAll(std::span<const T> items) {
     if constexpr (IsPlain)
       return detail::AppendBytes(fields_, items.data(), items.size(), sizeof(T));
-    TRY(MakeRoom(size() + items.size()));
+    TRY(detail::GrowBytes(fields_, size() + items.size(), sizeof(T), Relocator));
     std::uninitialized_copy(items.begin(), items.end(), end());
     fields_.size += items.size();
     return EFI_SUCCESS;
@@ -157,7 +164,10 @@ class Vector {
   EFI_STATUS Insert(size_t index, T item) {
     VERIFY(index <= size());
     TRY(Append(std::move(item)));
-    std::rotate(begin() + index, end() - 1, end());
+    if constexpr (IsRelocatable<T>)
+      detail::RotateLastBytes(fields_, index, sizeof(T));
+    else
+      std::rotate(begin() + index, end() - 1, end());
     return EFI_SUCCESS;
   }
 
@@ -171,8 +181,10 @@ class Vector {
 
   void Remove(size_t index, size_t count = 1) {
     VERIFY(index <= size() && count <= size() - index);
-    if constexpr (IsPlain)
+    if constexpr (IsRelocatable<T>) {
+      std::destroy(begin() + index, begin() + index + count);
       return detail::RemoveBytes(fields_, index, count, sizeof(T));
+    }
     if (count == 0)
       return;
     std::move(begin() + index + count, end(), begin() + index);
@@ -200,9 +212,13 @@ class Vector {
  private:
   static constexpr bool IsPlain = std::is_trivially_copyable_v<T>;
 
-  EFI_STATUS MakeRoom(size_t size) {
-    return size <= fields_.capacity ? EFI_SUCCESS : Reserve(std::max(size, 2 * fields_.capacity));
+  static void RelocateItems(void* to, void* from, size_t count) {
+    std::uninitialized_move_n(static_cast<T*>(from), count, static_cast<T*>(to));
+    std::destroy_n(static_cast<T*>(from), count);
   }
+
+  // All that depends on the item type when the block grows.
+  static constexpr detail::Relocation Relocator = IsRelocatable<T> ? nullptr : &RelocateItems;
 
   void Swap(Vector& other) { std::swap(fields_, other.fields_); }
 

@@ -63,6 +63,67 @@ TEST_F(DataTest, VectorKeepsItsItemsWhenGrowingFails) {
   EXPECT_EQ(names[8], u"name");
 }
 
+// A record of owners moves as bytes; an item that knows its own address is moved by its
+// constructor. Both keep their values and free everything through every failure.
+struct NamedRecord {
+  String name;
+  Vector<uint8_t> bytes;
+  int number = 0;
+};
+
+class Anchored {
+ public:
+  explicit Anchored(int number) : number(number) {}
+  Anchored(Anchored&& other) noexcept : number(other.number) {}
+  Anchored& operator=(Anchored&& other) noexcept {
+    number = other.number;
+    return *this;
+  }
+  ~Anchored() { EXPECT_EQ(self_, this); }
+
+  int number;
+
+ private:
+  const Anchored* self_ = this;
+};
+
+static_assert(IsRelocatable<NamedRecord> && !IsRelocatable<Anchored>);
+
+Result<NamedRecord> MakeRecord(int number) {
+  NamedRecord record{.name = TRY(String::From(u"record")), .number = number};
+  TRY(record.bytes.Append(static_cast<uint8_t>(number)));
+  return record;
+}
+
+int NumberOf(const NamedRecord& record) {
+  EXPECT_EQ(record.name, u"record");
+  return record.bytes.size() == 1 && record.bytes[0] == record.number ? record.number : -1;
+}
+
+Result<Anchored> MakeAnchored(int number) { return Anchored{number}; }
+int NumberOf(const Anchored& item) { return item.number; }
+
+template <typename Item>
+EFI_STATUS ShuffleItems(Result<Item> (*make)(int)) {
+  Vector<Item> items;
+  for (int i = 0; i < 9; ++i)
+    TRY(items.Append(TRY(make(i))));
+  TRY(items.Insert(2, TRY(make(20))));
+  items.Remove(4, 2);
+  EXPECT_EQ(NumberOf(items.Take(0)), 0);
+  TRY(items.Reserve(40));
+  std::array<int, 7> numbers{};
+  std::ranges::transform(items, numbers.begin(), [](const Item& item) { return NumberOf(item); });
+  EXPECT_THAT(numbers, ElementsAre(1, 20, 2, 5, 6, 7, 8));
+  return EFI_SUCCESS;
+}
+
+TEST_F(DataTest, VectorMovesRecordsAndAnchoredItemsAlike) {
+  const test::LeakCheck leaks;
+  EXPECT_GT(test::SweepAllocationFailures([] { return ShuffleItems(&MakeRecord); }), 20u);
+  EXPECT_GT(test::SweepAllocationFailures([] { return ShuffleItems(&MakeAnchored); }), 3u);
+}
+
 TEST_F(DataTest, OwnedFreesThroughASecondBase) {
   struct First {
     virtual ~First() = default;
