@@ -40,9 +40,12 @@ if(QYX_FIRMWARE)
     # The linker folds no identical functions: for MinGW targets the compiler gives each its own
     # section name, and lld compares those too. So the compiler merges them, within each file.
     "SHELL:-Xclang -fmerge-functions")
+  # A fixed time stamp keeps the images byte for byte the same from build to build. Asking for a
+  # reproducible link instead would add a debug directory, a section of its own that no loader
+  # reads, and half a kilobyte to each image.
   add_link_options(
     /lldmingw /nodefaultlib /entry:ImageEntry /dll /noimplib /exclude-all-symbols /base:0
-    /nxcompat /build-id:no /opt:ref /opt:icf /Brepro)
+    /nxcompat /build-id:no /opt:ref /opt:icf /timestamp:0)
 else()
   add_link_options(-fuse-ld=lld-19)
   if(QYX_BUILD STREQUAL bench)

@@ -14,7 +14,9 @@ PE32_PLUS = 0x20B
 RELOCATIONS_STRIPPED = 0x0001
 NX_COMPATIBLE = 0x0100
 BOOT_SERVICE_DRIVER, RUNTIME_DRIVER = 11, 12
-IMPORT_DIRECTORY = 1
+IMPORT_DIRECTORY, DEBUG_DIRECTORY = 1, 6
+# Code, constants, variables and relocations; nothing that a loader skips.
+SECTIONS = {b".text", b".rdata", b".data", b".reloc"}
 EXECUTABLE, WRITABLE = 0x20000000, 0x80000000
 PAGE = 0x1000
 
@@ -71,6 +73,14 @@ class ShippedImages(unittest.TestCase):
                 for name, address, flags in image.sections:
                     self.assertEqual(address % PAGE, 0, name)
                     self.assertFalse(flags & EXECUTABLE and flags & WRITABLE, name)
+
+    def test_carry_only_what_is_loaded(self):
+        for entry in self.entries:
+            with self.subTest(entry.name):
+                image = PeImage(entry.shipped)
+                self.assertEqual(image.directory_sizes[DEBUG_DIRECTORY], 0)
+                names = {name.rstrip(b"\0") for name, _, _ in image.sections}
+                self.assertLessEqual(names, SECTIONS)
 
     def test_contain_no_board_code(self):
         for entry in self.entries:
