@@ -53,7 +53,7 @@ class [[clang::trivial_abi]] Vector {
   using value_type = T;
 
   Vector() = default;
-  Vector(Vector&& other) noexcept { Swap(other); }
+  Vector(Vector&& other) noexcept : fields_(std::exchange(other.fields_, {})) {}
   Vector& operator=(Vector&& other) noexcept {
     Vector{std::move(other)}.Swap(*this);
     return *this;
