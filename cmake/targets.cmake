@@ -32,8 +32,11 @@ function(_qyx_link target folder file type)
   endif()
   add_executable(${target})
   target_link_libraries(${target} PRIVATE image_runtime ${ARGN})
+  # The first map names the library of each public symbol; the second gives every piece of every
+  # section with the object that it came from, which the size figures count by library.
   target_link_options(${target} PRIVATE
-    /subsystem:${subsystem} /map:${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+    /subsystem:${subsystem} /map:${CMAKE_CURRENT_BINARY_DIR}/${target}.map
+    /lldmap:${CMAKE_CURRENT_BINARY_DIR}/${target}.lldmap)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${folder} OUTPUT_NAME ${file} SUFFIX .efi)
 endfunction()
