@@ -34,7 +34,9 @@ def part_of_library(library: str, driver: str) -> str:
         return RUNTIME
     if library in ("native_backend", "board_backend"):
         return "hardware access"
-    if (build_folder() / "library" / library).is_dir() or not library:
+    if not library:
+        return "unattributed"
+    if (build_folder() / "library" / library).is_dir():
         return f"library {library}"
     return f"own code ({library})" if library != driver else "own code"
 
