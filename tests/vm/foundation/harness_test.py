@@ -42,6 +42,8 @@ class Harness(unittest.TestCase):
                          r"\(anonymous namespace\)::SpinForever\(\)")
         self.assertRegex(text, r"CPU 1 halted at 0x\w+ in CpuDxe")
         self.assertRegex(text, r"On its stack:\n0x\w+ in HarnessTest .*: qyx::test::RunChecks\(\)")
+        # The firmware's tick comes from the local APIC's timer, which the report shows.
+        self.assertRegex(text, r"--- interrupts ---\n(.*\n)*Timer.*initial_count = [1-9]")
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ SEARCH_SIZE = 8 << 20
 PAGE = 0x1000
 CHUNK = 0x10000
 # How much of a stack is searched for return addresses.
-STACK_DEPTH = 0x2000
+STACK_DEPTH = 0x8000
 SAMPLES = 5
 SAMPLE_INTERVAL = 0.2
 
@@ -219,6 +219,24 @@ class Placer:
         return [f"{value:#x} {where}" for value, where in found]
 
 
+def _monitor(qmp: Qmp, command: str) -> str:
+    try:
+        return qmp.execute("human-monitor-command", **{"command-line": command}).rstrip()
+    except QmpError as error:
+        return str(error)
+
+
+def interrupts(qmp: Qmp, sleep) -> str:
+    """The interrupt controllers, and the counts of each line twice, a second apart: a line that
+    fires without end shows there, as does a timer that fires too often."""
+    first = _monitor(qmp, "info irq")
+    sleep(1)
+    parts = ["info irq", first, "info irq, a second later", _monitor(qmp, "info irq")]
+    for command in ("info pic", "info lapic"):
+        parts += [command, _monitor(qmp, command)]
+    return "--- interrupts ---\n" + "\n".join(parts)
+
+
 def report(qmp: Qmp, scratch: Path, firmware: Path, build: Path, sleep) -> str:
     """Several samples of the processors, each taken with the board stopped; for the first, the
     images on the stack and the registers."""
@@ -246,4 +264,4 @@ def report(qmp: Qmp, scratch: Path, firmware: Path, build: Path, sleep) -> str:
         finally:
             if status == "running":
                 qmp.execute("cont")
-    return "\n".join(lines + details)
+    return "\n".join([*lines, *details, interrupts(qmp, sleep)])
