@@ -41,6 +41,7 @@ class Processor:
     rsp: int
     in_smm: bool
     halted: bool
+    in_user_mode: bool  # Runs a program of the operating system.
     registers: str  # As the emulator prints them.
 
 
@@ -60,6 +61,7 @@ def read(qmp: Qmp) -> list[Processor]:
                 rsp=int(stack[1], 16) if stack else 0,
                 in_smm=flags.get("SMM") == "1",
                 halted=flags.get("HLT") == "1",
+                in_user_mode=re.search(r"\bCPL=3\b", block) is not None,
                 # Those of the floating-point unit say nothing about where it is.
                 registers=block.partition("FCW=")[0].rstrip(),
             )
@@ -160,6 +162,7 @@ class Placer:
 
     def __init__(self, qmp: Qmp, processor: Processor, scratch: Path, firmware: Path, build: Path):
         self._qmp, self._index = qmp, processor.index
+        self._user_mode = processor.in_user_mode
         self._dump = scratch / f"memory-{processor.index}.bin"
         self._firmware, self._build = firmware, build
         self._images: list[LoadedImage] = []
@@ -194,6 +197,8 @@ class Placer:
     def place(self, address: int) -> str:
         if address >= KERNEL_SPACE:
             return "in the operating system's kernel"
+        if self._user_mode:
+            return "in a program of the operating system"
         image = self.image(address)
         if image is None:
             return "outside any image"
@@ -208,7 +213,7 @@ class Placer:
     def callers(self, rsp: int, depth: int = STACK_DEPTH) -> list[str]:
         """The return addresses on the stack that lie in the code of known images: a guess at
         who called, as stale ones may be among them."""
-        stack = self.read(rsp, depth) if rsp < KERNEL_SPACE else None
+        stack = self.read(rsp, depth) if rsp < KERNEL_SPACE and not self._user_mode else None
         found = []
         for (value,) in struct.iter_unpack("<Q", stack or b""):
             if not PAGE <= value < MOST_MEMORY or any(value == seen for seen, _ in found):
