@@ -13,6 +13,8 @@ class Qmp:
         self._connection = connection
         self._replies = connection.makefile("rb")
         self._events: list[str] = []
+        # Every event, as the emulator stamped it, for the report of a failed test.
+        self.history: list[tuple[float, str, dict]] = []
         self._receive()  # The greeting.
         self.execute("qmp_capabilities")
 
@@ -21,6 +23,9 @@ class Qmp:
         self._connection.sendall(request.encode() + b"\n")
         while "event" in (reply := self._receive()):
             self._events.append(reply["event"])
+            stamp = reply["timestamp"]
+            moment = stamp["seconds"] + stamp["microseconds"] / 1e6
+            self.history.append((moment, reply["event"], reply.get("data", {})))
         if "error" in reply:
             raise QmpError(f"{command}: {reply['error']['desc']}")
         return reply["return"]

@@ -1,8 +1,19 @@
-// The inside of harness_test.py. On purpose it fails in its second boot, and crashes on "!".
+// The inside of harness_test.py. On purpose it fails in its second boot, crashes on "!" and hangs
+// on "~".
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/variable.h"
 #include "platform/uefi/graphics.h"
 #include "tests/vm/support/check.h"
+
+namespace {
+
+// Not inlined, so that a report of the board can name it.
+[[gnu::noinline]] void SpinForever() {
+  for (;;)
+    __asm__ volatile("pause");
+}
+
+}  // namespace
 
 EFI_STATUS qyx::test::RunChecks() {
   if (!CheckEqual(BootNumber(), 1))
@@ -17,5 +28,7 @@ EFI_STATUS qyx::test::RunChecks() {
   Log("Key %c", key);
   if (key == u'!')
     __builtin_trap();
+  if (key == u'~')
+    SpinForever();
   ResetBoard();
 }

@@ -29,6 +29,22 @@ class Harness(unittest.TestCase):
                 board.wait_for_pass()
         self.assertIn("Key !", report.getvalue())
 
+    def test_a_hang_is_placed_in_its_image_and_function(self):
+        with contextlib.redirect_stderr(io.StringIO()) as report:
+            with self.assertRaisesRegex(BoardFailure, "in vain"), Board("HarnessTest") as board:
+                board.wait_for("Boot 1")
+                board.keyboard.type("~")
+                board.wait_for("Key ~")
+                board.wait_for_pass(timeout=1)
+        # The first processor spins in the application; the other waits in the host firmware.
+        text = report.getvalue()
+        self.assertRegex(text, r"CPU 0 running at 0x\w+ in HarnessTest at 0x\w+ \+ 0x\w+: "
+                         r"\(anonymous namespace\)::SpinForever\(\)")
+        self.assertRegex(text, r"CPU 1 halted at 0x\w+ in CpuDxe")
+        self.assertRegex(text, r"On its stack:\n0x\w+ in HarnessTest .*: qyx::test::RunChecks\(\)")
+        # The firmware's tick comes from the local APIC's timer, which the report shows.
+        self.assertRegex(text, r"--- interrupts ---\n(.*\n)*Timer.*initial_count = [1-9]")
+
 
 if __name__ == "__main__":
     unittest.main()

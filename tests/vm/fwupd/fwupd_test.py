@@ -165,8 +165,11 @@ with Board("LinuxLoader", secure_boot=True, files=files, arguments=root) as boar
     while board.qmp.take_event("RESET"):
         pass  # The firmware may have reset the board before, too.
     board.reset()
+    # The firmware applies the capsule and then resets the board itself, before Linux starts again.
+    # A board that hangs on the way is reported here, not after Linux's long timeout.
+    board.wait_until(lambda: board.qmp.take_event("RESET"), "the reset after the capsule")
+    resets = [data for _, name, data in board.qmp.history if name == "RESET"]
+    assert resets[-1]["guest"], resets
     after = linux.wait_for_script(board, boot=2)
     print(after)
     check_after(sections(after))
-    # On the way the firmware applied the capsule, and then reset the board itself.
-    assert board.qmp.take_event("RESET")

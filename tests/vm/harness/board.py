@@ -18,7 +18,7 @@ from board.manifest import Manifest
 from board.qmp import Qmp
 from PIL import Image
 
-from . import signing
+from . import processors, signing
 from .input import Keyboard, Mouse, Tablet
 
 # Only a failing test waits this long, and a busy machine must not look like a failure.
@@ -32,6 +32,9 @@ PANICKED = "QYX-PANIC"
 CRASHED = "Exception Type"
 
 BOOT_FILE = "EFI/BOOT/BOOTX64.EFI"
+
+# Of the text console, which a log does without.
+ESCAPE_SEQUENCE = re.compile(r"\x1b\[[0-9;=?]*[A-Za-z]")
 
 # It spends a quarter of a new board's first boot on writing its variables.
 ISCSI_DRIVER = "IScsiDxe"
@@ -139,6 +142,10 @@ class Board:
         self.mouse = Mouse(self.qmp)
         self.tablet = Tablet(self.qmp)
         self._log_position = 0
+        self._powered_on = time.time()
+        # The lengths of the log and of the serial log when each reset was seen.
+        self._resets: list[tuple[int, int]] = []
+        self._events_seen = 0
 
     def power_off(self) -> None:
         if self._process:
@@ -167,8 +174,7 @@ class Board:
     @property
     def serial_log(self) -> str:
         """The text console, without its escape sequences."""
-        text = self.state.serial_log.read_text(errors="replace")
-        return re.sub(r"\x1b\[[0-9;=?]*[A-Za-z]", "", text)
+        return ESCAPE_SEQUENCE.sub("", self.state.serial_log.read_text(errors="replace"))
 
     def wait_for(self, pattern: str, timeout: float = TIMEOUT) -> re.Match:
         """Waits for the regular expression in a whole line of the log, after the last match."""
@@ -191,6 +197,7 @@ class Board:
         deadline = time.monotonic() + timeout
         while True:
             result = condition()
+            self._mark_events()
             if FAILED in self.log:
                 raise BoardFailure(f"a check failed while waiting for {what}")
             if PANICKED in self.log or CRASHED in self.serial_log:
@@ -261,7 +268,38 @@ class Board:
 
         return self.wait_for_screen(shows, what)
 
+    def _mark_events(self) -> None:
+        """Notes where the logs stood at each reset, so that a report can show them boot by boot.
+        The emulator's events come only with its replies, hence the question."""
+        if self._process.poll() is None:
+            self.qmp.execute("query-status")
+        for _, name, _ in self.qmp.history[self._events_seen :]:
+            if name == "RESET":
+                sizes = (self.state.log.stat().st_size, self.state.serial_log.stat().st_size)
+                self._resets.append(sizes)
+        self._events_seen = len(self.qmp.history)
+
     def _report(self) -> None:
-        print(f"--- log ---\n{self.log}\n--- serial port ---\n{self.serial_log}", file=sys.stderr)
-        if self._process and self._process.poll() is None:
+        alive = self._process and self._process.poll() is None
+        if alive:
+            self._mark_events()
+        log, serial = self.state.log.read_bytes(), self.state.serial_log.read_bytes()
+        starts = [(0, 0), *self._resets]
+        for boot, (start, end) in enumerate(zip(starts, [*starts[1:], (len(log), len(serial))])):
+            written = log[start[0] : end[0]].decode(errors="replace")
+            text = ESCAPE_SEQUENCE.sub("", serial[start[1] : end[1]].decode(errors="replace"))
+            print(
+                f"=== boot {boot + 1}\n--- log ---\n{written}\n--- serial port ---\n{text}",
+                file=sys.stderr,
+            )
+        events = (
+            f"{moment - self._powered_on:7.1f} s {name} {data or ''}"
+            for moment, name, data in self.qmp.history
+        )
+        print("--- the emulator's events ---", *events, sep="\n", file=sys.stderr)
+        if alive:
+            state = processors.report(
+                self.qmp, self.folder, self._firmware, build_folder(), time.sleep
+            )
+            print(state, file=sys.stderr)
             self.screenshot(f"failed-{Path(sys.argv[0]).stem}")
