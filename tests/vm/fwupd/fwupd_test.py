@@ -94,6 +94,11 @@ def sections(output: str) -> dict[str, str]:
     return dict(re.findall(r"^== (\S+)\n(.*?)(?=^== |\Z)", output, re.MULTILINE | re.DOTALL))
 
 
+def number(text: str) -> int:
+    """A variable's value as the script prints it; daemons may write their own lines after it."""
+    return int(text.split()[0], 16)
+
+
 def retimer(tree: str) -> str:
     """The retimer's part of what fwupd prints as a tree, with its update, if it has one."""
     parts = re.split(r"^[│ ]*[├└]─(?=[^─]+:$)", tree, flags=re.MULTILINE)
@@ -117,7 +122,7 @@ def esrt(text: str) -> dict[str, str]:
 
 
 def check_before(guest: dict[str, str]) -> None:
-    supported = int(guest["supported"], 16)
+    supported = number(guest["supported"])
     assert supported & capsules.FILE_DELIVERY and supported & capsules.RESULT_VARIABLES, supported
     assert esrt(guest["esrt"])["fw_version"] == str(OLD_VERSION)
     device = retimer(guest["get-devices"])
@@ -127,7 +132,7 @@ def check_before(guest: dict[str, str]) -> None:
         assert f"• {flag}\n" in device, f"'{flag}' is missing from\n{device}"
     # The name is the operating system's own, not one that this system would give.
     assert guest["capsules"].split() == [f"fwupd-{capsules.RETIMER}.cap"], guest["capsules"]
-    assert int(guest["request"], 16) == capsules.FILE_DELIVERY
+    assert number(guest["request"]) == capsules.FILE_DELIVERY
     history = retimer(guest["get-history"])
     expect(history, f"Previous version: {OLD_VERSION}", "Update State: Needs reboot")
     expect(history, f"New version: {NEW_VERSION}")
