@@ -9,7 +9,7 @@ import sys
 from pathlib import Path
 
 FIGURE = re.compile(
-    r"Figure: (.+) = (-?[\d.]+)(?:, at most ([\d.]+))?(?:, floor ([\d.]+))?\s*$", re.MULTILINE
+    r"Figure: (.+) = (-?[\d.]+)(?:, at most ([\d.]+))?(?:, floor (-?[\d.]+))?\s*$", re.MULTILINE
 )
 
 

@@ -6,6 +6,11 @@ waits as long in virtual time as it asks to. The time stamp counter shows that v
 nanoseconds, and no other work on the machine changes it. The emulator's slow writes to flash cost
 the guest no instructions, so the counted first boot is about as fast as a usual one.
 
+Beside what the drivers add stands its floor: a boot with each of them emptied to its headers and an
+entry point that returns at once, which the host still finds, loads, relocates and starts, and for
+which it still leaves out the drivers of its own that ours replace. No smaller or lazier driver can
+cost less.
+
 Then it tells where the time that the drivers add goes, image by image, from counted boots that each
 change one image: without it; with its entry point returning at once, which leaves what the host
 firmware does to bring the image in (decompressing the volume that holds it, reading, copying and
@@ -67,12 +72,14 @@ def names(*roles: Role) -> list[str]:
 
 
 def report(what: str, rounds: list[list[float]]) -> None:
-    bare, stand_ins, everything = map(min, zip(*rounds))
+    bare, stand_ins, everything, emptied_drivers = map(min, zip(*rounds))
     print(f"Figure: {what} of the bare host firmware, in s = {bare:.2f}")
     added = 100 * (stand_ins - bare) / bare
     print(f"Figure: {what}, time added by the board's stand-ins, in % = {added:.1f}")
     added = 100 * (everything - stand_ins) / bare
-    print(f"Figure: {what}, time added by the drivers, in % = {added:.1f}, at most 8")
+    floor = 100 * (emptied_drivers - stand_ins) / bare
+    goals = f"at most 8, floor {floor:.1f}"
+    print(f"Figure: {what}, time added by the drivers, in % = {added:.1f}, {goals}")
 
 
 def report_both(how: str, rounds: list[list[tuple[float, float]]]) -> None:
@@ -120,6 +127,36 @@ def stubbed(image: bytes, zeroed: tuple[str, ...] = ()) -> bytes:
     at = code.file_offset + entry - code.address
     result[at : at + len(RETURN_AT_ONCE)] = RETURN_AT_ONCE
     return bytes(result)
+
+
+def emptied(image: bytes) -> bytes:
+    """The image with nothing but its headers and an entry point that returns at once: what any
+    driver costs the host to find, load, relocate and start, however little it does."""
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    optional = header + 24
+    optional_size = struct.unpack_from("<H", image, header + 20)[0]
+    section_alignment, file_alignment = struct.unpack_from("<II", image, optional + 32)
+    headers_size = struct.unpack_from("<I", image, optional + 60)[0]
+    code = section_alignment
+    # One block of relocations that holds only padding, so that the loader has its directory.
+    relocations = struct.pack("<IIHH", code, 12, 0, 0)
+    body = RETURN_AT_ONCE.ljust(16, b"\0") + relocations
+    raw_size = -(-len(body) // file_alignment) * file_alignment
+    result = bytearray(image[:headers_size])
+    struct.pack_into("<H", result, header + 6, 1)
+    struct.pack_into("<III", result, optional + 4, raw_size, 0, 0)
+    struct.pack_into("<II", result, optional + 16, code, code)
+    struct.pack_into("<I", result, optional + 56, 2 * section_alignment)
+    struct.pack_into("<I", result, optional + 64, 0)
+    directories = optional + 112
+    result[directories : optional + optional_size] = bytes(optional + optional_size - directories)
+    struct.pack_into("<II", result, directories + 8 * 5, code + 16, len(relocations))
+    table = optional + optional_size
+    result[table : table + 40] = struct.pack(
+        "<8s6I2HI", b".text", len(body), code, raw_size, headers_size, 0, 0, 0, 0, 0x60000020
+    )
+    result[table + 40 : headers_size] = bytes(headers_size - table - 40)
+    return bytes(result) + body.ljust(raw_size, b"\0")
 
 
 def replaced_host_files(image: str) -> list[str]:
@@ -210,12 +247,30 @@ def report_contributions(rows: list[Contribution], bare: float, together: float)
         print(f"Figure: Usual boot counted, time added by the drivers, {what}, in % = {share:.1f}")
 
 
-choices = [names(Role.PRODUCT, Role.BOARD), names(Role.PRODUCT), []]
-# They take turns and the fastest of each counts, so that other work affects all three alike.
-report_both("", [[first_and_usual_boot(without) for without in choices] for _ in range(ROUNDS)])
-# Counted boots differ by a few hundredths of a percent, so one round is enough.
-counted = [first_and_usual_boot(without, counted=True) for without in choices]
-report_both(" counted", [counted])
 with tempfile.TemporaryDirectory(prefix="qyx-stubs-") as stubs:
-    bare, stand_ins, everything = (1000 * usual for _, usual in counted)
-    report_contributions(contributions(Path(stubs)), bare, together=everything - stand_ins)
+    folder = Path(stubs)
+    # The floor: every driver still there, found, loaded, relocated and started, but empty. Less
+    # than the stand-ins alone when the host's drivers that ours replace cost more than that.
+    empty_drivers = {}
+    for image in names(Role.PRODUCT):
+        empty_drivers[image] = folder / f"{image}-empty.efi"
+        empty_drivers[image].write_bytes(emptied(manifest()[image].file.read_bytes()))
+    choices = [
+        {"without": names(Role.PRODUCT, Role.BOARD)},
+        {"without": names(Role.PRODUCT)},
+        {"without": []},
+        {"without": [], "replace": empty_drivers},
+    ]
+
+    def boot(choice: dict, counted: bool = False) -> tuple[float, float]:
+        options = dict(choice)
+        return first_and_usual_boot(options.pop("without"), counted=counted, **options)
+
+    # They take turns and the fastest of each counts, so that other work affects all alike.
+    report_both("", [[boot(choice) for choice in choices] for _ in range(ROUNDS)])
+    # Counted boots differ by a few hundredths of a percent, so one round is enough, side by side.
+    with ThreadPoolExecutor(SIDE_BY_SIDE) as pool:
+        counted = list(pool.map(lambda choice: boot(choice, counted=True), choices))
+    report_both(" counted", [counted])
+    bare, stand_ins, everything, _ = (1000 * usual for _, usual in counted)
+    report_contributions(contributions(folder), bare, together=everything - stand_ins)
