@@ -157,7 +157,7 @@ Outcome SaveAndExit(Selection& selection) {
   return UserInput{.action = plan.action};
 }
 
-Outcome Exit(Selection& selection, const DisplayEvent& event) {
+Outcome ExitOnEvent(Selection& selection, const DisplayEvent& event) {
   (void)Browser().engines.BroadcastToEngines(event);
   selection.action = SelectionAction::Exit;
   return UserInput{.action = UserAction::Redisplay};
@@ -215,7 +215,7 @@ std::optional<UserInput> DispatchEngineEvent(Selection& selection, QueuedEvent& 
     case DISPLAY_EVENT_LOAD_DEFAULT:
       return LoadStandardDefaults();
     case DISPLAY_EVENT_EXIT:
-      return Exit(selection, event.Header());
+      return ExitOnEvent(selection, event.Header());
     case DISPLAY_EVENT_SAVE_EXIT:
       return SaveAndExit(selection);
     case DISPLAY_EVENT_DISCARD_EXIT:

@@ -53,7 +53,7 @@ EFI_STATUS WriteEditCopy(const Target& target) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS Discard(const Target& target) {
+EFI_STATUS DiscardTarget(const Target& target) {
   if (target.question == nullptr)
     return DiscardForm(target.formSet, target.form, target.scope);
   if (!target.question->valueChanged)
@@ -83,7 +83,7 @@ EFI_STATUS SubmitOneQuestion(StatementRecord& question) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS Submit(const Target& target) {
+EFI_STATUS SubmitTarget(const Target& target) {
   if (target.question == nullptr)
     return SubmitOrReport(target.formSet, target.form, target.scope);
   if (target.question->storage == nullptr || !target.question->storage->IsBlock())
@@ -123,11 +123,11 @@ EFI_STATUS ChangeValues(const Target& target, const HotKeyEvent& event,
   const CurrentFormSetScope current{target.formSet};
   switch (event.action) {
     case HotKeyAction::Discard:
-      return Discard(target);
+      return DiscardTarget(target);
     case HotKeyAction::LoadDefault:
       return LoadDefault(target, event);
     case HotKeyAction::Submit:
-      return Submit(target);
+      return SubmitTarget(target);
     case HotKeyAction::SetQuestionValue:
       return SetValue(target, value);
     default:
@@ -174,7 +174,7 @@ std::optional<UserInput> RunCallback(const Selection& selection, const HotKeyEve
   return UserInput{.action = exit ? UserAction::Exit : UserAction::LeaveForm};
 }
 
-std::optional<UserInput> GoToForm(Selection& selection, const HotKeyEvent& event) {
+std::optional<UserInput> GoToHotKeyTarget(Selection& selection, const HotKeyEvent& event) {
   // A form set that is not loaded yet is looked for by the goto itself.
   if (const FormSetRecord* formSet = FindLoadedFormSet(event.formSetGuid);
       formSet != nullptr && event.formId != 0 && IdToForm(*formSet, event.formId) == nullptr)
@@ -195,7 +195,7 @@ std::optional<UserInput> RunHotKeyAction(Selection& selection, const HotKeyEvent
   if (event.action == HotKeyAction::Callback)
     return RunCallback(selection, event, value);
   if (event.action == HotKeyAction::GotoForm)
-    return GoToForm(selection, event);
+    return GoToHotKeyTarget(selection, event);
   const auto target = FindHotKeyTarget(selection, event);
   if (!target || Failed(ChangeValues(*target, event, value)))
     return std::nullopt;

@@ -22,7 +22,7 @@ Result<String> CopyWideText(const char* text) {
   return copy;
 }
 
-std::optional<HiiValue> NumberOf(const LayoutTypedValue& value) {
+std::optional<HiiValue> NumberOfLayoutValue(const LayoutTypedValue& value) {
   switch (value.type) {
     case Type::Boolean:
       return MakeBoolean(value.data.boolean != 0);
@@ -52,7 +52,7 @@ Result<ReceivedValue> ResourceStringValue(EFI_STRING_ID id, EFI_HII_HANDLE resou
 
 Result<ReceivedValue> LayoutValueToHiiValue(const LayoutTypedValue& value, const char* text,
                                             EFI_HII_HANDLE resources) {
-  HiiValue plain = NumberOf(value).value_or(HiiValue{});
+  HiiValue plain = NumberOfLayoutValue(value).value_or(HiiValue{});
   switch (value.type) {
     case Type::String:
       return ReceivedValue::FromText(text != nullptr ? TRY(CopyWideText(text)) : String{});
@@ -88,7 +88,7 @@ std::optional<uint64_t> LayoutPropertyReader::ReadNumber(AsciiView name) const {
     return value.data.boolean;
   if (found->property->kind != Kind::Number && found->property->kind != Kind::Keywords)
     return std::nullopt;
-  return NumberOf(value).transform(HiiValueToUint64);
+  return NumberOfLayoutValue(value).transform(HiiValueToUint64);
 }
 
 std::optional<EFI_GUID> LayoutPropertyReader::ReadGuid(AsciiView name) const {

@@ -79,7 +79,7 @@ void BuildOptionRecords(FormRecord& form, const StatementRecord& statement,
   record.options = options->Release();
 }
 
-void CopyPlainFields(const StatementRecord& statement, StatementDisplayRecord& record) {
+void CopyPlainDisplayFields(const StatementRecord& statement, StatementDisplayRecord& record) {
   record.statementId = statement.statementId;
   record.operand = statement.operand;
   record.opCode = statement.opCode;
@@ -183,7 +183,7 @@ void BuildStatementRecord(FormSetRecord& formSet, FormRecord& form, Visibility v
   record.pageId = form.page.pageId;
   record.formSetGuid = formSet.guid;
   record.formId = form.formId;
-  CopyPlainFields(statement, record);
+  CopyPlainDisplayFields(statement, record);
   record.grayedOut =
       visibility == Visibility::GrayedOut || statement.operand == EFI_IFR_SUBTITLE_OP;
   record.selectable = IsStatementSelectable(statement, visibility);

@@ -9,7 +9,7 @@ SecretString& ValueInCopy(NameValueNode& node, ValueSource copy) {
   return copy == ValueSource::EditCopy ? node.editValue : node.value;
 }
 
-EFI_STATUS Replace(SecretString& value, StringView text) {
+EFI_STATUS ReplaceValue(SecretString& value, StringView text) {
   value = TRY(String::From(text));
   return EFI_SUCCESS;
 }
@@ -106,7 +106,7 @@ Result<StringView> GetValueByName(BrowserStorage& storage, StringView name, Valu
 
 EFI_STATUS SetValueByName(BrowserStorage& storage, StringView name, StringView value,
                           ValueSource copy) {
-  return Replace(ValueInCopy(*TRY(FindNode(storage, name, copy)), copy), value);
+  return ReplaceValue(ValueInCopy(*TRY(FindNode(storage, name, copy)), copy), value);
 }
 
 EFI_STATUS ConfigToStorage(BrowserStorage& storage, const String& response) {
@@ -120,7 +120,7 @@ EFI_STATUS ConfigToStorage(BrowserStorage& storage, const String& response) {
   auto reader = storage.ElementsOf(response);
   while (const auto element = reader.Next()) {
     if (NameValueNode* node = storage.FindName(element->name); node && element->value)
-      TRY(Replace(node->editValue, *element->value));
+      TRY(ReplaceValue(node->editValue, *element->value));
   }
   return EFI_SUCCESS;
 }
@@ -143,7 +143,7 @@ EFI_STATUS SynchronizeStorage(BrowserStorage& storage, StringView request,
   if (request.empty()) {
     WriteBlock(storage, to, 0, storage.Slice(from, 0, storage.size));
     for (NameValueNode& node : storage.nameValues)
-      TRY(Replace(ValueInCopy(node, to), ValueInCopy(node, from)));
+      TRY(ReplaceValue(ValueInCopy(node, to), ValueInCopy(node, from)));
     return EFI_SUCCESS;
   }
 
@@ -153,7 +153,7 @@ EFI_STATUS SynchronizeStorage(BrowserStorage& storage, StringView request,
       WriteBlock(storage, to, element->offset,
                  storage.Slice(from, element->offset, element->width));
     else if (NameValueNode* node = storage.FindName(element->name))
-      TRY(Replace(ValueInCopy(*node, to), ValueInCopy(*node, from)));
+      TRY(ReplaceValue(ValueInCopy(*node, to), ValueInCopy(*node, from)));
   }
   return EFI_SUCCESS;
 }

@@ -58,6 +58,32 @@ TEST_F(Dispatcher, FillsEveryListedPlaceAndLeavesTheVacantOnesFree) {
   });
 }
 
+struct FirstTopic {
+  EFI_STATUS Answer() { return EFI_SUCCESS; }
+};
+struct SecondTopic {
+  EFI_STATUS Answer() { return EFI_SUCCESS; }
+};
+
+// A handler finds its object in its entry, so a row that names another topic's method would call
+// it on the wrong object: such a table registers nothing.
+TEST_F(Dispatcher, RegistersATableOnlyForTheTopicOfItsHandlers) {
+  using namespace tool_interface;
+  static constexpr ToolHandlerRow Table[] = {
+      {ToolCommand::GetPlatformTable, "S17Cs_GetPlatformTb", Handler<&SecondTopic::Answer>},
+  };
+  Load();
+  bed.RunInSmi([&] {
+    CommandChains chains{CommandGroups{}};
+    FirstTopic first;
+    EXPECT_STATUS(RegisterCommandTable(chains, Table, first), EFI_INVALID_PARAMETER);
+    EXPECT_EQ(chains.Find(ToolCommand::GetPlatformTable), nullptr);
+    SecondTopic second;
+    EXPECT_OK(RegisterCommandTable(chains, Table, second));
+    EXPECT_NE(chains.Find(ToolCommand::GetPlatformTable), nullptr);
+  });
+}
+
 // Counts the calls into the save state, each of which costs more than most commands.
 struct SaveStateCalls {
   static EFI_STATUS EFIAPI Read(const EFI_SMM_CPU_PROTOCOL* cpu, size_t width,

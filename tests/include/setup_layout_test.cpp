@@ -54,6 +54,64 @@ TEST(SetupLayout, ListsTheBytesNoFieldClaims) {
   EXPECT_EQ(FreeRuns(whole, 12).count, 0u);
 }
 
+// These variables are stored, and the platform's own firmware shares them: a field moved to a byte
+// that no other claims passes the build and reads another setting. The board's own fields, from
+// `language` on, may move.
+TEST(SetupLayout, KeepsTheStoredPlaceOfEveryFieldThatTheFirmwareShares) {
+  const struct {
+    const char* what;
+    SetupFieldPlace field;
+    SetupFieldPlace stored;
+  } cases[] = {
+      {"Setup: connect-all switch", SetupFields.option101, {101, 1}},
+      {"Setup: native resolution", SetupFields.nativeResolution, {110, 1}},
+      {"Setup: option 121", SetupFields.option121, {121, 1}},
+      {"Setup: option 125", SetupFields.option125, {125, 2}},
+      {"Setup: PCIe wake", SetupFields.pcieWake, {134, 1}},
+      {"Setup: RTC wake mode", SetupFields.rtcWakeMode, {136, 1}},
+      {"Setup: RTC wake time", SetupFields.rtcWakeTime, {137, 3}},
+      {"Setup: RTC wake day", SetupFields.rtcWakeDay, {140, 1}},
+      {"Setup: power-on password", SetupFields.powerOnPassword, {159, 1}},
+      {"Setup: flash tool check", SetupFields.flashToolCheck, {238, 1}},
+      {"Setup: first legacy switch", SetupFields.legacySwitchFirst, {260, 1}},
+      {"Setup: second legacy switch", SetupFields.legacySwitchSecond, {261, 1}},
+      {"Setup: IPv4 first", SetupFields.ipv4First, {262, 1}},
+      {"Setup: fast boot switch", SetupFields.fastBootSwitch, {296, 1}},
+      {"Setup: USB legacy SMIs", SetupFields.usbLegacySmiOff, {404, 1}},
+      {"Setup: RTC alarm in S5", SetupFields.rtcAlarmOnS5, {408, 1}},
+      {"Setup: graphics mode", SetupFields.graphicsMode, {426, 1}},
+      {"platform Setup: PCIe wake kept", PlatformSetupFields.keepPcieWakeDisable, {25, 1}},
+      {"platform Setup: wake device", PlatformSetupFields.wakeDevice, {1294, 1}},
+      {"platform Setup: wake capable", PlatformSetupFields.wakeCapable, {1879, 1}},
+      {"platform Setup: sleep service", PlatformSetupFields.sleepServiceArgument, {1884, 4}},
+      {"SaSetup: PEG mode", SaSetupFields.pegMode, {57, 1}},
+      {"SaSetup: primary display", SaSetupFields.primaryDisplay, {186, 1}},
+      {"PchSetup: first PMC veto", PchSetupFields.firstPmcVeto, {1536, 1}},
+      {"PchSetup: second PMC veto", PchSetupFields.secondPmcVeto, {1713, 1}},
+      {"SetupCpuFeatures: SMM features", SetupCpuFeaturesFields.smmFeatures, {35, 4}},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(row.field.offset, row.stored.offset) << row.what;
+    EXPECT_EQ(row.field.width, row.stored.width) << row.what;
+  }
+
+  const struct {
+    const char* what;
+    size_t size;
+    size_t stored;
+  } sizes[] = {
+      {"Setup", SetupVariable.size, 1200},
+      {"platform Setup", PlatformSetupVariable.size, 2431},
+      {"SaSetup", SaSetupVariable.size, 1061},
+      {"MeSetup", MeSetupVariable.size, 49},
+      {"CpuSetup", CpuSetupVariable.size, 555},
+      {"PchSetup", PchSetupVariable.size, 1734},
+      {"SetupCpuFeatures", SetupCpuFeaturesVariable.size, 47},
+  };
+  for (const auto& row : sizes)
+    EXPECT_EQ(row.size, row.stored) << row.what;
+}
+
 TEST(SetupLayout, ReadsAFieldOnlyFromACopyThatHoldsIt) {
   Blob setup(SetupFields.option125.End());
   setup[125] = 0x34;

@@ -10,6 +10,9 @@ import sys
 ROOT = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).parents[3]
 BROWSER = ROOT / "formbrowser"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"formbrowser/([^"]+)"', re.MULTILINE)
+# Every include starts at the root; one that the compiler finds beside the file would hide from the
+# check above.
+QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 # Calls that still go up. Each is a knot to cut by moving code; none may be added, and one that is
 # gone has to leave this list, so that it only shrinks.
@@ -59,7 +62,12 @@ def main():
         if own not in rank:
             faults.append(f"formbrowser/{own}/ is not in the order of formbrowser/README.md")
             continue
-        for header in INCLUDE.findall(file.read_text()):
+        text = file.read_text()
+        for header in QUOTED.findall(text):
+            if (file.parent / header).is_file():
+                faults.append(f"formbrowser/{source} includes \"{header}\" from its own folder: "
+                              "write it from the root")
+        for header in INCLUDE.findall(text):
             target = folder_of(header)
             if target is None or target == own:
                 continue
