@@ -75,18 +75,18 @@ EFI_STATUS ToolInterface::ToolSmiDispatcher() {
     return EFI_NOT_FOUND;
   const ScopeExit answer{[&] { caller.Answer(); }};
   if (!IsServing()) {
-    caller.SetToolStatus(ToolStatus::Refused);
+    caller.InlineSetToolStatus(ToolStatus::Refused);
     return EFI_NOT_FOUND;
   }
 
-  const auto command = static_cast<ToolCommand>(caller.Get(Ah));
+  const auto command = static_cast<ToolCommand>(caller.InlineGet(Ah));
   const CommandChains::Chain chain = context_.chains.Find(command);
   ToolStatus status = authentication_->Admit(command);
   if (status == ToolStatus::Success) {
     status = chain != nullptr ? Serve(command, chain) : ToolStatus::NotSupported;
     authentication_->Conclude(command, status);
   }
-  caller.SetToolStatus(status);
+  caller.InlineSetToolStatus(status);
   return chain != nullptr ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 

@@ -38,7 +38,7 @@ class ExtDataCommands : public CommandTopic {
   EFI_STATUS Start() {
     using enum ToolCommand;
     using Self = ExtDataCommands;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<Self>({
         {QueryExtData, "S41Kn_CommuSaveRegs", Handler<&Self::SaveQuery>},
         {QueryExtData, "S41Cs_ExtDataCommun", Handler<&Self::QueryChipset>},
         {QueryExtData, "S41OemT01Vbios00000", Handler<&Self::QueryVideoBios>},
@@ -49,7 +49,7 @@ class ExtDataCommands : public CommandTopic {
         {WriteExtData, "S42Cs_ExtDataWrite0", Handler<&Self::Write>},
         {WriteExtData, "S42Cs_DShutdownMode", Handler<&Self::TakeAction>},
         {ReadExtData, "S47Cs_ExtDataRead00", Handler<&Self::Read>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 

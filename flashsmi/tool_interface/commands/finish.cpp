@@ -32,7 +32,7 @@ class FinishCommand : public CommandTopic, public FinishPreparation {
 
   EFI_STATUS Start() {
     using enum ToolCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<FinishCommand>({
         {Finish, "S16Cs_CApTerminalte", Handler<&FinishCommand::EndStoppedRun>},
         {Finish, "S16Cs_CNormalFlash0", Handler<&FinishCommand::EndNormalRun>},
         {Finish, "S16Cs_CPartialFlash", Handler<&FinishCommand::EndPartialRun>},
@@ -41,7 +41,7 @@ class FinishCommand : public CommandTopic, public FinishPreparation {
         {Finish, "S16Cs_FbtsReboot000", Handler<&FinishCommand::Reboot>},
         {Finish, "S16Cs_FbtsShutDown0", Handler<&FinishCommand::ShutDown>},
         {Finish, "S16Cs_FbtsDoNothing", Handler<&FinishCommand::DoNothing>},
-    };
+    });
     // The PCD service cannot be asked inside an SMI.
     if (const auto pcdInfo = LocateBootProtocol<EFI_GET_PCD_INFO_PROTOCOL>())
       skuId_ = (*pcdInfo)->GetSku();

@@ -44,7 +44,7 @@ class FlashCommands : public CommandTopic {
 
   EFI_STATUS Start() {
     using enum ToolCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<FlashCommands>({
         {GetFlashPartInfo, "S13Kn_FlashPartInfo", Handler<&FlashCommands::ReportPart>},
         {ReadFlash, "S14Cs_DoBeforeRead0", Handler<&FlashCommands::BeforeRead>},
         {ReadFlash, "S14Kn_FbtsReadProce", Handler<&FlashCommands::Read>},
@@ -53,7 +53,7 @@ class FlashCommands : public CommandTopic {
         {WriteFlash, "S15Kn_FbtsWriteProc", Handler<&FlashCommands::Write>},
         {WriteFlash, "S15Cs_DoAfterWrite0", Handler<&FlashCommands::AfterWrite>},
         {SkipMicrocodeCheck, "S1BKn_SkipMcCheck00", Handler<&FlashCommands::Acknowledge>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 

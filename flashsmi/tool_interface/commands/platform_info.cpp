@@ -58,12 +58,12 @@ class PlatformInfoCommand : public CommandTopic {
   EFI_STATUS Start() {
     using enum ToolCommand;
     using Self = PlatformInfoCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<Self>({
         {GetPlatformInfo, "S11Kn_GetModelName0", Handler<&Self::ReportModelName>},
         {GetPlatformInfo, "S11Kn_GModelVersion", Handler<&Self::ReportModelVersion>},
         {GetPlatformInfo, "S11OemFbtsApCheck00", Handler<&Self::CheckApplication>},
         {GetPlatformInfo, "S11Kn_UpExtPlatform", Handler<&Self::ReportExtendedInfo>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 

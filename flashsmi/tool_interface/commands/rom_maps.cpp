@@ -96,14 +96,14 @@ class RomMapCommands : public CommandTopic {
   EFI_STATUS Start() {
     using enum ToolCommand;
     using Self = RomMapCommands;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<Self>({
         {GetRomMaps, "S12Kn_ProtectRomMap", Handler<&Self::ReportProtectMap>},
         {GetRomMaps, "S12Kn_PrivateRomMap", Handler<&Self::ReportPrivateMap>},
         {GetRomMaps, "S12Cs_PlatformRomMp", Handler<&Self::ReportChipsetMaps>},
         {GetRomMaps, "S12OemPlatformRomMp", Handler<&Self::ReportOemMaps>},
         {GetWholeBiosRomMap, "S1EKn_WholeBiosRomp", Handler<&Self::ReportWholeBiosMap>},
         {GetWholeBiosRomMap, "S1EOemWholeBiosRomp", Handler<&Self::ReportOemWholeBiosMap>},
-    };
+    });
     // The hand-off blocks are within reach only now, even if the flash service comes later.
     protectMap_ = ReadFlashMapHobs();
     if (Succeeded(context_.flash.Protocol()))

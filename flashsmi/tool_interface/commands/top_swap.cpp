@@ -66,9 +66,9 @@ class TopSwapCommand : public CommandTopic {
   using CommandTopic::CommandTopic;
 
   EFI_STATUS Start() {
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<TopSwapCommand>({
         {ToolCommand::BootBlockHook, "S1FKn_ApHookforBios", Handler<&TopSwapCommand::OnStep>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 

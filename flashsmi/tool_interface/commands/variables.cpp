@@ -20,11 +20,11 @@ class VariableCommands : public CommandTopic {
 
   EFI_STATUS Start() {
     using enum ToolCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<VariableCommands>({
         {ReadVariable, "S00Kn_VatsRead00000", Handler<&VariableCommands::Read>},
         {WriteVariable, "S01Kn_VatsWrite0000", Handler<&VariableCommands::Write>},
         {GetNextVariable, "S05Kn_VatsGetNext00", Handler<&VariableCommands::GetNext>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 

@@ -15,7 +15,7 @@ class VersionCommand : public CommandTopic {
 
   EFI_STATUS Start() {
     using enum ToolCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<VersionCommand>({
         {GetVersion, "S10Cs_GetPermission", Handler<&VersionCommand::GetPermission>},
         {GetVersion, "S10OemGetPermission", Handler<&VersionCommand::GetOemPermission>},
         {GetVersion, "S10OemGetAcStatus00", Handler<&VersionCommand::ReportAcStatus>},
@@ -24,7 +24,7 @@ class VersionCommand : public CommandTopic {
         {GetVersion, "S10Kn_InitOemHelp00", Handler<&VersionCommand::ClearOemHelp>},
         {GetVersion, "S10Kn_GetVendorID00", Handler<&VersionCommand::ReportVendorId>},
         {GetVersion, "S10Kn_GetBatteryLow", Handler<&VersionCommand::ReportLowThreshold>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 
