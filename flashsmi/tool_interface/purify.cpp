@@ -20,6 +20,17 @@ struct VariableName {
   VariableId Id() const { return {name.CString(), vendor}; }
 };
 
+}  // namespace
+}  // namespace qyx::tool_interface
+
+// A GUID and a string, both of which can move as bytes: so the list grows in code that all such
+// items share.
+template <>
+inline constexpr bool qyx::IsRelocatable<qyx::tool_interface::VariableName> = true;
+
+namespace qyx::tool_interface {
+namespace {
+
 bool IsWildcard(const VariableId& row) {
   return row.vendor == AnyVendor && ViewOf(row.name) == AnyName;
 }
