@@ -32,8 +32,8 @@ class BufferCommand : public CommandTopic {
       return EFI_SUCCESS;
     if (!context_.settings.imageBuffer.reported)
       return EFI_UNSUPPORTED;
-    caller_.Set(Esi, image.Range().base);
-    caller_.Set(Edi, image.Range().size);
+    caller_.InlineSet(Esi, image.Range().base);
+    caller_.InlineSet(Edi, image.Range().size);
     return EFI_SUCCESS;
   }
 };
