@@ -40,6 +40,8 @@ class BufferCommand : public CommandTopic {
 
 }  // namespace
 
-EFI_STATUS StartBufferCommand(ToolSmiContext& context) { return StartOnce<BufferCommand>(context); }
+EFI_STATUS StartBufferCommand(ToolSmiContext& context) {
+  return StartTopic<BufferCommand>(context, TopicSlot::Buffers);
+}
 
 }  // namespace qyx::tool_interface

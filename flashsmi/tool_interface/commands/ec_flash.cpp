@@ -99,6 +99,8 @@ class EcCommands : public CommandTopic {
 
 }  // namespace
 
-EFI_STATUS StartEcCommands(ToolSmiContext& context) { return StartOnce<EcCommands>(context); }
+EFI_STATUS StartEcCommands(ToolSmiContext& context) {
+  return StartTopic<EcCommands>(context, TopicSlot::Ec);
+}
 
 }  // namespace qyx::tool_interface

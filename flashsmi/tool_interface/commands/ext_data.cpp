@@ -204,9 +204,11 @@ class ExtDataCommands : public CommandTopic {
 }  // namespace
 
 EFI_STATUS StartExtDataCommands(ToolSmiContext& context) {
-  return StartOnce<ExtDataCommands>(context);
+  return StartTopic<ExtDataCommands>(context, TopicSlot::ExtData);
 }
 
-EFI_STATUS RestoreExtDataInput() { return ImageState<ExtDataCommands>().RestoreInput(); }
+EFI_STATUS RestoreExtDataInput(ToolSmiContext& context) {
+  return context.TopicAt<ExtDataCommands>(TopicSlot::ExtData).RestoreInput();
+}
 
 }  // namespace qyx::tool_interface

@@ -26,7 +26,7 @@ EFI_STATUS WriteLockBox(uint8_t value) {
   return boxes->Update(boxes, &SecureFlashVariableGuid, 0, &value, sizeof value);
 }
 
-class FinishCommand : public CommandTopic, public FinishPreparation {
+class FinishCommand final : public CommandTopic, public FinishPreparation {
  public:
   using CommandTopic::CommandTopic;
 
@@ -143,8 +143,12 @@ class FinishCommand : public CommandTopic, public FinishPreparation {
 
 }  // namespace
 
-EFI_STATUS StartFinishCommand(ToolSmiContext& context) { return StartOnce<FinishCommand>(context); }
+EFI_STATUS StartFinishCommand(ToolSmiContext& context) {
+  return StartTopic<FinishCommand>(context, TopicSlot::Finish);
+}
 
-FinishPreparation& GetFinishPreparation() { return ImageState<FinishCommand>(); }
+FinishPreparation& GetFinishPreparation(ToolSmiContext& context) {
+  return context.TopicAt<FinishCommand>(TopicSlot::Finish);
+}
 
 }  // namespace qyx::tool_interface

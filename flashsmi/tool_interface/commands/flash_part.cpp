@@ -31,8 +31,8 @@ ToolStatus EraseAndWrite(Flash& flash, const Transfer& transfer) {
   return ToolStatus::ProgramFailed;
 }
 
-FlashBlockMap BlockMapOf(const FlashDeviceContext& part) {
-  if (ToolKnowsLargeBlocks() || part.blockSize <= SmallBlockSize)
+FlashBlockMap BlockMapOf(const FlashDeviceContext& part, bool toolKnowsLargeBlocks) {
+  if (toolKnowsLargeBlocks || part.blockSize <= SmallBlockSize)
     return {part.blockSize, part.blockCount};
   return {SmallBlockSize,
           static_cast<uint16_t>(part.blockCount * (part.blockSize / SmallBlockSize))};
@@ -68,7 +68,7 @@ class FlashCommands : public CommandTopic {
     FlashPartInfo info{
         .sizeCode = part.sizeCode, .secondName = part.secondName, .deviceId = part.deviceId};
     std::copy_n(part.firstName.begin(), info.firstName.size(), info.firstName.begin());
-    FlashBlockMap blocks = BlockMapOf(part);
+    FlashBlockMap blocks = BlockMapOf(part, context_.toolKnowsLargeBlocks);
     const uint32_t blockBytes = part.blockSize * FlashBlockUnit;
     if (part.sizeCode == FlashSizeNotCoded) {
       info.totalSize = part.blockCount * blockBytes;
@@ -176,6 +176,8 @@ class FlashCommands : public CommandTopic {
 
 }  // namespace
 
-EFI_STATUS StartFlashCommands(ToolSmiContext& context) { return StartOnce<FlashCommands>(context); }
+EFI_STATUS StartFlashCommands(ToolSmiContext& context) {
+  return StartTopic<FlashCommands>(context, TopicSlot::Flash);
+}
 
 }  // namespace qyx::tool_interface

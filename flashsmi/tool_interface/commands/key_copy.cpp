@@ -201,7 +201,7 @@ class KeyCopyCommands : public CommandTopic {
 }  // namespace
 
 EFI_STATUS StartKeyCopyCommands(ToolSmiContext& context) {
-  return StartOnce<KeyCopyCommands>(context);
+  return StartTopic<KeyCopyCommands>(context, TopicSlot::KeyCopy);
 }
 
 }  // namespace qyx::tool_interface

@@ -148,7 +148,7 @@ class SecureFlashCommand : public CommandTopic {
 }  // namespace
 
 EFI_STATUS StartSecureFlashCommand(ToolSmiContext& context) {
-  return StartOnce<SecureFlashCommand>(context);
+  return StartTopic<SecureFlashCommand>(context, TopicSlot::SecureFlash);
 }
 
 }  // namespace qyx::tool_interface

@@ -126,11 +126,15 @@ class TopSwapCommand : public CommandTopic {
 }  // namespace
 
 EFI_STATUS StartTopSwapCommand(ToolSmiContext& context) {
-  return StartOnce<TopSwapCommand>(context);
+  return StartTopic<TopSwapCommand>(context, TopicSlot::TopSwap);
 }
 
-Result<Bytes> DescribeTopSwap() { return ImageState<TopSwapCommand>().Describe(); }
+Result<Bytes> DescribeTopSwap(ToolSmiContext& context) {
+  return context.TopicAt<TopSwapCommand>(TopicSlot::TopSwap).Describe();
+}
 
-void OnTopSwapReported() { ImageState<TopSwapCommand>().OnReported(); }
+void OnTopSwapReported(ToolSmiContext& context) {
+  context.TopicAt<TopSwapCommand>(TopicSlot::TopSwap).OnReported();
+}
 
 }  // namespace qyx::tool_interface

@@ -110,7 +110,7 @@ class VariableCommands : public CommandTopic {
 }  // namespace
 
 EFI_STATUS StartVariableCommands(ToolSmiContext& context) {
-  return StartOnce<VariableCommands>(context);
+  return StartTopic<VariableCommands>(context, TopicSlot::Variables);
 }
 
 }  // namespace qyx::tool_interface

@@ -28,13 +28,11 @@ class VersionCommand : public CommandTopic {
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 
-  bool ToolKnowsLargeBlocks() const { return toolKnowsLargeBlocks_; }
-
  private:
   EFI_STATUS GetPermission() {
     const VersionRecord record = TRY(ReadRecord());
-    toolKnowsLargeBlocks_ = std::ranges::equal(record.toolVersion, FirstVersionWithLargeBlocks,
-                                               std::ranges::greater_equal{});
+    context_.toolKnowsLargeBlocks = std::ranges::equal(
+        record.toolVersion, FirstVersionWithLargeBlocks, std::ranges::greater_equal{});
     uint16_t permission = ToolPermitted;
     if (const auto check = FindChipsetMember(&Chipset::CheckToolHeader))
       check(&record, &permission);
@@ -96,16 +94,12 @@ class VersionCommand : public CommandTopic {
     fill(reply);
     return buffer_.Write(address, reply);
   }
-
-  bool toolKnowsLargeBlocks_ = false;
 };
 
 }  // namespace
 
 EFI_STATUS StartVersionCommand(ToolSmiContext& context) {
-  return StartOnce<VersionCommand>(context);
+  return StartTopic<VersionCommand>(context, TopicSlot::Version);
 }
-
-bool ToolKnowsLargeBlocks() { return ImageState<VersionCommand>().ToolKnowsLargeBlocks(); }
 
 }  // namespace qyx::tool_interface
