@@ -72,7 +72,7 @@ AddressRange NvStorageRange() {
 struct WholeBiosArea {
   uint8_t type;
   const EFI_GUID* region;
-  const EFI_GUID* id = nullptr;  // Any instance without.
+  const EFI_GUID* id = nullptr;  // Without, the first region of the type.
 };
 
 constexpr WholeBiosArea WholeBiosAreas[] = {
