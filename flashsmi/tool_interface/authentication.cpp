@@ -40,12 +40,12 @@ bool WaypointDecides(const EFI_GUID& waypoint, WaypointData& data) {
 
 EFI_STATUS Authentication::Start() {
   using enum ToolCommand;
-  static constexpr ToolHandlerRow Table[] = {
+  static constexpr auto Table = HandlerTable<Authentication>({
       {GetAuthStatus, "S80Kn_AuthStatus000", Handler<&Authentication::ReportStatus>},
       {AuthLock, "S81Kn_AuthLock00000", Handler<&Authentication::Lock>},
       {AuthUnlock, "S82Kn_AuthUnlock000", Handler<&Authentication::Unlock>},
       {Authenticate, "S84Kn_Auth000000000", Handler<&Authentication::Authenticate>},
-  };
+  });
   TRY(endOfDxe_.Register<&Authentication::OnEndOfDxe>(EFI_SMM_END_OF_DXE_PROTOCOL::Guid));
   TRY(readyToBoot_.Register<&Authentication::OnReadyToBoot>(
       EDKII_SMM_READY_TO_BOOT_PROTOCOL::Guid));

@@ -49,6 +49,12 @@ void Caller::Answer() {
   }
 }
 
+uint32_t Caller::Get(const CpuRegister& part) { return InlineGet(part); }
+
+void Caller::Set(const CpuRegister& part, uint64_t value) { InlineSet(part, value); }
+
+void Caller::SetToolStatus(ToolStatus status) { InlineSetToolStatus(status); }
+
 uint8_t Caller::BitOf(EFI_SMM_SAVE_STATE_REGISTER name) const {
   const uint32_t index = name - Eax.name;
   return isServing_ && index < values_.size() ? uint8_t(1u << index) : 0;
@@ -67,7 +73,7 @@ uint32_t Caller::Fetch(const CpuRegister& part) {
 }
 
 void Caller::Store(const CpuRegister& part, uint64_t value) {
-  const uint32_t whole = part.bits.With(part.bits.width < 32 ? Get({part.name}) : 0u, value);
+  const uint32_t whole = part.bits.With(part.bits.width < 32 ? InlineGet({part.name}) : 0u, value);
   if (const uint8_t bit = BitOf(part.name)) {
     values_[std::countr_zero(bit)] = whole;
     read_ |= bit;

@@ -42,16 +42,23 @@ class Caller {
   // Writes back the registers that the call changed.
   void Answer();
 
-  // Inline, because a command gets and sets a few registers, and each would otherwise cost a call
-  // to find what is already at hand.
-  [[gnu::always_inline]] uint32_t Get(const CpuRegister& part) {
+  // Out of line, because a handler gets and sets a few registers at many places, and each copy
+  // of the inline forms below would cost more than the call.
+  uint32_t Get(const CpuRegister& part);
+  void Set(const CpuRegister& part, uint64_t value);
+  // AH keeps its bits, so a later status replaces only AL.
+  void SetToolStatus(ToolStatus status);
+
+  // The same inline, for the few places that every call, or the cheapest command, passes through:
+  // finding what is already at hand costs less there than the call.
+  [[gnu::always_inline]] uint32_t InlineGet(const CpuRegister& part) {
     const uint32_t index = part.name - Eax.name;
     if (index < values_.size() && (read_ >> index & 1) != 0)
       return part.bits.Get(values_[index]);
     return Fetch(part);
   }
 
-  [[gnu::always_inline]] void Set(const CpuRegister& part, uint64_t value) {
+  [[gnu::always_inline]] void InlineSet(const CpuRegister& part, uint64_t value) {
     const uint32_t index = part.name - Eax.name;
     // A whole register replaces what it held, so that need not be read first.
     if (part.bits.width == 32 && isServing_ && index < values_.size()) {
@@ -63,13 +70,12 @@ class Caller {
     Store(part, value);
   }
 
+  [[gnu::always_inline]] void InlineSetToolStatus(ToolStatus status) {
+    InlineSet(Eax, Al.bits.With(InlineGet(Eax), 0) | std::to_underlying(status));
+  }
+
   // For other drivers, who learn whether the save state took the value.
   EFI_STATUS Write(EFI_SMM_SAVE_STATE_REGISTER name, uint32_t value);
-
-  // AH keeps its bits, so a later status replaces only AL.
-  [[gnu::always_inline]] void SetToolStatus(ToolStatus status) {
-    Set(Eax, Al.bits.With(Get(Eax), 0) | std::to_underlying(status));
-  }
 
  private:
   SaveState Registers() const { return {*protocol_, cpu_}; }

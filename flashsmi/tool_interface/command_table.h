@@ -3,6 +3,7 @@
 // that is misspelt in either place stops the build instead of leaving a command unanswered.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "flashsmi/tool_interface/command_chains.h"
@@ -126,15 +127,11 @@ consteval const PriorityRow& ListedRow(ToolCommand command, const char (&name)[L
   return ToolCommandPriorityList[0];
 }
 
-// The address of the one for a topic stands for the topic. It is writable so that the linker cannot
-// fold two into one.
+// A built-in handler: a function that finds its topic in its entry. The topic is part of the type,
+// so that a table can only hold methods of the object that it is registered with.
 template <typename Topic>
-inline char TopicTag;
-
-// A built-in handler: a function that finds its topic in its entry, and the topic that it needs.
 struct HeldHandler {
   ToolHandler function;
-  const char* topic;
 };
 
 // Calls an `EFI_STATUS ()` method of the topic that the entry holds.
@@ -145,26 +142,50 @@ size_t EFIAPI CallHeld(LIST_ENTRY*, ToolHandlerEntry* entry) {
 }
 
 template <auto Method>
-inline constexpr HeldHandler Handler{&CallHeld<Method>, &TopicTag<detail::Owner<Method>>};
+inline constexpr HeldHandler<detail::Owner<Method>> Handler{&CallHeld<Method>};
 
+// What the image keeps of a table row: the name is only needed to find the priority, which the
+// compiler does, so no name takes space in the image.
 struct ToolHandlerRow {
-  template <size_t Length>
-  consteval ToolHandlerRow(ToolCommand command, const char (&name)[Length], HeldHandler handler)
-      : listed(&ListedRow(command, name)), handler(handler) {}
-
-  const PriorityRow* listed;
-  HeldHandler handler;
+  ToolHandler function;
+  ToolCommand command;
+  uint8_t priority;
 };
 
-// Registers each row at its list row's priority, and passes over those whose group is off. Every
-// row must call a method of `topic`, which lives as long as the chains.
-EFI_STATUS RegisterCommandTable(CommandChains& chains, std::span<const ToolHandlerRow> table,
-                                const char* topicTag, void* topic);
-
 template <typename Topic>
+struct TopicHandlerRow {
+  template <size_t Length>
+  consteval TopicHandlerRow(ToolCommand command, const char (&name)[Length],
+                            HeldHandler<Topic> handler)
+      : row{handler.function, command, ListedRow(command, name).priority} {}
+
+  ToolHandlerRow row;
+};
+
+template <typename Topic, size_t Count>
+struct TopicHandlerTable {
+  std::array<ToolHandlerRow, Count> rows;
+};
+
+// The table of a topic's handlers, each with its place in `ToolCommandPriorityList`.
+template <typename Topic, size_t Count>
+consteval TopicHandlerTable<Topic, Count> HandlerTable(
+    const TopicHandlerRow<Topic> (&rows)[Count]) {
+  TopicHandlerTable<Topic, Count> table{};
+  for (size_t i = 0; i < Count; ++i)
+    table.rows[i] = rows[i].row;
+  return table;
+}
+
+// Registers each row at its priority, and passes over those whose group is off. `topic` is the
+// object of the table's methods, and lives as long as the chains.
 EFI_STATUS RegisterCommandTable(CommandChains& chains, std::span<const ToolHandlerRow> table,
+                                void* topic);
+
+template <typename Topic, size_t Count>
+EFI_STATUS RegisterCommandTable(CommandChains& chains, const TopicHandlerTable<Topic, Count>& table,
                                 Topic& topic) {
-  return RegisterCommandTable(chains, table, &TopicTag<Topic>, &topic);
+  return RegisterCommandTable(chains, table.rows, &topic);
 }
 
 }  // namespace qyx::tool_interface

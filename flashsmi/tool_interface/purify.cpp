@@ -20,6 +20,17 @@ struct VariableName {
   VariableId Id() const { return {name.CString(), vendor}; }
 };
 
+}  // namespace
+}  // namespace qyx::tool_interface
+
+// A GUID and a string, both of which can move as bytes: so the list grows in code that all such
+// items share.
+template <>
+inline constexpr bool qyx::IsRelocatable<qyx::tool_interface::VariableName> = true;
+
+namespace qyx::tool_interface {
+namespace {
+
 bool IsWildcard(const VariableId& row) {
   return row.vendor == AnyVendor && ViewOf(row.name) == AnyName;
 }
@@ -47,12 +58,14 @@ struct PurifyList {
 };
 
 // The list names the exceptions to the wildcard row. Of rows that overlap, the first counts.
-Result<PurifyList> ConvertTable(VariablePreserveTable table) {
+// Here and below a list or a name is filled in place, which costs less than a result that moves
+// it once more at each step.
+EFI_STATUS ConvertTable(VariablePreserveTable table, PurifyList& list) {
   const auto wildcard =
       std::ranges::find_if(table, [](const PreserveRow& row) { return IsWildcard(row.variable); });
   const PreserveFlag usual = wildcard != table.end() ? wildcard->flag : PreserveFlag::Keep;
 
-  PurifyList list{.mode = PurifyMode{std::to_underlying(usual)}};
+  list.mode = PurifyMode{std::to_underlying(usual)};
   for (auto row = table.begin(); row != wildcard; ++row) {
     const bool isCovered = std::any_of(table.begin(), row, [&](const PreserveRow& earlier) {
       return Covers(earlier.variable, row->variable);
@@ -60,42 +73,45 @@ Result<PurifyList> ConvertTable(VariablePreserveTable table) {
     if (row->flag != usual && !isCovered)
       TRY(list.rows.Append(TRY(VariableName::From(row->variable))));
   }
-  return list;
+  return EFI_SUCCESS;
 }
 
-Result<PurifyList> LoadPackedList(const PurifySettings& settings) {
+EFI_STATUS LoadPackedList(const PurifySettings& settings, PurifyList& list) {
   // Behind the first GUID lies a flag, or else the first character of a name.
   const bool hasFlags = ReadAt<uint8_t>(settings.packedList, sizeof(EFI_GUID)).ValueOr(0) <=
                         std::to_underlying(PreserveFlag::Delete);
-  PurifyList list{.mode = settings.mode};
+  PurifyList packed{.mode = settings.mode};
   Vector<PreserveRow> table;
   ByteReader reader{settings.packedList};
   for (EFI_GUID vendor; (vendor = reader.Read<EFI_GUID>().ValueOr({})) != EFI_GUID{};) {
     const PreserveFlag flag = hasFlags ? TRY(reader.Read<PreserveFlag>()) : PreserveFlag::Keep;
-    TRY(list.rows.Append({vendor, TRY(reader.ReadString())}));
-    TRY(table.Append({list.rows.back().Id(), flag}));
+    TRY(packed.rows.Append({vendor, TRY(reader.ReadString())}));
+    TRY(table.Append({packed.rows.back().Id(), flag}));
   }
   if (hasFlags)
-    return ConvertTable(table);
-  return list;
+    return ConvertTable(table, list);
+  list = std::move(packed);
+  return EFI_SUCCESS;
 }
 
-// An empty list when the OEM has purified itself.
-Result<PurifyList> ChooseList(const PurifySettings& settings, OemServices& oem) {
+// Leaves the list empty when the OEM has purified itself.
+EFI_STATUS ChooseList(const PurifySettings& settings, OemServices& oem, PurifyList& list) {
   VariablePreserveTable table;
   const EFI_STATUS answer = oem.GetPreserveTable(table);
   if (answer == EFI_MEDIA_CHANGED)
-    return ConvertTable(table);
-  if (answer != EFI_UNSUPPORTED)
+    return ConvertTable(table, list);
+  if (answer != EFI_UNSUPPORTED) {
     TRY(answer);
-  else if (oem.Purify() != EFI_SUCCESS)
-    return LoadPackedList(settings);
-  return PurifyList{};
+    return EFI_SUCCESS;
+  }
+  return oem.Purify() != EFI_SUCCESS ? LoadPackedList(settings, list) : EFI_SUCCESS;
 }
 
 // EFI_NOT_FOUND after the last.
-Result<VariableName> NextVariable(const VariableName& current) {
-  VariableName next = TRY(VariableName::From(current.Id()));
+EFI_STATUS NextVariable(const VariableName& current, VariableName& next) {
+  next.vendor = current.vendor;
+  next.name.Clear();
+  TRY(next.name.Append(current.name.View()));
   TRY(next.name.Resize(std::max(next.name.size(), FirstNameLength - 1)));
   size_t size = next.name.SizeInBytes();
   EFI_STATUS status = VarLibGetNextVariableName(size, next.name.data(), next.vendor);
@@ -105,25 +121,28 @@ Result<VariableName> NextVariable(const VariableName& current) {
   }
   TRY(status);
   next.name.Truncate(ViewOf(next.name.CString()).size());
-  return next;
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS DeleteVariables(const PurifyList& list) {
-  Result<VariableName> current = NextVariable({});
-  while (current) {
+  VariableName current;
+  VariableName next;
+  EFI_STATUS status = NextVariable({}, current);
+  while (Succeeded(status)) {
     // The service cannot go on from a name that is gone.
-    Result<VariableName> next = NextVariable(*current);
+    status = NextVariable(current, next);
     // Locked and authenticated variables refuse, as they should.
-    if (list.Deletes(current->Id()))
-      (void)DeleteVariable(current->Id());
-    current = std::move(next);
+    if (list.Deletes(current.Id()))
+      (void)DeleteVariable(current.Id());
+    std::swap(current, next);
   }
-  return current.Status() == EFI_NOT_FOUND ? EFI_SUCCESS : current.Status();
+  return status == EFI_NOT_FOUND ? EFI_SUCCESS : status;
 }
 
 EFI_STATUS Purify(const PurifySettings& settings, OemServices& oem) {
   TRY(VariableServices());
-  const PurifyList list = TRY(ChooseList(settings, oem));
+  PurifyList list;
+  TRY(ChooseList(settings, oem, list));
   return list.DeletesNothing() ? EFI_SUCCESS : DeleteVariables(list);
 }
 

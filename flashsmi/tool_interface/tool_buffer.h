@@ -28,15 +28,16 @@ class ToolBuffer : Pinned {
   EFI_STATUS ReadBytes(uint64_t address, MutableByteSpan bytes) const;
   EFI_STATUS WriteBytes(uint64_t address, ByteSpan bytes) const;
 
+  // Inline, because a copy for each record type costs more than the few instructions at each call.
   template <PlainData T>
-  Result<T> Read(uint64_t address) const {
+  [[gnu::always_inline]] Result<T> Read(uint64_t address) const {
     T value;
     TRY(ReadBytes(address, MutableBytesOf(value)));
     return value;
   }
 
   template <PlainData T>
-  EFI_STATUS Write(uint64_t address, const T& value) const {
+  [[gnu::always_inline]] EFI_STATUS Write(uint64_t address, const T& value) const {
     return WriteBytes(address, BytesOf(value));
   }
 

@@ -64,7 +64,7 @@ EFI_STATUS ToolInterface::StartCommands() {
     TRY(start(context_));
   TRY(StartOnce<Authentication>(context_));
   authentication_ = &ImageState<Authentication>();
-  finish_ = &GetFinishPreparation();
+  finish_ = &GetFinishPreparation(context_);
   return EFI_SUCCESS;
 }
 
@@ -75,18 +75,18 @@ EFI_STATUS ToolInterface::ToolSmiDispatcher() {
     return EFI_NOT_FOUND;
   const ScopeExit answer{[&] { caller.Answer(); }};
   if (!IsServing()) {
-    caller.SetToolStatus(ToolStatus::Refused);
+    caller.InlineSetToolStatus(ToolStatus::Refused);
     return EFI_NOT_FOUND;
   }
 
-  const auto command = static_cast<ToolCommand>(caller.Get(Ah));
+  const auto command = static_cast<ToolCommand>(caller.InlineGet(Ah));
   const CommandChains::Chain chain = context_.chains.Find(command);
   ToolStatus status = authentication_->Admit(command);
   if (status == ToolStatus::Success) {
     status = chain != nullptr ? Serve(command, chain) : ToolStatus::NotSupported;
     authentication_->Conclude(command, status);
   }
-  caller.SetToolStatus(status);
+  caller.InlineSetToolStatus(status);
   return chain != nullptr ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 
@@ -116,12 +116,14 @@ size_t ToolInterface::Run(ToolCommand command, CommandChains::Chain chain, uint8
     found = chains.Next(command, link, low);
     // Each handler is to find the query, but the tool is to find the last handler's reply.
     if (found && command == ToolCommand::QueryExtData) {
-      if (const EFI_STATUS status = RestoreExtDataInput(); Failed(status))
+      if (const EFI_STATUS status = RestoreQuery(); Failed(status))
         return HandlerResultOf(status);
     }
   }
   return 0;
 }
+
+EFI_STATUS ToolInterface::RestoreQuery() { return RestoreExtDataInput(context_); }
 
 EFI_STATUS ToolInterface::Register(ToolCommand command, ToolHandler handler, uint8_t priority) {
   return context_.chains.RegisterCommand(command, handler, priority);

@@ -27,6 +27,8 @@ class ToolInterface : public ToolSmiProtocol {
   [[gnu::always_inline]] size_t Run(ToolCommand command, CommandChains::Chain chain, uint8_t low,
                                     uint8_t high);
   void OnExitBootServices() { refusesCalls_ = true; }
+  // Out of line, so that the walk along the other chains does not keep the context at hand.
+  [[gnu::noinline]] EFI_STATUS RestoreQuery();
 
   // The members of the protocol.
   EFI_STATUS Register(ToolCommand command, ToolHandler handler, uint8_t priority);

@@ -10,10 +10,10 @@ class BufferCommand : public CommandTopic {
 
   EFI_STATUS Start() {
     using enum ToolCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<BufferCommand>({
         {GetBuffers, "S83Kn_GetCmdBuf0000", Handler<&BufferCommand::ReportCommandBuffer>},
         {GetBuffers, "S83Kn_GetImageBuf00", Handler<&BufferCommand::ReportImageBuffer>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 
@@ -21,8 +21,8 @@ class BufferCommand : public CommandTopic {
   EFI_STATUS ReportCommandBuffer() {
     if (!buffer_.Exists() || !context_.settings.commandBuffer.reported)
       return EFI_UNSUPPORTED;
-    caller_.Set(Ecx, buffer_.Range().base);
-    caller_.Set(Edx, buffer_.Range().size);
+    caller_.InlineSet(Ecx, buffer_.Range().base);
+    caller_.InlineSet(Edx, buffer_.Range().size);
     return EFI_SUCCESS;
   }
 
@@ -32,14 +32,16 @@ class BufferCommand : public CommandTopic {
       return EFI_SUCCESS;
     if (!context_.settings.imageBuffer.reported)
       return EFI_UNSUPPORTED;
-    caller_.Set(Esi, image.Range().base);
-    caller_.Set(Edi, image.Range().size);
+    caller_.InlineSet(Esi, image.Range().base);
+    caller_.InlineSet(Edi, image.Range().size);
     return EFI_SUCCESS;
   }
 };
 
 }  // namespace
 
-EFI_STATUS StartBufferCommand(ToolSmiContext& context) { return StartOnce<BufferCommand>(context); }
+EFI_STATUS StartBufferCommand(ToolSmiContext& context) {
+  return StartTopic<BufferCommand>(context, TopicSlot::Buffers);
+}
 
 }  // namespace qyx::tool_interface

@@ -42,17 +42,14 @@ class FinishPreparation {
 };
 
 // Once `StartFinishCommand` has succeeded.
-FinishPreparation& GetFinishPreparation();
+FinishPreparation& GetFinishPreparation(ToolSmiContext& context);
 
 // Puts the saved query of command 0x41 back at the caller's ECX.
-EFI_STATUS RestoreExtDataInput();
-
-// Whether the tool that last sent command 0x10 copes with flash blocks above 4 KB.
-bool ToolKnowsLargeBlocks();
+EFI_STATUS RestoreExtDataInput(ToolSmiContext& context);
 
 // The data of `ExtendedInfoType::TopSwapLayout`; EFI_UNSUPPORTED where there is no top swap.
-Result<Bytes> DescribeTopSwap();
+Result<Bytes> DescribeTopSwap(ToolSmiContext& context);
 // The tool has been given those data. Only from then on may it swap.
-void OnTopSwapReported();
+void OnTopSwapReported(ToolSmiContext& context);
 
 }  // namespace qyx::tool_interface

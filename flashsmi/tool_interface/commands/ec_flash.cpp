@@ -21,7 +21,7 @@ class EcCommands : public CommandTopic {
 
   EFI_STATUS Start() {
     using enum ToolCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<EcCommands>({
         {WriteEc, "S20OemDoBeforeWrite", Handler<&EcCommands::BeforeWrite>},
         {WriteEc, "S20OemEcIdleTrue000", Handler<&EcCommands::EnterIdle>},
         {WriteEc, "S20OemFetsWrite0000", Handler<&EcCommands::Write>},
@@ -29,7 +29,7 @@ class EcCommands : public CommandTopic {
         {WriteEc, "S20OemDoAfterWrite0", Handler<&EcCommands::AfterWrite>},
         {WriteEc, "S20Cs_ShutdownMode0", Handler<&EcCommands::TakeAction>},
         {GetEcPartInfo, "S21OemGetEcPartInfo", Handler<&EcCommands::ReportPart>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 
@@ -99,6 +99,8 @@ class EcCommands : public CommandTopic {
 
 }  // namespace
 
-EFI_STATUS StartEcCommands(ToolSmiContext& context) { return StartOnce<EcCommands>(context); }
+EFI_STATUS StartEcCommands(ToolSmiContext& context) {
+  return StartTopic<EcCommands>(context, TopicSlot::Ec);
+}
 
 }  // namespace qyx::tool_interface

@@ -38,7 +38,7 @@ class ExtDataCommands : public CommandTopic {
   EFI_STATUS Start() {
     using enum ToolCommand;
     using Self = ExtDataCommands;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<Self>({
         {QueryExtData, "S41Kn_CommuSaveRegs", Handler<&Self::SaveQuery>},
         {QueryExtData, "S41Cs_ExtDataCommun", Handler<&Self::QueryChipset>},
         {QueryExtData, "S41OemT01Vbios00000", Handler<&Self::QueryVideoBios>},
@@ -49,7 +49,7 @@ class ExtDataCommands : public CommandTopic {
         {WriteExtData, "S42Cs_ExtDataWrite0", Handler<&Self::Write>},
         {WriteExtData, "S42Cs_DShutdownMode", Handler<&Self::TakeAction>},
         {ReadExtData, "S47Cs_ExtDataRead00", Handler<&Self::Read>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 
@@ -72,7 +72,8 @@ class ExtDataCommands : public CommandTopic {
   }
 
   EFI_STATUS QueryChipset() {
-    Exchange exchange = TRY(Prepare(sizeof(ExtDataOutputRecord)));
+    Exchange exchange;
+    TRY(Prepare(sizeof(ExtDataOutputRecord), exchange));
     // The member writes its reply over the input, which is the shorter of the two.
     union {
       ExtDataInputRecord input;
@@ -103,7 +104,8 @@ class ExtDataCommands : public CommandTopic {
   }
 
   EFI_STATUS QueryOem(ExtDataType type, OemQuery hook, size_t space = sizeof(ExtDataOutputRecord)) {
-    Exchange exchange = TRY(Prepare(space));
+    Exchange exchange;
+    TRY(Prepare(space, exchange));
     if (exchange.input.type != type)
       return EFI_SUCCESS;
     TRY(RequireSpace(exchange.input, sizeof exchange.output));
@@ -112,26 +114,34 @@ class ExtDataCommands : public CommandTopic {
   }
 
   EFI_STATUS QueryReserved() {
-    Exchange exchange = TRY(Prepare(sizeof(ExtDataOutputRecord)));
+    Exchange exchange;
+    TRY(Prepare(sizeof(ExtDataOutputRecord), exchange));
     return Ask(&OemServices::QueryReserved, exchange);
   }
 
-  EFI_STATUS ReplyByDefault() { return Reply(TRY(Prepare(sizeof(ExtDataOutputRecord)))); }
+  EFI_STATUS ReplyByDefault() {
+    Exchange exchange;
+    TRY(Prepare(sizeof(ExtDataOutputRecord), exchange));
+    return Reply(exchange);
+  }
 
-  Result<Exchange> Prepare(size_t space) const {
+  // Fills a new exchange in place, since a result would copy the records once more at each
+  // handler. The reply stays as it starts, empty, unless an earlier handler's is carried on.
+  EFI_STATUS Prepare(size_t space, Exchange& exchange) const {
     const uint64_t address = caller_.Get(Ecx);
     TRY(buffer_.Require({address, space}));
-    Exchange exchange{.input = TRY(buffer_.Read<ExtDataInputRecord>(address))};
+    TRY(buffer_.ReadBytes(address, MutableBytesOf(exchange.input)));
     // An earlier handler's reply is carried on.
     if (exchange.input.signature == ExtDataOutputRecord::ExpectedSignature && saved_) {
-      exchange = {*saved_, TRY(buffer_.Read<ExtDataOutputRecord>(address))};
+      TRY(buffer_.ReadBytes(address, MutableBytesOf(exchange.output)));
+      exchange.input = *saved_;
       TRY(RestoreInput());
     }
     if (!IsAccepted(exchange.input.type))
       return EFI_INVALID_PARAMETER;
     if (exchange.input.signature != ExtDataInputRecord::ExpectedSignature)
       return EFI_UNSUPPORTED;
-    return exchange;
+    return EFI_SUCCESS;
   }
 
   // For `space` bytes, and for what the record declares if that is more.
@@ -194,9 +204,11 @@ class ExtDataCommands : public CommandTopic {
 }  // namespace
 
 EFI_STATUS StartExtDataCommands(ToolSmiContext& context) {
-  return StartOnce<ExtDataCommands>(context);
+  return StartTopic<ExtDataCommands>(context, TopicSlot::ExtData);
 }
 
-EFI_STATUS RestoreExtDataInput() { return ImageState<ExtDataCommands>().RestoreInput(); }
+EFI_STATUS RestoreExtDataInput(ToolSmiContext& context) {
+  return context.TopicAt<ExtDataCommands>(TopicSlot::ExtData).RestoreInput();
+}
 
 }  // namespace qyx::tool_interface

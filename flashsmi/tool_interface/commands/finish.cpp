@@ -26,13 +26,13 @@ EFI_STATUS WriteLockBox(uint8_t value) {
   return boxes->Update(boxes, &SecureFlashVariableGuid, 0, &value, sizeof value);
 }
 
-class FinishCommand : public CommandTopic, public FinishPreparation {
+class FinishCommand final : public CommandTopic, public FinishPreparation {
  public:
   using CommandTopic::CommandTopic;
 
   EFI_STATUS Start() {
     using enum ToolCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<FinishCommand>({
         {Finish, "S16Cs_CApTerminalte", Handler<&FinishCommand::EndStoppedRun>},
         {Finish, "S16Cs_CNormalFlash0", Handler<&FinishCommand::EndNormalRun>},
         {Finish, "S16Cs_CPartialFlash", Handler<&FinishCommand::EndPartialRun>},
@@ -41,7 +41,7 @@ class FinishCommand : public CommandTopic, public FinishPreparation {
         {Finish, "S16Cs_FbtsReboot000", Handler<&FinishCommand::Reboot>},
         {Finish, "S16Cs_FbtsShutDown0", Handler<&FinishCommand::ShutDown>},
         {Finish, "S16Cs_FbtsDoNothing", Handler<&FinishCommand::DoNothing>},
-    };
+    });
     // The PCD service cannot be asked inside an SMI.
     if (const auto pcdInfo = LocateBootProtocol<EFI_GET_PCD_INFO_PROTOCOL>())
       skuId_ = (*pcdInfo)->GetSku();
@@ -143,8 +143,12 @@ class FinishCommand : public CommandTopic, public FinishPreparation {
 
 }  // namespace
 
-EFI_STATUS StartFinishCommand(ToolSmiContext& context) { return StartOnce<FinishCommand>(context); }
+EFI_STATUS StartFinishCommand(ToolSmiContext& context) {
+  return StartTopic<FinishCommand>(context, TopicSlot::Finish);
+}
 
-FinishPreparation& GetFinishPreparation() { return ImageState<FinishCommand>(); }
+FinishPreparation& GetFinishPreparation(ToolSmiContext& context) {
+  return context.TopicAt<FinishCommand>(TopicSlot::Finish);
+}
 
 }  // namespace qyx::tool_interface

@@ -31,8 +31,8 @@ ToolStatus EraseAndWrite(Flash& flash, const Transfer& transfer) {
   return ToolStatus::ProgramFailed;
 }
 
-FlashBlockMap BlockMapOf(const FlashDeviceContext& part) {
-  if (ToolKnowsLargeBlocks() || part.blockSize <= SmallBlockSize)
+FlashBlockMap BlockMapOf(const FlashDeviceContext& part, bool toolKnowsLargeBlocks) {
+  if (toolKnowsLargeBlocks || part.blockSize <= SmallBlockSize)
     return {part.blockSize, part.blockCount};
   return {SmallBlockSize,
           static_cast<uint16_t>(part.blockCount * (part.blockSize / SmallBlockSize))};
@@ -44,7 +44,7 @@ class FlashCommands : public CommandTopic {
 
   EFI_STATUS Start() {
     using enum ToolCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<FlashCommands>({
         {GetFlashPartInfo, "S13Kn_FlashPartInfo", Handler<&FlashCommands::ReportPart>},
         {ReadFlash, "S14Cs_DoBeforeRead0", Handler<&FlashCommands::BeforeRead>},
         {ReadFlash, "S14Kn_FbtsReadProce", Handler<&FlashCommands::Read>},
@@ -53,7 +53,7 @@ class FlashCommands : public CommandTopic {
         {WriteFlash, "S15Kn_FbtsWriteProc", Handler<&FlashCommands::Write>},
         {WriteFlash, "S15Cs_DoAfterWrite0", Handler<&FlashCommands::AfterWrite>},
         {SkipMicrocodeCheck, "S1BKn_SkipMcCheck00", Handler<&FlashCommands::Acknowledge>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 
@@ -68,7 +68,7 @@ class FlashCommands : public CommandTopic {
     FlashPartInfo info{
         .sizeCode = part.sizeCode, .secondName = part.secondName, .deviceId = part.deviceId};
     std::copy_n(part.firstName.begin(), info.firstName.size(), info.firstName.begin());
-    FlashBlockMap blocks = BlockMapOf(part);
+    FlashBlockMap blocks = BlockMapOf(part, context_.toolKnowsLargeBlocks);
     const uint32_t blockBytes = part.blockSize * FlashBlockUnit;
     if (part.sizeCode == FlashSizeNotCoded) {
       info.totalSize = part.blockCount * blockBytes;
@@ -176,6 +176,8 @@ class FlashCommands : public CommandTopic {
 
 }  // namespace
 
-EFI_STATUS StartFlashCommands(ToolSmiContext& context) { return StartOnce<FlashCommands>(context); }
+EFI_STATUS StartFlashCommands(ToolSmiContext& context) {
+  return StartTopic<FlashCommands>(context, TopicSlot::Flash);
+}
 
 }  // namespace qyx::tool_interface

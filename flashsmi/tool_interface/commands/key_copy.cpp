@@ -63,10 +63,10 @@ class KeyCopyCommands : public CommandTopic {
 
   EFI_STATUS Start() {
     using enum ToolCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<KeyCopyCommands>({
         {CommonData, "S49Kn_ComDataCommun", Handler<&KeyCopyCommands::Serve>},
         {ReadCommonData, "S4BKn_ComDataRead00", Handler<&KeyCopyCommands::ReadChunk>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 
@@ -201,7 +201,7 @@ class KeyCopyCommands : public CommandTopic {
 }  // namespace
 
 EFI_STATUS StartKeyCopyCommands(ToolSmiContext& context) {
-  return StartOnce<KeyCopyCommands>(context);
+  return StartTopic<KeyCopyCommands>(context, TopicSlot::KeyCopy);
 }
 
 }  // namespace qyx::tool_interface

@@ -9,7 +9,7 @@ namespace {
 constexpr size_t SmallestExtendedInfo = sizeof(ExtendedInfoHeader) + 1;
 constexpr size_t ExtendedInfoSpace = SmallestExtendedInfo + sizeof(ExtendedInfoEntry);
 
-Result<Bytes> DescribeBuildTime() {
+Result<Bytes> DescribeBuildTime(ToolSmiContext&) {
   const String date = TRY(GetFirmwareInfoString(FirmwareInfoItem::BuildDate));
   const String time = TRY(GetFirmwareInfoString(FirmwareInfoItem::BuildTime));
   return ByteWriter{}.WriteBytes(ContentOf(date)).Write(u' ').WriteString(time.View()).Finish();
@@ -17,8 +17,8 @@ Result<Bytes> DescribeBuildTime() {
 
 struct InfoProvider {
   ExtendedInfoType type;
-  Result<Bytes> (*describe)();
-  void (*onReported)() = nullptr;
+  Result<Bytes> (*describe)(ToolSmiContext& context);
+  void (*onReported)(ToolSmiContext& context) = nullptr;
 };
 
 constexpr InfoProvider InfoProviders[] = {
@@ -27,11 +27,12 @@ constexpr InfoProvider InfoProviders[] = {
 };
 
 // Appends the entries that fit, and counts them in the header. Gives the bytes that all would take.
-Result<size_t> CollectEntries(ExtendedInfoHeader& header, MutableByteSpan space) {
+Result<size_t> CollectEntries(ToolSmiContext& context, ExtendedInfoHeader& header,
+                              MutableByteSpan space) {
   header.sizeOrCount = 0;
   size_t needed = 0;
   for (const InfoProvider& provider : InfoProviders) {
-    const Result<Bytes> data = provider.describe();
+    const Result<Bytes> data = provider.describe(context);
     if (data.Status() == EFI_OUT_OF_RESOURCES)
       return Refusal(ToolStatus::OutOfResources);
     if (!data)
@@ -46,7 +47,7 @@ Result<size_t> CollectEntries(ExtendedInfoHeader& header, MutableByteSpan space)
     TRY(WriteBytesAt(space, offset + sizeof entry, *data));
     ++header.sizeOrCount;
     if (provider.onReported != nullptr)
-      provider.onReported();
+      provider.onReported(context);
   }
   return needed;
 }
@@ -58,12 +59,12 @@ class PlatformInfoCommand : public CommandTopic {
   EFI_STATUS Start() {
     using enum ToolCommand;
     using Self = PlatformInfoCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<Self>({
         {GetPlatformInfo, "S11Kn_GetModelName0", Handler<&Self::ReportModelName>},
         {GetPlatformInfo, "S11Kn_GModelVersion", Handler<&Self::ReportModelVersion>},
         {GetPlatformInfo, "S11OemFbtsApCheck00", Handler<&Self::CheckApplication>},
         {GetPlatformInfo, "S11Kn_UpExtPlatform", Handler<&Self::ReportExtendedInfo>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 
@@ -105,7 +106,7 @@ class PlatformInfoCommand : public CommandTopic {
     TRY(buffer_.Require({address, ExtendedInfoSpace}));
     const auto space = TRY(buffer_.Map({address, header.sizeOrCount})).subspan(sizeof header);
 
-    const size_t needed = TRY(CollectEntries(header, space));
+    const size_t needed = TRY(CollectEntries(context_, header, space));
     const bool fits = needed <= space.size();
     if (!fits)
       header.sizeOrCount = static_cast<uint32_t>(needed);
@@ -117,7 +118,7 @@ class PlatformInfoCommand : public CommandTopic {
 }  // namespace
 
 EFI_STATUS StartPlatformInfoCommand(ToolSmiContext& context) {
-  return StartOnce<PlatformInfoCommand>(context);
+  return StartTopic<PlatformInfoCommand>(context, TopicSlot::PlatformInfo);
 }
 
 }  // namespace qyx::tool_interface

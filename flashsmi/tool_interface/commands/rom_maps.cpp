@@ -69,24 +69,39 @@ AddressRange NvStorageRange() {
               FdmGetRegionSize(VariableStoreRegion)};
 }
 
-Result<Vector<WholeBiosRomRow>> BuildWholeBiosRomMap() {
-  const auto region = [](const EFI_GUID& type) { return FdmGetRegion(type).ValueOr({}); };
-  const std::pair<uint8_t, AddressRange> areas[] = {
-      {3, FdmFindRegionById(RomMapType3Region, RomMapType3Id).ValueOr({})},
-      {1, region(RomMapType1Region)},
-      {10, region(FirmwareInfoRegion)},
-      {12, region(RomMapType12Region)},
-      {10, region(FirmwareInfoRegion)},
-      {0, region(RomMapType0Region)},
-      {NvStorageRomMapType, NvStorageRange()},
-  };
-  Vector<WholeBiosRomRow> map;
-  for (const auto& [type, range] : areas) {
+struct WholeBiosArea {
+  uint8_t type;
+  const EFI_GUID* region;
+  const EFI_GUID* id = nullptr;  // Without, the first region of the type.
+};
+
+constexpr WholeBiosArea WholeBiosAreas[] = {
+    {3, &RomMapType3Region, &RomMapType3Id},
+    {1, &RomMapType1Region},
+    {10, &FirmwareInfoRegion},
+    {12, &RomMapType12Region},
+    {10, &FirmwareInfoRegion},
+    {0, &RomMapType0Region},
+};
+
+// A row for each area at most, the variable stores', and the end row.
+using WholeBiosRomMap = std::array<WholeBiosRomRow, std::size(WholeBiosAreas) + 2>;
+
+// Gives the number of rows, the end row among them.
+size_t BuildWholeBiosRomMap(WholeBiosRomMap& map) {
+  size_t count = 0;
+  const auto add = [&](uint8_t type, AddressRange range) {
     if (range.size != 0)
-      TRY(map.Append({type, static_cast<uint32_t>(range.base), static_cast<uint32_t>(range.size)}));
+      map[count++] = {type, static_cast<uint32_t>(range.base), static_cast<uint32_t>(range.size)};
+  };
+  for (const WholeBiosArea& area : WholeBiosAreas) {
+    const auto range =
+        area.id != nullptr ? FdmFindRegionById(*area.region, *area.id) : FdmGetRegion(*area.region);
+    add(area.type, range.ValueOr({}));
   }
-  TRY(map.Append({EndOfRomMap}));
-  return map;
+  add(NvStorageRomMapType, NvStorageRange());
+  map[count++] = {EndOfRomMap};
+  return count;
 }
 
 class RomMapCommands : public CommandTopic {
@@ -96,14 +111,14 @@ class RomMapCommands : public CommandTopic {
   EFI_STATUS Start() {
     using enum ToolCommand;
     using Self = RomMapCommands;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<Self>({
         {GetRomMaps, "S12Kn_ProtectRomMap", Handler<&Self::ReportProtectMap>},
         {GetRomMaps, "S12Kn_PrivateRomMap", Handler<&Self::ReportPrivateMap>},
         {GetRomMaps, "S12Cs_PlatformRomMp", Handler<&Self::ReportChipsetMaps>},
         {GetRomMaps, "S12OemPlatformRomMp", Handler<&Self::ReportOemMaps>},
         {GetWholeBiosRomMap, "S1EKn_WholeBiosRomp", Handler<&Self::ReportWholeBiosMap>},
         {GetWholeBiosRomMap, "S1EOemWholeBiosRomp", Handler<&Self::ReportOemWholeBiosMap>},
-    };
+    });
     // The hand-off blocks are within reach only now, even if the flash service comes later.
     protectMap_ = ReadFlashMapHobs();
     if (Succeeded(context_.flash.Protocol()))
@@ -151,8 +166,9 @@ class RomMapCommands : public CommandTopic {
   }
 
   EFI_STATUS ReportWholeBiosMap() {
-    const auto map = TRY(BuildWholeBiosRomMap());
-    return buffer_.WriteBytes(caller_.Get(Edi), ContentOf(map));
+    WholeBiosRomMap map;
+    const size_t count = BuildWholeBiosRomMap(map);
+    return buffer_.WriteBytes(caller_.Get(Edi), BytesOf(map).first(count * sizeof map[0]));
   }
 
   // The hook works on a copy, so a map that it spoils never reaches the tool.

@@ -19,9 +19,9 @@ class SecureFlashCommand : public CommandTopic {
   using CommandTopic::CommandTopic;
 
   EFI_STATUS Start() {
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<SecureFlashCommand>({
         {ToolCommand::SecureFlash, "S48Kn_CpSecureFlash", Handler<&SecureFlashCommand::Serve>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 
@@ -148,7 +148,7 @@ class SecureFlashCommand : public CommandTopic {
 }  // namespace
 
 EFI_STATUS StartSecureFlashCommand(ToolSmiContext& context) {
-  return StartOnce<SecureFlashCommand>(context);
+  return StartTopic<SecureFlashCommand>(context, TopicSlot::SecureFlash);
 }
 
 }  // namespace qyx::tool_interface

@@ -66,9 +66,9 @@ class TopSwapCommand : public CommandTopic {
   using CommandTopic::CommandTopic;
 
   EFI_STATUS Start() {
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<TopSwapCommand>({
         {ToolCommand::BootBlockHook, "S1FKn_ApHookforBios", Handler<&TopSwapCommand::OnStep>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 
@@ -126,11 +126,15 @@ class TopSwapCommand : public CommandTopic {
 }  // namespace
 
 EFI_STATUS StartTopSwapCommand(ToolSmiContext& context) {
-  return StartOnce<TopSwapCommand>(context);
+  return StartTopic<TopSwapCommand>(context, TopicSlot::TopSwap);
 }
 
-Result<Bytes> DescribeTopSwap() { return ImageState<TopSwapCommand>().Describe(); }
+Result<Bytes> DescribeTopSwap(ToolSmiContext& context) {
+  return context.TopicAt<TopSwapCommand>(TopicSlot::TopSwap).Describe();
+}
 
-void OnTopSwapReported() { ImageState<TopSwapCommand>().OnReported(); }
+void OnTopSwapReported(ToolSmiContext& context) {
+  context.TopicAt<TopSwapCommand>(TopicSlot::TopSwap).OnReported();
+}
 
 }  // namespace qyx::tool_interface

@@ -7,9 +7,9 @@ namespace {
 
 // Checked copies of what commands 0x00 and 0x01 point to.
 struct VariableRequest {
-  uint64_t tableAddress;
+  uint64_t tableAddress = 0;
   ToolVariableTable table;
-  EFI_GUID vendor;
+  EFI_GUID vendor{};
   String name;
   MutableByteSpan data;  // In the command buffer.
 };
@@ -20,17 +20,18 @@ class VariableCommands : public CommandTopic {
 
   EFI_STATUS Start() {
     using enum ToolCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<VariableCommands>({
         {ReadVariable, "S00Kn_VatsRead00000", Handler<&VariableCommands::Read>},
         {WriteVariable, "S01Kn_VatsWrite0000", Handler<&VariableCommands::Write>},
         {GetNextVariable, "S05Kn_VatsGetNext00", Handler<&VariableCommands::GetNext>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
 
  private:
   EFI_STATUS Read() {
-    VariableRequest request = TRY(TakeRequest());
+    VariableRequest request;
+    TRY(TakeRequest(request));
     size_t size = request.data.size();
     const EFI_STATUS status =
         TRY(VariableServices())
@@ -44,7 +45,8 @@ class VariableCommands : public CommandTopic {
   }
 
   EFI_STATUS Write() {
-    const VariableRequest request = TRY(TakeRequest());
+    VariableRequest request;
+    TRY(TakeRequest(request));
     const Bytes data = TRY(Bytes::From(request.data));
     if (static_cast<uint8_t>(Sum8(data) + request.table.checksum) != 0)
       return Refusal(ToolStatus::VariableChecksumMismatch);
@@ -75,39 +77,40 @@ class VariableCommands : public CommandTopic {
     return buffer_.Write(address, vendor);
   }
 
-  Result<VariableRequest> TakeRequest() const {
-    const uint64_t tableAddress = caller_.Get(Edi);
-    const auto table = TRY(buffer_.Read<ToolVariableTable>(tableAddress));
+  // Fills a new request in place, since a result would move the name once more.
+  EFI_STATUS TakeRequest(VariableRequest& request) const {
+    request.tableAddress = caller_.Get(Edi);
+    TRY(buffer_.ReadBytes(request.tableAddress, MutableBytesOf(request.table)));
+    const ToolVariableTable& table = request.table;
     if (table.version != ToolVariableTable::ExpectedVersion)
       return Refusal(ToolStatus::VariableTableVersion);
     if (table.signature != ToolVariableTable::ExpectedSignature)
       return EFI_INVALID_PARAMETER;
 
     const uint64_t nameAddress = caller_.Get(Esi);
-    const auto vendor = TRY(buffer_.Read<EFI_GUID>(nameAddress));
-    String name = TRY(CopyName(nameAddress + sizeof vendor));
+    TRY(buffer_.ReadBytes(nameAddress, MutableBytesOf(request.vendor)));
+    TRY(CopyName(nameAddress + sizeof request.vendor, request.name));
 
-    const AddressRange tableWithData{tableAddress, sizeof table + table.dataSize};
-    const MutableByteSpan data = TRY(buffer_.Map(tableWithData)).subspan(sizeof table);
-    if (tableWithData.Overlaps({nameAddress, sizeof vendor + name.SizeInBytes()}))
+    const AddressRange tableWithData{request.tableAddress, sizeof table + table.dataSize};
+    request.data = TRY(buffer_.Map(tableWithData)).subspan(sizeof table);
+    if (tableWithData.Overlaps({nameAddress, sizeof request.vendor + request.name.SizeInBytes()}))
       return Refusal(ToolStatus::OutsideBuffer);
-    return VariableRequest{tableAddress, table, vendor, std::move(name), data};
+    return EFI_SUCCESS;
   }
 
-  Result<String> CopyName(uint64_t address) const {
-    String name;
+  EFI_STATUS CopyName(uint64_t address, String& name) const {
     while (const char16_t character = TRY(buffer_.Read<char16_t>(address))) {
       TRY(name.Append(character));
       address += sizeof character;
     }
-    return name;
+    return EFI_SUCCESS;
   }
 };
 
 }  // namespace
 
 EFI_STATUS StartVariableCommands(ToolSmiContext& context) {
-  return StartOnce<VariableCommands>(context);
+  return StartTopic<VariableCommands>(context, TopicSlot::Variables);
 }
 
 }  // namespace qyx::tool_interface

@@ -15,7 +15,7 @@ class VersionCommand : public CommandTopic {
 
   EFI_STATUS Start() {
     using enum ToolCommand;
-    static constexpr ToolHandlerRow Table[] = {
+    static constexpr auto Table = HandlerTable<VersionCommand>({
         {GetVersion, "S10Cs_GetPermission", Handler<&VersionCommand::GetPermission>},
         {GetVersion, "S10OemGetPermission", Handler<&VersionCommand::GetOemPermission>},
         {GetVersion, "S10OemGetAcStatus00", Handler<&VersionCommand::ReportAcStatus>},
@@ -24,17 +24,15 @@ class VersionCommand : public CommandTopic {
         {GetVersion, "S10Kn_InitOemHelp00", Handler<&VersionCommand::ClearOemHelp>},
         {GetVersion, "S10Kn_GetVendorID00", Handler<&VersionCommand::ReportVendorId>},
         {GetVersion, "S10Kn_GetBatteryLow", Handler<&VersionCommand::ReportLowThreshold>},
-    };
+    });
     return RegisterCommandTable(context_.chains, Table, *this);
   }
-
-  bool ToolKnowsLargeBlocks() const { return toolKnowsLargeBlocks_; }
 
  private:
   EFI_STATUS GetPermission() {
     const VersionRecord record = TRY(ReadRecord());
-    toolKnowsLargeBlocks_ = std::ranges::equal(record.toolVersion, FirstVersionWithLargeBlocks,
-                                               std::ranges::greater_equal{});
+    context_.toolKnowsLargeBlocks = std::ranges::equal(
+        record.toolVersion, FirstVersionWithLargeBlocks, std::ranges::greater_equal{});
     uint16_t permission = ToolPermitted;
     if (const auto check = FindChipsetMember(&Chipset::CheckToolHeader))
       check(&record, &permission);
@@ -96,16 +94,12 @@ class VersionCommand : public CommandTopic {
     fill(reply);
     return buffer_.Write(address, reply);
   }
-
-  bool toolKnowsLargeBlocks_ = false;
 };
 
 }  // namespace
 
 EFI_STATUS StartVersionCommand(ToolSmiContext& context) {
-  return StartOnce<VersionCommand>(context);
+  return StartTopic<VersionCommand>(context, TopicSlot::Version);
 }
-
-bool ToolKnowsLargeBlocks() { return ImageState<VersionCommand>().ToolKnowsLargeBlocks(); }
 
 }  // namespace qyx::tool_interface
