@@ -57,6 +57,7 @@ else()
     add_link_options(${sanitizers})
   endif()
   if(QYX_BUILD STREQUAL fuzz)
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_compile_options(-fsanitize=fuzzer-no-link
+      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/uninstrumented.txt)
   endif()
 endif()
