@@ -32,11 +32,29 @@ Blob BlobOf(const T& value) {
   }
 }
 
+// The bytes that BlobOf would give, without copying them first.
+template <typename T>
+std::span<const uint8_t> BytesOfPart(const T& value) {
+  if constexpr (requires { std::span{value}; }) {
+    const auto elements = std::span{value};
+    return {reinterpret_cast<const uint8_t*>(elements.data()), elements.size_bytes()};
+  } else {
+    static_assert(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>);
+    return {reinterpret_cast<const uint8_t*>(&value), sizeof(T)};
+  }
+}
+
+// The parts are appended in place: beds join records at every step of a fuzz input.
 template <typename... Parts>
 Blob Join(const Parts&... parts) {
+  const std::span<const uint8_t> pieces[] = {BytesOfPart(parts)...};
+  size_t size = 0;
+  for (const auto piece : pieces)
+    size += piece.size();
   Blob whole;
-  for (const Blob& part : {BlobOf(parts)...})
-    whole.insert(whole.end(), part.begin(), part.end());
+  whole.reserve(size);
+  for (const auto piece : pieces)
+    whole.insert(whole.end(), piece.begin(), piece.end());
   return whole;
 }
 

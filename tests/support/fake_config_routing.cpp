@@ -12,24 +12,32 @@
 namespace qyx::test {
 namespace {
 
-std::u16string Hex(uint64_t number, int digits) {
-  std::u16string text;
+// Digits are appended to the text in place, since a configuration string is written a digit at a
+// time.
+void AppendHex(std::u16string& text, uint64_t number, int digits) {
   while (digits-- > 0)
     text += u"0123456789abcdef"[(number >> 4 * digits) & 0xF];
+}
+
+std::u16string Hex(uint64_t number, int digits) {
+  std::u16string text;
+  AppendHex(text, number, digits);
   return text;
 }
 
 std::u16string Hex(ByteSpan bytes) {
   std::u16string text;
+  text.reserve(2 * bytes.size());
   for (const uint8_t byte : bytes)
-    text += Hex(byte, 2);
+    AppendHex(text, byte, 2);
   return text;
 }
 
 std::u16string Hex(StringView name) {
   std::u16string text;
+  text.reserve(4 * name.size());
   for (const char16_t character : name)
-    text += Hex(character, 4);
+    AppendHex(text, character, 4);
   return text;
 }
 
@@ -93,7 +101,7 @@ Result<std::u16string> Respond(StringView request, ByteSpan block) {
       return EFI_DEVICE_ERROR;
     response.append(element.substr(0, element.size() - rest.size())).append(u"&VALUE=");
     for (size_t i = width; i-- > 0;)
-      response += Hex(block[offset + i], 2);
+      AppendHex(response, block[offset + i], 2);
   }
   return response;
 }

@@ -30,9 +30,12 @@ std::string SmbiosRecord::StringAt(size_t offset) const {
 
 Blob SmbiosRecord::AllBytes() const {
   Blob bytes = formatted;
-  for (const std::string& text : strings)
-    bytes = Join(bytes, text, uint8_t{0});
-  return Join(bytes, Blob(strings.empty() ? 2 : 1));
+  for (const std::string& text : strings) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.push_back(0);
+  }
+  bytes.resize(bytes.size() + (strings.empty() ? 2 : 1));
+  return bytes;
 }
 
 FakeSmbios::FakeSmbios()
