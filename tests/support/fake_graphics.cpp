@@ -5,6 +5,17 @@
 
 namespace qyx::test {
 
+namespace {
+
+// The last display's frame buffer, for the next: fresh pages for every one cost a fuzz input more
+// than all its drawing.
+std::vector<FakeGraphics::Pixel>& SpareFrame() {
+  static std::vector<FakeGraphics::Pixel> spare;
+  return spare;
+}
+
+}  // namespace
+
 FakeGraphics::FakeGraphics(std::vector<Resolution> modes, EFI_HANDLE onHandle)
     : EFI_GRAPHICS_OUTPUT_PROTOCOL{Thunk<&FakeGraphics::DoQueryMode>,
                                    Thunk<&FakeGraphics::DoSetMode>, Thunk<&FakeGraphics::DoBlt>,
@@ -13,6 +24,8 @@ FakeGraphics::FakeGraphics(std::vector<Resolution> modes, EFI_HANDLE onHandle)
   SwitchTo(0);
   handle = Bed().protocols.Install<EFI_GRAPHICS_OUTPUT_PROTOCOL>(*this, onHandle);
 }
+
+FakeGraphics::~FakeGraphics() { SpareFrame() = std::move(frame); }
 
 size_t FakeGraphics::PixelsWritten() const {
   size_t pixels = 0;
@@ -30,7 +43,15 @@ EFI_GRAPHICS_OUTPUT_MODE_INFORMATION FakeGraphics::Describe(uint32_t number) con
 
 void FakeGraphics::SwitchTo(uint32_t number) {
   information_ = Describe(number);
-  frame.assign(Width() * Height(), {});
+  // Only a buffer of just the size is taken over, so that the sanitizer still sees a driver that
+  // writes past the end of the frame.
+  const size_t pixels = Width() * Height();
+  if (frame.capacity() != pixels && SpareFrame().capacity() == pixels)
+    frame = std::exchange(SpareFrame(), {});
+  if (frame.capacity() == pixels)
+    frame.assign(pixels, {});
+  else
+    frame = std::vector<Pixel>(pixels);
   mode_ = {static_cast<uint32_t>(modes_.size()),
            number,
            &information_,

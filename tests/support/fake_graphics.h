@@ -29,6 +29,7 @@ class FakeGraphics : public EFI_GRAPHICS_OUTPUT_PROTOCOL, Pinned {
   // Starts black in the first mode, and installs itself on `onHandle` or on a new one.
   explicit FakeGraphics(std::vector<Resolution> modes = {{1024, 768}},
                         EFI_HANDLE onHandle = nullptr);
+  ~FakeGraphics();
 
   size_t Width() const { return information_.HorizontalResolution; }
   size_t Height() const { return information_.VerticalResolution; }
