@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "tests/support/test_bed.h"
 
@@ -86,6 +87,43 @@ void* TakeBlock(size_t size) {
   return size >= LargeBlocks::Smallest ? FreedLargeBlocks().Take(size) : std::malloc(size);
 }
 
+// The records of freed pool blocks, for the next allocations, of this bed or of the next: a driver
+// takes thousands of blocks for one fuzz input, and a record of its own for each doubled the
+// sanitizer's work for each.
+template <typename Map>
+class SpareNodes {
+ public:
+  void Insert(Map& map, uintptr_t address, const typename Map::mapped_type& value) {
+    if (nodes_.empty()) {
+      map.emplace(address, value);
+      return;
+    }
+    typename Map::node_type node = std::move(nodes_.back());
+    nodes_.pop_back();
+    node.key() = address;
+    node.mapped() = value;
+    map.insert(std::move(node));
+  }
+
+  void Erase(Map& map, typename Map::const_iterator at) {
+    if (nodes_.size() < Limit)
+      nodes_.push_back(map.extract(at));
+    else
+      map.erase(at);
+  }
+
+ private:
+  static constexpr size_t Limit = 1 << 16;
+
+  std::vector<typename Map::node_type> nodes_;
+};
+
+template <typename Map>
+SpareNodes<Map>& SparePoolNodes() {
+  static SpareNodes<Map>& nodes = *new SpareNodes<Map>;
+  return nodes;
+}
+
 bool IsAllocatable(EFI_MEMORY_TYPE type) {
   return type >= FirstOemMemoryType ||
          (type < EfiPersistentMemory && type != EfiConventionalMemory);
@@ -97,9 +135,13 @@ bool IsSmmType(EFI_MEMORY_TYPE type) {
 
 }  // namespace
 
+FakeMemory::Totals FakeMemory::allBeds_;
+
 FakeMemory::~FakeMemory() {
   for (const auto& [address, allocation] : pool_)
     FreedLargeBlocks().Give(PointerTo(address - PoolOffset), PoolOffset + allocation.size);
+  while (!pool_.empty())
+    SparePoolNodes<decltype(pool_)>().Erase(pool_, pool_.begin());
   for (const auto& [address, size] : touched_)
     ASAN_UNPOISON_MEMORY_REGION(PointerTo(address - GuardSize), size + 2 * GuardSize);
   // The next bed finds the arena zeroed. What was handed out is cleared in place, because the next
@@ -208,6 +250,8 @@ void FakeMemory::HideBootServicesMemory(bool hidden) {
 EFI_STATUS FakeMemory::TakePool(Owner owner, EFI_MEMORY_TYPE type, size_t size, void** buffer) {
   if (!buffer || !(owner == Owner::Smm ? IsSmmType(type) : IsAllocatable(type)))
     return EFI_INVALID_PARAMETER;
+  allBeds_.allocations++;
+  allBeds_.bytes += size;
   if (!CountAllocation() || size > (owner == Owner::Smm ? largestSmmPool : largestPool))
     return EFI_OUT_OF_RESOURCES;
   auto* block = static_cast<uint8_t*>(TakeBlock(PoolOffset + size));
@@ -216,7 +260,8 @@ EFI_STATUS FakeMemory::TakePool(Owner owner, EFI_MEMORY_TYPE type, size_t size, 
   std::memset(block, Garbage, PoolOffset + size);
   ASAN_POISON_MEMORY_REGION(block, PoolOffset);
   *buffer = block + PoolOffset;
-  pool_[AddressOf(*buffer)] = {size, type, owner, allocationCount_};
+  SparePoolNodes<decltype(pool_)>().Insert(pool_, AddressOf(*buffer),
+                                           {size, type, owner, allocationCount_});
   return EFI_SUCCESS;
 }
 
@@ -229,7 +274,7 @@ EFI_STATUS FakeMemory::ReturnPool(Owner owner, void* buffer) {
   }
   FreedLargeBlocks().Give(static_cast<uint8_t*>(buffer) - PoolOffset,
                           PoolOffset + found->second.size);
-  pool_.erase(found);
+  SparePoolNodes<decltype(pool_)>().Erase(pool_, found);
   return EFI_SUCCESS;
 }
 
@@ -257,6 +302,8 @@ EFI_STATUS FakeMemory::TakePages(Owner owner, EFI_ALLOCATE_TYPE how, EFI_MEMORY_
   if (!address || how >= MaxAllocateType || pages == 0 ||
       !(smm ? IsSmmType(type) : IsAllocatable(type)))
     return EFI_INVALID_PARAMETER;
+  allBeds_.allocations++;
+  allBeds_.bytes += EFI_PAGES_TO_SIZE(pages);
   if (!CountAllocation() || pages > EFI_SIZE_TO_PAGES(ArenaSize))
     return EFI_OUT_OF_RESOURCES;
 

@@ -35,6 +35,15 @@ class FakeMemory {
 
   // How many were ever asked for.
   size_t AllocationCount() const { return allocationCount_; }
+  // What every bed of the program was asked for, pool and pages, granted or not. By these a
+  // harness shows that an input takes the same path whatever inputs ran before it.
+  struct Totals {
+    size_t allocations = 0;
+    size_t bytes = 0;
+
+    bool operator==(const Totals&) const = default;
+  };
+  static Totals AllBeds() { return allBeds_; }
   // Those still held, leaving out the first `since` that were asked for.
   size_t LiveAllocations(size_t since = 0) const;
   size_t LiveBytes(size_t since = 0) const;
@@ -85,6 +94,8 @@ class FakeMemory {
   void Claim(uintptr_t address, const Allocation& allocation);
   const Allocation* Containing(const void* address) const;
   void ForEach(auto visit) const;
+
+  static Totals allBeds_;
 
   std::unordered_map<uintptr_t, Allocation> pool_;
   std::map<uintptr_t, Allocation> pages_;
