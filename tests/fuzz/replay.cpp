@@ -1,0 +1,113 @@
+// A fuzz harness without the fuzzer.
+//
+//   HARNESS ROUNDS FILE...     runs each file once to warm up, then every file ROUNDS times; under
+//                              callgrind only those rounds are counted, which gives what an input
+//                              costs on any machine
+//   HARNESS --independent FILE...
+//                              runs the files in their order, then backwards, then in their order
+//                              again, and fails unless each asked the beds for the same memory
+//                              each time: an input must not depend on what ran before it, as
+//                              the fuzzer takes a failure to be that input's alone. A harness
+//                              whose inputs ask no bed for anything has nothing to compare, and
+//                              the check is skipped
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <vector>
+
+#include "tests/support/memory.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+using qyx::test::FakeMemory;
+
+// What CTest takes for a test that was skipped.
+constexpr int NothingToCompare = 77;
+
+struct Input {
+  const char* path;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<Input> ReadAll(std::span<char*> paths) {
+  std::vector<Input> inputs;
+  for (const char* path : paths) {
+    std::ifstream file{path, std::ios::binary};
+    if (!file) {
+      std::fprintf(stderr, "%s cannot be read\n", path);
+      std::exit(2);
+    }
+    inputs.push_back({path, {std::istreambuf_iterator<char>{file}, {}}});
+  }
+  return inputs;
+}
+
+// What the input asked the beds for.
+FakeMemory::Totals Run(const Input& input) {
+  const FakeMemory::Totals before = FakeMemory::AllBeds();
+  LLVMFuzzerTestOneInput(input.bytes.data(), input.bytes.size());
+  const FakeMemory::Totals after = FakeMemory::AllBeds();
+  return {after.allocations - before.allocations, after.bytes - before.bytes};
+}
+
+int Count(long rounds, const std::vector<Input>& inputs) {
+  // The first round pays for what is made once, which a fuzzer pays once too.
+  for (const Input& input : inputs)
+    Run(input);
+  CALLGRIND_TOGGLE_COLLECT;
+  for (long round = 0; round < rounds; ++round) {
+    for (const Input& input : inputs)
+      Run(input);
+  }
+  CALLGRIND_TOGGLE_COLLECT;
+  return 0;
+}
+
+int CheckIndependence(const std::vector<Input>& inputs) {
+  std::vector<FakeMemory::Totals> first;
+  for (const Input& input : inputs)
+    first.push_back(Run(input));
+  std::vector<FakeMemory::Totals> backwards(inputs.size());
+  for (size_t i = inputs.size(); i-- > 0;)
+    backwards[i] = Run(inputs[i]);
+  if (std::ranges::all_of(first, [](const auto& totals) { return totals.allocations == 0; })) {
+    std::fprintf(stderr, "No input asked a bed for memory, so there is nothing to compare.\n");
+    return NothingToCompare;
+  }
+  int failures = 0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const FakeMemory::Totals again = Run(inputs[i]);
+    for (const FakeMemory::Totals& other : {backwards[i], again}) {
+      if (other == first[i])
+        continue;
+      std::fprintf(stderr,
+                   "%s asked the beds for %zu allocations of %zu bytes on its first run, and "
+                   "for %zu of %zu on a later one\n",
+                   inputs[i].path, first[i].allocations, first[i].bytes, other.allocations,
+                   other.bytes);
+      ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int count, char** arguments) {
+  const std::span<char*> rest{arguments + 1, arguments + count};
+  if (rest.size() >= 2 && std::strcmp(rest[0], "--independent") == 0)
+    return CheckIndependence(ReadAll(rest.subspan(1)));
+  if (rest.size() >= 2)
+    return Count(std::strtol(rest[0], nullptr, 10), ReadAll(rest.subspan(1)));
+  std::fprintf(stderr, "Usage: %s ROUNDS FILE... | --independent FILE...\n", arguments[0]);
+  return 2;
+}
