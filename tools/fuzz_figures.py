@@ -1,7 +1,8 @@
 """Measures what one input costs each fuzz harness, as figures for ./qyx bench.
 
 The harnesses fuzz from their seeds for a few seconds, four at once, as ./qyx fuzz runs them: the
-inputs that each ran over the time it took give its milliseconds an input. Its
+inputs that each ran over its processor time give its milliseconds an input, which bounds the
+inputs a second of a harness that has a processor to itself, however busy the machine is else. Its
 floor is what an empty input costs it, alone, in processor time. Then it replays its seeds, once
 and three times over, so that what its start costs drops out: the heap's allocations per seed are
 the same on any machine. So are the instructions an input, which valgrind counts in the same
@@ -18,7 +19,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 # The goal of a thousand inputs a second, with as many harnesses at once as ./qyx fuzz runs.
@@ -57,7 +57,7 @@ def seeds_of(tests: Path, name: str) -> list[Path]:
 
 
 def fuzz_at_once(folder: Path, tests: Path, names: list[str], work: Path) -> dict[str, float]:
-    """Fuzzes the harnesses AT_ONCE at a time and answers each one's inputs a second."""
+    """Fuzzes the harnesses AT_ONCE at a time and answers each one's inputs a processor second."""
     rates = {}
     for start in range(0, len(names), AT_ONCE):
         group = names[start : start + AT_ONCE]
@@ -77,20 +77,20 @@ def fuzz_at_once(folder: Path, tests: Path, names: list[str], work: Path) -> dic
                 stdout=subprocess.DEVNULL,
                 stderr=log,
             )
-            runs.append((name, process, log, time.monotonic()))
+            runs.append((name, process, log))
         ended = {}
         while len(ended) < len(runs):
-            pid, status = os.waitpid(-1, 0)
-            ended[pid] = (time.monotonic(), status)
-        for index, (name, process, log, started) in enumerate(runs):
-            end, status = ended[process.pid]
+            pid, status, usage = os.wait4(-1, 0)
+            ended[pid] = (status, usage.ru_utime + usage.ru_stime)
+        for index, (name, process, log) in enumerate(runs):
+            status, seconds = ended[process.pid]
             log.seek(0)
             text = log.read()
             log.close()
             if os.waitstatus_to_exitcode(status) != 0:
                 fail(name, text)
             if index < len(group):
-                rates[name] = int(UNITS.search(text)[1]) / (end - started)
+                rates[name] = int(UNITS.search(text)[1]) / seconds
     return rates
 
 
