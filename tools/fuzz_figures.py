@@ -159,7 +159,8 @@ def main() -> None:
                     f"{instructions(counted / name, seeds, 2):.0f}, "
                     f"floor {instructions(counted / name, [empty], 10):.0f}"
                 )
-            print(f"Figure: {name}, heap allocations a seed = {heap_allocations(harness, seeds):.0f}")
+            allocations = heap_allocations(harness, seeds)
+            print(f"Figure: {name}, heap allocations a seed = {allocations:.0f}")
             sys.stdout.flush()
 
 
