@@ -66,18 +66,23 @@ struct SecondTopic {
 };
 
 // A handler finds its object in its entry, so a row that names another topic's method would call
-// it on the wrong object: such a table registers nothing.
+// it on the wrong object: such a table cannot be built, and a table of one topic cannot be
+// registered with another.
+template <typename Table, typename Topic>
+concept RegistersWith = requires(tool_interface::CommandChains& chains, const Table& table,
+                                 Topic& topic) { RegisterCommandTable(chains, table, topic); };
+
 TEST_F(Dispatcher, RegistersATableOnlyForTheTopicOfItsHandlers) {
   using namespace tool_interface;
-  static constexpr ToolHandlerRow Table[] = {
-      {ToolCommand::GetPlatformTable, "S17Cs_GetPlatformTb", Handler<&SecondTopic::Answer>},
-  };
+  static constexpr auto Table = HandlerTable<SecondTopic>(
+      {{ToolCommand::GetPlatformTable, "S17Cs_GetPlatformTb", Handler<&SecondTopic::Answer>}});
+  static_assert(!RegistersWith<decltype(Table), FirstTopic>);
+  static_assert(RegistersWith<decltype(Table), SecondTopic>);
+  static_assert(!std::is_convertible_v<decltype(Handler<&SecondTopic::Answer>),
+                                       HeldHandler<FirstTopic>>);
   Load();
   bed.RunInSmi([&] {
     CommandChains chains{CommandGroups{}};
-    FirstTopic first;
-    EXPECT_STATUS(RegisterCommandTable(chains, Table, first), EFI_INVALID_PARAMETER);
-    EXPECT_EQ(chains.Find(ToolCommand::GetPlatformTable), nullptr);
     SecondTopic second;
     EXPECT_OK(RegisterCommandTable(chains, Table, second));
     EXPECT_NE(chains.Find(ToolCommand::GetPlatformTable), nullptr);
