@@ -78,8 +78,8 @@ TEST_F(Dispatcher, RegistersATableOnlyForTheTopicOfItsHandlers) {
       {{ToolCommand::GetPlatformTable, "S17Cs_GetPlatformTb", Handler<&SecondTopic::Answer>}});
   static_assert(!RegistersWith<decltype(Table), FirstTopic>);
   static_assert(RegistersWith<decltype(Table), SecondTopic>);
-  static_assert(!std::is_convertible_v<decltype(Handler<&SecondTopic::Answer>),
-                                       HeldHandler<FirstTopic>>);
+  static_assert(
+      !std::is_convertible_v<decltype(Handler<&SecondTopic::Answer>), HeldHandler<FirstTopic>>);
   Load();
   bed.RunInSmi([&] {
     CommandChains chains{CommandGroups{}};
