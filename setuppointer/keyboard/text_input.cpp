@@ -173,8 +173,6 @@ EFI_STATUS TextInputDevice::Install() {
     }));
   }
   TRY(keyTyped_.Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [this] { RunNotifications(); }));
-  WaitForKey = waitForKey_.Handle();
-  WaitForKeyEx = waitForKeyEx_.Handle();
 
   EFI_HANDLE handle = nullptr;
   TRY(BootServices().InstallMultipleProtocolInterfaces(
