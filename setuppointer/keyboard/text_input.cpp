@@ -115,9 +115,13 @@ EFI_STATUS TextInputDevice::UnregisterNotify(void* registration) {
 }
 
 void TextInputDevice::RunNotifications() {
-  const EFI_KEY_DATA typed = lastTyped_;
-  for (const auto& notification : notifications_)
-    notification->due = Matches(notification->key, typed);
+  // The poll types keys from a higher level, and may be typing the next one now.
+  const EFI_KEY_DATA typed = [this] {
+    const StateGuard guard{lock_};
+    for (const auto& notification : notifications_)
+      notification->due = Matches(notification->key, lastTyped_);
+    return lastTyped_;
+  }();
 
   // The search starts anew after each call, because a function may register or unregister.
   for (;;) {
@@ -169,8 +173,6 @@ EFI_STATUS TextInputDevice::Install() {
     }));
   }
   TRY(keyTyped_.Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [this] { RunNotifications(); }));
-  WaitForKey = waitForKey_.Handle();
-  WaitForKeyEx = waitForKeyEx_.Handle();
 
   EFI_HANDLE handle = nullptr;
   TRY(BootServices().InstallMultipleProtocolInterfaces(

@@ -71,8 +71,9 @@ class TextInputDevice : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL,
   EFI_HANDLE handle_ = nullptr;
   Event keyTyped_;
   Event plugChanged_;
-  Event waitForKey_;
-  Event waitForKeyEx_;
+  // Their handles are the protocols'.
+  Event waitForKey_{WaitForKey};
+  Event waitForKeyEx_{WaitForKeyEx};
 };
 
 }  // namespace qyx::pointer

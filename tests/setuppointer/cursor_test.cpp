@@ -161,6 +161,13 @@ TEST_F(CursorTest, QueuesButtonChangesAndMergesMovements) {
   while (NextEvent() != "none")
     ++rest;
   EXPECT_EQ(rest, 29u);
+
+  // What was left unread when the pointer closed is gone once it starts again, and no empty entry
+  // of the cleared ring takes its place.
+  MoveTo({12, 9});
+  ASSERT_OK(pointer->PointerClose(pointer));
+  ASSERT_OK(Start());
+  EXPECT_EQ(NextEvent(), "none");
 }
 
 TEST_F(CursorTest, ATouchScreenWinsAndHidesTheCursor) {
