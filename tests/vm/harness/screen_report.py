@@ -64,6 +64,13 @@ class Report:
     def find(self, text: str) -> list[Text]:
         return [drawn for drawn in self.texts if drawn.text == text]
 
+    def of_class(self, class_name: str) -> list[Window]:
+        return [window for window in self.windows if window.class_name == class_name]
+
+    def within(self, window: Window) -> list[Text]:
+        """The texts whose middle lies in the window."""
+        return [text for text in self.texts if text.box.center in window.box]
+
     def window_around(self, text: Text, class_name: str) -> Window | None:
         """The innermost window of that class that holds the middle of the text."""
         holders = [
