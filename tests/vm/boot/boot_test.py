@@ -4,9 +4,10 @@ import io
 import unittest
 
 from harness import Board
+from harness.looks import BLUE
 from PIL import Image
 
-BLUE = (0x0F, 0x75, 0xBC)
+# The colour of the test's own logo.
 ORANGE = (0xF0, 0x80, 0x10)
 
 

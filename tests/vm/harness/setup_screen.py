@@ -1,9 +1,9 @@
-"""The setup utility as its user sees it: rows named by their prompts, menu entries and tiles by their
-titles, wherever the display engine has put them. The board's window manager says where it drew what
-(screen_report.py); the pixels say which row has the focus and which menu entry is chosen.
+"""The setup utility as its user sees it: rows named by their prompts, menu entries and tiles by
+their titles, wherever the display engine has put them. The board's window manager says where it
+drew what (screen_report.py); the pixels say which row has the focus and which entry is chosen.
 
-A text names a row when the screen shows it in that row alone: as it stands, after the "+" of a link to another
-form, or cut short with an ellipsis."""
+A text names a row when the screen shows it in that row alone: as it stands, after the "+" of a
+link to another form, or cut short with an ellipsis."""
 
 from collections.abc import Callable
 
@@ -26,8 +26,11 @@ MOST_STEPS = 64
 
 
 class SetupScreen:
-    def __init__(self, board: Board):
+    """still: whether a report counts only with a still screen, which a blinking caret prevents."""
+
+    def __init__(self, board: Board, still: bool = True):
         self.board = board
+        self.still = still
 
     # What is on the screen
 
@@ -42,7 +45,9 @@ class SetupScreen:
             screen = self.board.screenshot()
             report = self.report()
             result = condition(report, screen)
-            return result if result and screen == self.board.screenshot() else None
+            if result and (not self.still or screen == self.board.screenshot()):
+                return result
+            return None
 
         try:
             return self.board.wait_until(look, what)
@@ -70,6 +75,13 @@ class SetupScreen:
             ) if boxes else None
 
         return self.wait_for_report(union, "the rows of a page")
+
+    def wait_for_text(self, text: str) -> Text:
+        """The one place where the screen shows the text."""
+        return self.wait_for_report(
+            lambda report, _: _only([drawn for drawn in report.texts if _matches(drawn, text)]),
+            f"'{text}' once on the screen",
+        )
 
     def switch_of(self, prompt: str) -> Window:
         def find(report: Report, _):
@@ -112,7 +124,9 @@ class SetupScreen:
 
         def shows(report: Report, _):
             row = _holder(report, prompt, ROW)
-            return row if row and any(_matches(text, value) for text in report.within(row)) else None
+            if row and any(_matches(text, value) for text in report.within(row)):
+                return row
+            return None
 
         row = self.wait_for_report(shows, f"'{value}' in the row '{prompt}'")
         if name:
@@ -137,12 +151,15 @@ class SetupScreen:
     def wait_for_chosen(self, title: str, name: str | None = None) -> Image.Image:
         """Waits until the menu entry of that title is chosen: BLUE at its left edge."""
         entry = self.menu_entry(title)
-        return self.board.wait_for_pixel((MENU_EDGE, entry.box.center[1]), BLUE, name)
+        return self.board.wait_for_pixel(
+            (MENU_EDGE, entry.box.center[1]), BLUE, name, tolerance=1, still=self.still
+        )
 
     # Acting
 
-    def tap(self, window: Window | Box) -> None:
-        box = window.box if isinstance(window, Window) else window
+    def tap(self, what: Window | Text | Box) -> None:
+        """Taps the middle of a window, of a text or of a box."""
+        box = what if isinstance(what, Box) else what.box
         self.board.tablet.tap(*box.center)
 
     def tap_menu(self, title: str) -> None:

@@ -6,8 +6,16 @@ where the display engine centres them, are found at a point of their frame."""
 import unittest
 
 from harness import Board
-from harness.looks import CONFIRMATION, DARK_DIALOG, DATE_DIALOG, FRAME, HELP, QUESTION_FRAME, WHITE
-from harness.looks import BOOT_MENU
+from harness.looks import (
+    BOOT_MENU,
+    CONFIRMATION,
+    DARK_DIALOG,
+    DATE_DIALOG,
+    FRAME,
+    HELP,
+    QUESTION_FRAME,
+    WHITE,
+)
 from harness.setup_screen import SetupScreen
 
 
@@ -112,7 +120,9 @@ class Setup(unittest.TestCase):
         # The menu shows its new entry at once, and the page only when the browser has sent it: a
         # still screen may yet hold the old page.
         rows = setup.rows().as_tuple()
-        self.board.wait_for_screen(lambda screen: screen.crop(rows) == boot_page, "the saved boot page")
+        self.board.wait_for_screen(
+            lambda screen: screen.crop(rows) == boot_page, "the saved boot page"
+        )
         setup.go_to_menu("Configuration")
         setup.wait_for_value("Wake on Network", "Enabled")
 
