@@ -1,14 +1,32 @@
 """The colours that board tests compare, and the few places that no row or text names: the frames
-of dialogs, which open where the display engine centres them."""
+of dialogs, which open where the display engine centres them.
 
-# The setup utility's palette.
-BLUE = (0x0F, 0x75, 0xBC)  # A chosen menu entry, a switch that is on, the logo, a progress bar.
-FOCUSED_ROW = (0xCF, 0xE3, 0xF2)  # The row that has the focus, and a front-page tile.
-FRAME = (0x3E, 0x8D, 0xDD)  # The border of a dialog.
-DARK_DIALOG = (0x0C, 0x5E, 0x96)  # Behind a question's own dialog, at the screen's corner.
-GRAY = (0xD6, 0xD6, 0xD6)  # A switch that is off.
-WHITE = (0xFF, 0xFF, 0xFF)
-KEYBOARD_FRAME = (0x87, 0x96, 0xA3)  # The on-screen keyboard.
+The setup utility's colours come from its palette header, which the build reads too, so a colour
+changed there is changed here."""
+
+from pathlib import Path
+
+from resources.palette import Palette
+
+_PALETTE = Palette(Path(__file__).resolve().parents[3] / "displayengine/toolkit/drawing/palette.h")
+
+
+def _color(name: str) -> tuple[int, int, int]:
+    rgb = _PALETTE.rgb(name)
+    return tuple(int(rgb[i : i + 2], 16) for i in (1, 3, 5))
+
+
+BLUE = _color("Highlight")  # A chosen menu entry, a switch that is on.
+FOCUSED_ROW = _color("FocusBackground")  # The row or tile that has the focus.
+FRAME = _color("DialogHighlight")  # The border of a dialog.
+DARK_DIALOG = _color("DialogBackdrop")  # Behind a question's own dialog, at the screen's corner.
+WHITE = _color("Background")
+
+# Colours of other images: the on-screen keyboard's frame, the boot logo's artwork, and the fill of
+# the bar that shows a capsule's progress.
+KEYBOARD_FRAME = (0x87, 0x96, 0xA3)
+LOGO_BLUE = (0x0F, 0x75, 0xBC)
+PROGRESS_FILL = (0x0F, 0x75, 0xBC)
 
 # A point of each dialog's border at 1920 x 1080.
 QUESTION_FRAME = (5, 5)

@@ -6,7 +6,7 @@ import uuid
 
 from harness import Board, capsules, sign
 from harness.capsules import FIRST_FILE, FOLDER, capsule, retimer_capsule
-from harness.looks import BLUE, PROGRESS_BAR
+from harness.looks import PROGRESS_BAR, PROGRESS_FILL
 
 PROBE = uuid.UUID("7b0e5a42-93c1-4d6f-8e25-c4a1f96d03b7")
 VERSION = 312
@@ -38,7 +38,7 @@ def filled_width(screen) -> int:
     """The frame's right edge has the colour of the fill, and is not counted."""
     left, top, right, _ = PROGRESS_BAR
     row = [screen.getpixel((x, top + 15)) for x in range(left, right)]
-    return next((x for x, pixel in enumerate(row) if pixel != BLUE), len(row))
+    return next((x for x, pixel in enumerate(row) if pixel != PROGRESS_FILL), len(row))
 
 
 def apply_capsules() -> None:
