@@ -13,8 +13,7 @@ struct DeviceMemory {
   uint64_t stamp;
   Devices devices;
 };
-static_assert(sizeof(DeviceMemory) <=
-              emulator::ScreenReportMemory.base - emulator::DeviceMemory.base);
+static_assert(sizeof(DeviceMemory) <= emulator::DeviceMemory.size);
 
 inline DeviceMemory& SharedMemory() {
   return *PointerTo<DeviceMemory>(emulator::DeviceMemory.base);

@@ -39,7 +39,6 @@ EFI_STATUS Screen::Open() {
   if (displays_.empty())
     return EFI_NOT_READY;
   backBuffer_ = TRY(PixelBuffer::WithSize(ResolutionOf(*displays_.front())));
-  texts.Clear();
   return EFI_SUCCESS;
 }
 
@@ -60,13 +59,11 @@ void Screen::MarkDirty(Rect area) {
   dirtyAreas_[dirtyCount_++] = area;
 }
 
-bool Screen::SendDirtyAreas() {
-  const bool any = dirtyCount_ != 0;
+void Screen::SendDirtyAreas() {
   for (const Rect& area : std::span{dirtyAreas_}.first(std::exchange(dirtyCount_, 0))) {
     for (EFI_GRAPHICS_OUTPUT_PROTOCOL* display : displays_)
       Send(*display, area);
   }
-  return any;
 }
 
 void Screen::Send(EFI_GRAPHICS_OUTPUT_PROTOCOL& display, const Rect& area) {

@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "board/windowmanager/drawn_texts.h"
 #include "board/windowmanager/surface.h"
 #include "platform/uefi/graphics.h"
 
@@ -24,11 +23,7 @@ class Screen {
   Surface BackBuffer() { return backBuffer_.View(); }
 
   void MarkDirty(Rect area);
-  // Answers whether there was anything to send.
-  bool SendDirtyAreas();
-
-  // What the back buffer shows.
-  DrawnTexts texts;
+  void SendDirtyAreas();
 
  private:
   void Send(EFI_GRAPHICS_OUTPUT_PROTOCOL& display, const Rect& area);

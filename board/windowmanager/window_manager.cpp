@@ -28,8 +28,6 @@ void WindowManager::Close() {
   pointer.Reset();
   glyphs.Clear();
   screen.Close();
-  if (onPictureSent)
-    onPictureSent();
 }
 
 Result<WindowNode*> WindowManager::CreateWindow(const CreateRecord& arguments) {
@@ -48,8 +46,7 @@ std::optional<MessageRecord> WindowManager::TakeMessage() {
   std::optional<MessageRecord> record = queue.Take();
   if (!record) {
     PaintDesktop();
-    if (screen.SendDirtyAreas() && onPictureSent)
-      onPictureSent();
+    screen.SendDirtyAreas();
   } else if (record->message == msg::KeyDown && !record->window) {
     record->window = keyboard.Receiver();
   }

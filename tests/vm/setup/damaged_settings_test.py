@@ -3,8 +3,11 @@
 import unittest
 
 from harness import Board
-from harness.looks import CONFIRMATION, FRAME
-from harness.setup_screen import SetupScreen
+
+BLUE = (0x0F, 0x75, 0xBC)
+INFORMATION = (20, 340)
+CONFIRMATION = (621, 378)
+FRAME = (0x3E, 0x8D, 0xDD)
 
 
 class DamagedSettings(unittest.TestCase):
@@ -13,7 +16,7 @@ class DamagedSettings(unittest.TestCase):
             board.wait_for("The settings are damaged")
             board.wait_for_reset()
             board.wait_for("Setup opens")
-            SetupScreen(board).wait_for_chosen("Information", "damaged-settings")
+            board.wait_for_pixel(INFORMATION, BLUE, "damaged-settings")
             board.keyboard.press("esc")
             board.wait_for_pixel(CONFIRMATION, FRAME)
             board.keyboard.press("enter")

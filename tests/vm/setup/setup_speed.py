@@ -3,7 +3,9 @@
 import statistics
 
 from harness import Board
-from harness.looks import BLUE, FIRST_MENU_ENTRY
+
+BLUE = (0x0F, 0x75, 0xBC)
+FIRST_MENU_ENTRY = (20, 340)
 
 
 def milliseconds_for(board: Board, key: str) -> int:
