@@ -29,10 +29,16 @@ EFI_STATUS GrowBytes(VectorFields& fields, size_t size, size_t itemSize, Relocat
   return ReserveBytes(fields, std::max(size, 2 * fields.capacity), itemSize, relocation);
 }
 
+namespace {
+
+// A vector that grows one item at a time starts with four.
+size_t SizeForOneMore(const VectorFields& fields) { return std::max<size_t>(fields.size + 1, 4); }
+
+}  // namespace
+
 void* AppendSlot(VectorFields& fields, size_t itemSize, Relocation relocation) {
-  // A vector that grows one item at a time starts with four.
   if (fields.size == fields.capacity &&
-      Failed(GrowBytes(fields, std::max<size_t>(fields.size + 1, 4), itemSize, relocation)))
+      Failed(GrowBytes(fields, SizeForOneMore(fields), itemSize, relocation)))
     return nullptr;
   return static_cast<char*>(fields.items) + fields.size * itemSize;
 }
@@ -40,11 +46,9 @@ void* AppendSlot(VectorFields& fields, size_t itemSize, Relocation relocation) {
 EFI_STATUS AppendBytes(VectorFields& fields, const void* items, size_t count, size_t itemSize) {
   if (count == 0)
     return EFI_SUCCESS;
-  if (count > fields.capacity - fields.size) {
-    // A vector that grows one item at a time starts with four.
-    const size_t needed = count == 1 ? std::max<size_t>(fields.size + 1, 4) : fields.size + count;
-    TRY(ReserveBytes(fields, std::max(needed, 2 * fields.capacity), itemSize));
-  }
+  if (count > fields.capacity - fields.size)
+    TRY(GrowBytes(fields, count == 1 ? SizeForOneMore(fields) : fields.size + count, itemSize,
+                  nullptr));
   memcpy(static_cast<char*>(fields.items) + fields.size * itemSize, items, count * itemSize);
   fields.size += count;
   return EFI_SUCCESS;
@@ -57,8 +61,7 @@ EFI_STATUS AppendTakingBytes(VectorFields& fields, void* item, size_t itemSize) 
 }
 
 EFI_STATUS ResizeBytes(VectorFields& fields, size_t size, size_t itemSize) {
-  if (size > fields.capacity)
-    TRY(ReserveBytes(fields, std::max(size, 2 * fields.capacity), itemSize));
+  TRY(GrowBytes(fields, size, itemSize, nullptr));
   if (size > fields.size)
     memset(static_cast<char*>(fields.items) + fields.size * itemSize, 0,
            (size - fields.size) * itemSize);
