@@ -21,18 +21,7 @@ inline Blob BlobAt(const void* data, size_t size) {
   return {first, first + size};
 }
 
-// The bytes of a record, or of the elements of a vector, span, array or string.
-template <typename T>
-Blob BlobOf(const T& value) {
-  if constexpr (requires { std::span{value}; }) {
-    return BlobAt(std::span{value}.data(), std::span{value}.size_bytes());
-  } else {
-    static_assert(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>);
-    return BlobAt(&value, sizeof(T));
-  }
-}
-
-// The bytes that BlobOf would give, without copying them first.
+// The bytes of a record, or of the elements of a vector, span, array or string, seen in place.
 template <typename T>
 std::span<const uint8_t> BytesOfPart(const T& value) {
   if constexpr (requires { std::span{value}; }) {
@@ -42,6 +31,13 @@ std::span<const uint8_t> BytesOfPart(const T& value) {
     static_assert(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>);
     return {reinterpret_cast<const uint8_t*>(&value), sizeof(T)};
   }
+}
+
+// A copy of those bytes.
+template <typename T>
+Blob BlobOf(const T& value) {
+  const auto bytes = BytesOfPart(value);
+  return {bytes.begin(), bytes.end()};
 }
 
 // The parts are appended in place: beds join records at every step of a fuzz input.
