@@ -1,10 +1,10 @@
 #include "library/firmware_info/firmware_info.h"
 
 #include <algorithm>
+#include <array>
 
 #include "library/flash_map/flash_map.h"
 #include "platform/runtime/calendar.h"
-#include "platform/runtime/print.h"
 
 namespace qyx {
 namespace {
@@ -66,12 +66,30 @@ Result<EFI_TIME> ReadReleaseDate(ByteSpan region) {
   return ToValidTime(ReadAt<BcdDate>(area, behindTag - area.begin()), BcdTime{});
 }
 
+// Three numbers of fixed width between separators: the text that "%02d/%02d/%04d" and
+// "%02d:%02d:%02d" print. A valid time never has more digits than its field, and writing them
+// here keeps the whole print engine out of the images that need no more than this.
+Result<String> FormatFields(const std::array<uint16_t, 3>& values,
+                            const std::array<uint8_t, 3>& widths, char16_t separator) {
+  std::array<char16_t, 10> text{};
+  size_t end = 0;
+  for (size_t field = 0; field < values.size(); ++field) {
+    if (field != 0)
+      text[end++] = separator;
+    end += widths[field];
+    uint16_t value = values[field];
+    for (size_t digit = end; digit-- > end - widths[field]; value /= 10)
+      text[digit] = static_cast<char16_t>(u'0' + value % 10);
+  }
+  return String::From({text.data(), end});
+}
+
 Result<String> FormatDate(const EFI_TIME& time) {
-  return Format(u"%02d/%02d/%04d", time.Month, time.Day, time.Year);
+  return FormatFields({time.Month, time.Day, time.Year}, {2, 2, 4}, u'/');
 }
 
 Result<String> FormatClock(const EFI_TIME& time) {
-  return Format(u"%02d:%02d:%02d", time.Hour, time.Minute, time.Second);
+  return FormatFields({time.Hour, time.Minute, time.Second}, {2, 2, 2}, u':');
 }
 
 }  // namespace
