@@ -1,10 +1,10 @@
 #include "library/firmware_info/firmware_info.h"
 
 #include <algorithm>
+#include <array>
 
 #include "library/flash_map/flash_map.h"
 #include "platform/runtime/calendar.h"
-#include "platform/runtime/print.h"
 
 namespace qyx {
 namespace {
@@ -25,14 +25,16 @@ Result<String> ReadText(ByteReader reader) {
 }
 
 bool SkipTag(ByteReader& reader, AsciiView tag) {
-  return Equal(Slice(reader.Rest(), 0, tag.size()).ValueOr({}), ContentOf(tag)) &&
+  const ByteSpan rest = reader.Rest();
+  return rest.size() >= tag.size() && Equal(rest.first(tag.size()), ContentOf(tag)) &&
          Succeeded(reader.Skip(tag.size()));
 }
 
-Result<String> ReadTaggedText(ByteSpan region, AsciiView wanted) {
+// `wanted` counts in `StringTags`.
+Result<String> ReadTaggedText(ByteSpan region, size_t wanted) {
   ByteReader reader{From(region, TaggedAreaOffset)};
-  for (const AsciiView tag : StringTags) {
-    if (!SkipTag(reader, tag))
+  for (size_t tag = 0; tag < std::size(StringTags); ++tag) {
+    if (!SkipTag(reader, StringTags[tag]))
       continue;
     if (tag == wanted)
       return ReadText(reader);
@@ -61,17 +63,42 @@ Result<EFI_TIME> ReadBuildTime(ByteSpan region) {
 
 Result<EFI_TIME> ReadReleaseDate(ByteSpan region) {
   const ByteSpan area = From(region, TaggedAreaOffset);
+  const ByteSpan tag = ContentOf(ReleaseDateTag);
   // Without the tag this is the end of the area, where there is no date to read.
-  const auto behindTag = std::ranges::search(area, ContentOf(ReleaseDateTag)).end();
-  return ToValidTime(ReadAt<BcdDate>(area, behindTag - area.begin()), BcdTime{});
+  size_t behindTag = area.size();
+  for (size_t at = 0; at + tag.size() <= area.size(); ++at) {
+    if (Equal(area.subspan(at, tag.size()), tag)) {
+      behindTag = at + tag.size();
+      break;
+    }
+  }
+  return ToValidTime(ReadAt<BcdDate>(area, behindTag), BcdTime{});
+}
+
+// Three numbers of fixed width between separators: the text that "%02d/%02d/%04d" and
+// "%02d:%02d:%02d" print. A valid time never has more digits than its field, and writing them
+// here keeps the whole print engine out of the images that need no more than this.
+Result<String> FormatFields(const std::array<uint16_t, 3>& values,
+                            const std::array<uint8_t, 3>& widths, char16_t separator) {
+  std::array<char16_t, 10> text{};
+  size_t end = 0;
+  for (size_t field = 0; field < values.size(); ++field) {
+    if (field != 0)
+      text[end++] = separator;
+    end += widths[field];
+    uint16_t value = values[field];
+    for (size_t digit = end; digit-- > end - widths[field]; value /= 10)
+      text[digit] = static_cast<char16_t>(u'0' + value % 10);
+  }
+  return String::From({text.data(), end});
 }
 
 Result<String> FormatDate(const EFI_TIME& time) {
-  return Format(u"%02d/%02d/%04d", time.Month, time.Day, time.Year);
+  return FormatFields({time.Month, time.Day, time.Year}, {2, 2, 4}, u'/');
 }
 
 Result<String> FormatClock(const EFI_TIME& time) {
-  return Format(u"%02d:%02d:%02d", time.Hour, time.Minute, time.Second);
+  return FormatFields({time.Hour, time.Minute, time.Second}, {2, 2, 2}, u':');
 }
 
 }  // namespace
@@ -98,26 +125,21 @@ EFI_STATUS GetFirmwareInfoString(FirmwareInfoItem item, size_t& size, char16_t* 
 }
 
 Result<String> ParseFirmwareInfoString(ByteSpan region, FirmwareInfoItem item) {
-  switch (item) {
-    case FirmwareInfoItem::BuildDate:
-      return FormatDate(TRY(ReadBuildTime(region)));
-    case FirmwareInfoItem::BuildTime:
-      return FormatClock(TRY(ReadBuildTime(region)));
-    case FirmwareInfoItem::Version:
-      return ReadText(ByteReader{From(region, VersionOffset)});
-    case FirmwareInfoItem::Product:
-      return ReadText(ByteReader{From(region, ProductOffset)});
-    case FirmwareInfoItem::CoreVersion:
-      return ReadText(ByteReader{From(region, CoreVersionOffset)});
-    case FirmwareInfoItem::ExtendedVersion:
-      return ReadTaggedText(region, ExtendedVersionTag);
-    case FirmwareInfoItem::ExtendedProduct:
-      return ReadTaggedText(region, ExtendedProductTag);
-    case FirmwareInfoItem::ExtendedCoreVersion:
-      return ReadTaggedText(region, ExtendedCoreVersionTag);
-    case FirmwareInfoItem::ReleaseDate:
-      return FormatDate(TRY(ReadReleaseDate(region)));
+  // The plain strings and the tagged ones each follow in the order of their items.
+  constexpr size_t PlainOffsets[] = {VersionOffset, ProductOffset, CoreVersionOffset};
+  const uint32_t plain = std::to_underlying(item) - std::to_underlying(FirmwareInfoItem::Version);
+  const uint32_t tagged =
+      std::to_underlying(item) - std::to_underlying(FirmwareInfoItem::ExtendedVersion);
+  if (item == FirmwareInfoItem::BuildDate || item == FirmwareInfoItem::BuildTime) {
+    const EFI_TIME time = TRY(ReadBuildTime(region));
+    return item == FirmwareInfoItem::BuildDate ? FormatDate(time) : FormatClock(time);
   }
+  if (plain < std::size(PlainOffsets))
+    return ReadText(ByteReader{From(region, PlainOffsets[plain])});
+  if (tagged < std::size(StringTags))
+    return ReadTaggedText(region, tagged);
+  if (item == FirmwareInfoItem::ReleaseDate)
+    return FormatDate(TRY(ReadReleaseDate(region)));
   return EFI_INVALID_PARAMETER;
 }
 

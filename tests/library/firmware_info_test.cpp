@@ -7,6 +7,7 @@
 #include "library/firmware_info/update_progress.h"
 #include "library/flash_device/flash_device.h"
 #include "library/variable/variable.h"
+#include "platform/runtime/print.h"
 #include "tests/support/board/board.h"
 #include "tests/support/expect.h"
 #include "tests/support/flash_images.h"
@@ -40,6 +41,33 @@ TEST_F(FirmwareInfo, GivesEveryItem) {
   for (uint32_t item = 0; item < std::size(expected); ++item)
     EXPECT_EQ(Text(region, FirmwareInfoItem{item}), expected[item]);
   EXPECT_STATUS(ParseFirmwareInfoString(region, FirmwareInfoItem{9}), EFI_INVALID_PARAMETER);
+}
+
+// The dates and times are written without the print engine; they must read as its "%02d" and
+// "%04d" would, for every byte that the region may hold in each field, BCD or not.
+TEST_F(FirmwareInfo, WritesEveryValidDateAndTimeAsThePrintEngineWould) {
+  const auto printed = [](const char16_t* format, uint16_t first, uint16_t second, uint16_t third) {
+    return ToUtf8(*Format(format, first, second, third));
+  };
+  for (unsigned value = 0; value <= UINT8_MAX; ++value) {
+    const auto byte = static_cast<uint8_t>(value);
+    const BcdDate dates[] = {{byte, 0x12, 0x31}, {0x21, byte, 0x01}, {0x21, 0x01, byte}};
+    for (const BcdDate& date : dates) {
+      const EFI_TIME time = BcdDateToEfiTime(date);
+      const std::string expected = IsValidEfiTime(time)
+                                       ? printed(u"%02d/%02d/%04d", time.Month, time.Day, time.Year)
+                                       : "none";
+      EXPECT_EQ(Text(Region("", date), BuildDate), expected) << value;
+    }
+    const BcdTime times[] = {{byte, 0x59, 0x59}, {0x00, byte, 0x00}, {0x09, 0x00, byte}};
+    for (const BcdTime& clock : times) {
+      const uint8_t fields[] = {FromBcd(clock.hour), FromBcd(clock.minute), FromBcd(clock.second)};
+      const bool valid = fields[0] <= 23 && fields[1] <= 59 && fields[2] <= 59;
+      const std::string expected =
+          valid ? printed(u"%02d:%02d:%02d", fields[0], fields[1], fields[2]) : "none";
+      EXPECT_EQ(Text(Region("", {0x21, 0x12, 0x31}, clock), BuildTime), expected) << value;
+    }
+  }
 }
 
 TEST_F(FirmwareInfo, FindsNothingThatIsAbsentInvalidOrCutShort) {

@@ -8,7 +8,7 @@ namespace {
 
 // In CL of command 0x20.
 constexpr uint8_t ResetAction = 1;
-constexpr uint8_t ShutDownAction = 5;
+constexpr uint8_t ShutDownAfterFlashAction = 5;
 
 // In CL of command 0x21.
 constexpr uint32_t DefaultPartCode = 2;
@@ -71,7 +71,7 @@ class EcCommands : public CommandTopic {
   EFI_STATUS TakeAction() {
     if (caller_.Get(Cl) == ResetAction)
       (void)RunChipsetStep(&Chipset::FullReset);
-    else if (caller_.Get(Cl) == ShutDownAction)
+    else if (caller_.Get(Cl) == ShutDownAfterFlashAction)
       (void)RunChipsetStep(&Chipset::ShutdownAfterEcFlash);
     return EFI_SUCCESS;
   }

@@ -19,6 +19,22 @@ PIECE = re.compile(r"^[0-9a-f]{8} ([0-9a-f]{8}) +\d+ {9}(\S+?):\((\S+)\)$", re.M
 SYMBOL = re.compile(r"^ [0-9a-f]{4}:[0-9a-f]{8} +(\S+) +[0-9a-f]{16} +(?:f )?(\S+):(\S+)$", re.M)
 RUNTIME = "runtime"
 FORMAT = "headers and alignment"
+# Why a part of an image that misses its goal cannot shrink without changing what the image does.
+REASONS = {
+    "ToolInterfaceSmm": {
+        RUNTIME: "start, memory, protocols, copies",
+        "library flash_device": "detection runs in each image that links it; the marker's fallback",
+        "library spi_flash": "detection reads the part through it; the descriptor gives the sizes",
+        "library firmware_info": "the texts of command 0x11, the update marker and its progress",
+        "library variable_store": "purify, resized variables and the key copy walk the stores",
+        "library variable": "the variable commands, and the progress written through an SMI",
+        "library flash_map": "every region is found in the map",
+        "library ec": "the embedded controller's idle and its commands",
+        "library waypoint": "the hooks of authentication",
+        "library chipset": "the flash access bit that the flash commands set",
+        FORMAT: "PE headers, 512-byte file alignment; 4 KB sections keep the loader's protection",
+    }
+}
 
 
 def artwork_size(image: Path) -> int:
@@ -99,4 +115,6 @@ for entry in sorted(manifest().entries, key=lambda entry: entry.name):
     )
     for part, bytes in by_part.most_common():
         if bytes:
-            print(f"Figure: {entry.name}: {part}, in KB = {bytes / KB:.1f}")
+            reason = REASONS.get(entry.driver, {}).get(part)
+            what = f"{part} ({reason})" if reason else part
+            print(f"Figure: {entry.name}: {what}, in KB = {bytes / KB:.1f}")
