@@ -229,7 +229,8 @@ constexpr size_t FirstRowReadingPastSetup(std::span<const NvsSection> sections) 
 
 // The NVS offset of the first row that reads by number a byte that a setup layout names, or reads
 // more than the field that it names; `NoClash` when there is none. Every table is checked with it,
-// so that a field moved in its layout cannot leave a row behind at its old offset.
+// so that a named byte's rows follow its field, and a field moved onto a byte that a row reads by
+// number is noticed.
 constexpr size_t FirstRowReadingNamedByte(std::span<const NvsSection> sections) {
   for (const NvsSection& section : sections) {
     for (const NvsRow& row : section.rows) {
