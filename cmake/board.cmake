@@ -13,7 +13,7 @@ function(qyx_board_file name)
   list(TRANSFORM arg_FILE REPLACE ".+" "\"\\0\"")
   list(POP_FRONT arg_FILE first)
   list(JOIN arg_FILE ", " further)
-  add_dependencies(board_firmware ${name}.board)
+  add_dependencies(board_contents ${name}.board)
   set_property(GLOBAL APPEND PROPERTY QYX_MANIFEST_ENTRIES
     "{\"name\": \"${name}\", \"role\": \"board\", \"type\": \"RAW\", \"guid\": \"${arg_GUID}\", \
 \"file\": ${first}, \"further_sections\": [${further}]}")
@@ -55,15 +55,42 @@ function(_qyx_add_script name script)
     ENVIRONMENT "PYTHONPATH=${path};QYX_BUILD_FOLDER=${PROJECT_BINARY_DIR}" PROCESSORS 2 TIMEOUT 1200)
 endfunction()
 
-# qyx_vm_test(<name> SCRIPT <Python file>)
+# A board test has a target of its own name that builds what it boots, so that `./qyx test` with a
+# filter builds those tests' needs and nothing else. Every board packs the usual images itself.
+function(_qyx_add_test_target name)
+  add_custom_target(${name})
+  add_dependencies(${name} board_contents ${ARGN})
+endfunction()
+
+# Only a script knows which of its folder's applications and drivers it starts, so it needs them
+# all, and the folder's other targets too: the fixtures that its boots are given.
+function(_qyx_depend_on_folder name)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  list(REMOVE_ITEM targets ${tests})
+  if(targets)
+    add_dependencies(${name} ${targets})
+  endif()
+endfunction()
+
+# qyx_vm_test(<name> SCRIPT <Python file> [NEEDS <target>...])
 # qyx_vm_test(<name> APPLICATION <Name> [ADD <Name>...] [WITHOUT <Name>...])
+# A script needs the targets of its own folder, and those of other folders that NEEDS names.
 function(qyx_vm_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCRIPT;APPLICATION" "ADD;WITHOUT")
-  if(QYX_FIRMWARE AND arg_SCRIPT)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCRIPT;APPLICATION" "ADD;WITHOUT;NEEDS")
+  if(NOT QYX_FIRMWARE)
+    return()
+  endif()
+  if(arg_SCRIPT)
     _qyx_add_script(${name} ${arg_SCRIPT})
-  elseif(QYX_FIRMWARE)
+    _qyx_add_test_target(${name} ${arg_NEEDS})
+    # At the end of the folder, when its targets are all declared.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _qyx_depend_on_folder [[${name}]])")
+  else()
     _qyx_add_script(${name} ${PROJECT_SOURCE_DIR}/tests/vm/run_application.py
       ARGUMENTS ${arg_APPLICATION} --add ${arg_ADD} --without ${arg_WITHOUT})
+    list(TRANSFORM arg_ADD APPEND .board)
+    _qyx_add_test_target(${name} ${arg_APPLICATION}.board ${arg_ADD})
   endif()
 endfunction()
 

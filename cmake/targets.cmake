@@ -66,7 +66,7 @@ function(_qyx_images name variant main role)
   list(TRANSFORM arg_SMM_DEPENDS REPLACE ".+" "\"\\0\"" OUTPUT_VARIABLE smm_depends)
   list(JOIN smm_depends ", " smm_depends)
   if(NOT role STREQUAL test)
-    add_dependencies(board_firmware ${file}.board)
+    add_dependencies(board_contents ${file}.board)
   endif()
   set_property(GLOBAL APPEND PROPERTY QYX_MANIFEST_ENTRIES
     "{\"name\": \"${file}\", \"role\": \"${role}\", \"type\": \"${arg_TYPE}\", \
@@ -141,9 +141,12 @@ endfunction()
 
 if(QYX_FIRMWARE)
   add_custom_target(images)
+  # The images and files of the board's firmware, unpacked: each board test packs its own.
+  add_custom_target(board_contents)
   add_custom_target(board_firmware
     COMMAND ${QYX_PYTHON} ${PROJECT_SOURCE_DIR}/tools/pack_firmware.py
       ${PROJECT_BINARY_DIR}/manifest.json ${QYX_OUTPUT_DIR}/board/firmware.fd
     COMMENT "Packing the board's firmware")
+  add_dependencies(board_firmware board_contents)
   cmake_language(DEFER CALL _qyx_write_manifest)
 endif()

@@ -19,7 +19,10 @@ constexpr size_t ReservedNvsSize = 64 * KiB;
 constexpr size_t SecondAreaBoardFeatures = 0x0B;
 
 void ReadSetupVariables(SetupCopies& setup) {
-  (void)ReadVariableInto(SetupVariable, setup.main);
+  // No field comes from the main `Setup`, but the platform lists it among the driver's inputs, so
+  // it is read with the others all the same.
+  std::array<uint8_t, SetupVariable.size> main;
+  (void)ReadVariableInto(SetupVariable, main);
   (void)ReadVariableInto(PlatformSetupVariable, setup.platform);
   (void)ReadVariableInto(SaSetupVariable, setup.sa);
   (void)ReadVariableInto(MeSetupVariable, setup.me);

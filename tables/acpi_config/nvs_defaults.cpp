@@ -79,6 +79,8 @@ constexpr NvsSection Defaults[] = {
 
 static_assert(FirstRowReadingPastSetup(Defaults) == NoClash,
               "the row at this NVS offset reads past the end of its setup variable");
+static_assert(FirstRowReadingNamedByte(Defaults) == NoClash,
+              "the row at this NVS offset reads a named setup byte by number, or past its field");
 
 }  // namespace
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <span>
-#include <utility>
 
 #include "platform/runtime/bytes.h"
 #include "tables/acpi_config/nvs_inputs.h"
@@ -59,6 +59,8 @@ struct NvsSource {
   uint16_t countOffset = 0;
   uint32_t number = 0;
   NvsFunction function = nullptr;
+  // Of the field that the source names, whose offset is `number`; 0 for bytes known by number.
+  uint16_t fieldWidth = 0;
 };
 
 constexpr NvsSource From(NvsSource::Kind kind, uint32_t number) {
@@ -74,6 +76,11 @@ constexpr NvsSource Computed(NvsFunction function) {
 // Elements of the field's own width, from this offset on, of the platform's "Setup", of "PchSetup",
 // of "SaSetup" and of "MeSetup".
 constexpr NvsSource P(uint32_t offset) { return From(NvsSource::Kind::Platform, offset); }
+// A field of the platform's `Setup` layout. A byte that the layout names is read only this way.
+template <typename T>
+constexpr NvsSource P(const SetupField<T>& field) {
+  return {.kind = NvsSource::Kind::Platform, .number = field.offset, .fieldWidth = field.width};
+}
 constexpr NvsSource Pch(uint32_t offset) { return From(NvsSource::Kind::Pch, offset); }
 constexpr NvsSource Sa(uint32_t offset) { return From(NvsSource::Kind::Sa, offset); }
 constexpr NvsSource Me(uint32_t offset) { return From(NvsSource::Kind::Me, offset); }
@@ -123,37 +130,85 @@ struct NvsSection {
 
 constexpr bool Always(const NvsInputs&) { return true; }
 
-// The end of what a row reads of its setup variable in the section's last record, and that
-// variable's size; {0, 0} for a row that reads none by number. Conditions and computed values read
-// bytes of their own, which these do not cover.
-constexpr std::pair<size_t, size_t> SetupBytesRead(const NvsRow& row, const NvsRepeat& repeat) {
-  using enum NvsSource::Kind;
+// The setup variable that a source reads bytes of, if any.
+enum class SetupSource : uint8_t { None, Platform, Pch, Sa, Me };
+
+constexpr size_t SizeOf(SetupSource variable) {
+  switch (variable) {
+    case SetupSource::Platform:
+      return PlatformSetupVariable.size;
+    case SetupSource::Pch:
+      return PchSetupVariable.size;
+    case SetupSource::Sa:
+      return SaSetupVariable.size;
+    case SetupSource::Me:
+      return MeSetupVariable.size;
+    case SetupSource::None:
+      break;
+  }
+  return 0;
+}
+
+// Bytes from `start` up to `end` of a setup variable.
+struct SetupBytes {
+  SetupSource variable = SetupSource::None;
+  size_t start = 0;
+  size_t end = 0;
+};
+
+// Whether a field of the variable's layout claims one of the bytes. `MeSetup` has no layout.
+constexpr bool NamesAny(SetupBytes bytes) {
+  const auto claims = [&](const auto& places) {
+    return std::ranges::any_of(places, [&](const SetupFieldPlace& place) {
+      return place.offset < bytes.end && bytes.start < place.End();
+    });
+  };
+  switch (bytes.variable) {
+    case SetupSource::Platform:
+      return claims(PlacesOf(PlatformSetupFields));
+    case SetupSource::Pch:
+      return claims(PlacesOf(PchSetupFields));
+    case SetupSource::Sa:
+      return claims(PlacesOf(SaSetupFields));
+    default:
+      return false;
+  }
+}
+
+// What a row reads of its setup variable in one record of its section: its elements and, for a
+// counted row, the count. Conditions and computed values read bytes of their own, which these do
+// not cover.
+constexpr std::array<SetupBytes, 2> SetupBytesRead(const NvsRow& row, const NvsRepeat& repeat,
+                                                   size_t record) {
+  using Kind = NvsSource::Kind;
+  using enum SetupSource;
   const NvsSource& source = row.source;
-  const size_t shift = size_t{repeat.records - 1u} * repeat.setupStride;
+  const size_t shift = record * repeat.setupStride;
   const size_t start = source.number + shift;
   const size_t elements = size_t{row.place.count} * row.place.width;
   switch (source.kind) {
-    case Platform:
-      return {start + elements, PlatformSetupVariable.size};
-    case PlatformByte:
-      return {start + 1, PlatformSetupVariable.size};
-    case PlatformText:
-      return {start + row.place.count * sizeof(char16_t), PlatformSetupVariable.size};
-    case PlatformTerminatedText:  // The last element is the terminator, which is not read.
-      return {start + (row.place.count - 1u) * sizeof(char16_t), PlatformSetupVariable.size};
-    case PlatformCounted:
-      return {std::max(start + elements, source.countOffset + shift + 1),
-              PlatformSetupVariable.size};
-    case Pch:
-      return {start + elements, PchSetupVariable.size};
-    case PchGuidText:
-      return {start + 37 * sizeof(char16_t), PchSetupVariable.size};
-    case Sa:
-      return {start + elements, SaSetupVariable.size};
-    case Me:
-      return {start + elements, MeSetupVariable.size};
+    case Kind::Platform:
+      return {{{Platform, start, start + elements}}};
+    case Kind::PlatformByte:
+      return {{{Platform, start, start + 1}}};
+    case Kind::PlatformText:
+      return {{{Platform, start, start + row.place.count * sizeof(char16_t)}}};
+    case Kind::PlatformTerminatedText:  // The last element is the terminator, which is not read.
+      return {{{Platform, start, start + (row.place.count - 1u) * sizeof(char16_t)}}};
+    case Kind::PlatformCounted: {
+      const size_t count = source.countOffset + shift;
+      return {{{Platform, start, start + elements}, {Platform, count, count + 1}}};
+    }
+    case Kind::Pch:
+      return {{{Pch, start, start + elements}}};
+    case Kind::PchGuidText:
+      return {{{Pch, start, start + 37 * sizeof(char16_t)}}};
+    case Kind::Sa:
+      return {{{Sa, start, start + elements}}};
+    case Kind::Me:
+      return {{{Me, start, start + elements}}};
     default:
-      return {0, 0};
+      return {};
   }
 }
 
@@ -162,9 +217,36 @@ constexpr std::pair<size_t, size_t> SetupBytesRead(const NvsRow& row, const NvsR
 constexpr size_t FirstRowReadingPastSetup(std::span<const NvsSection> sections) {
   for (const NvsSection& section : sections) {
     for (const NvsRow& row : section.rows) {
-      const auto [end, size] = SetupBytesRead(row, section.repeat);
-      if (end > size)
-        return row.place.offset;
+      // Each record reads further on than the one before.
+      for (const SetupBytes& bytes :
+           SetupBytesRead(row, section.repeat, section.repeat.records - 1u))
+        if (bytes.end > SizeOf(bytes.variable))
+          return row.place.offset;
+    }
+  }
+  return NoClash;
+}
+
+// The NVS offset of the first row that reads by number a byte that a setup layout names, or reads
+// more than the field that it names; `NoClash` when there is none. Every table is checked with it,
+// so that a named byte's rows follow its field, and a field moved onto a byte that a row reads by
+// number is noticed.
+constexpr size_t FirstRowReadingNamedByte(std::span<const NvsSection> sections) {
+  for (const NvsSection& section : sections) {
+    for (const NvsRow& row : section.rows) {
+      const NvsSource& source = row.source;
+      for (size_t record = 0; record < section.repeat.records; ++record) {
+        for (const SetupBytes& bytes : SetupBytesRead(row, section.repeat, record)) {
+          if (bytes.variable == SetupSource::None)
+            continue;
+          const bool fits =
+              source.fieldWidth == 0
+                  ? !NamesAny(bytes)
+                  : bytes.start >= source.number && bytes.end <= source.number + source.fieldWidth;
+          if (!fits)
+            return row.place.offset;
+        }
+      }
     }
   }
   return NoClash;

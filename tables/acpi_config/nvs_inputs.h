@@ -8,9 +8,8 @@
 
 namespace qyx::acpi_config {
 
-// Copies of the setup variables. One that cannot be read is all zeros.
+// Copies of the setup variables that fields come from. One that cannot be read is all zeros.
 struct SetupCopies {
-  std::array<uint8_t, SetupVariable.size> main;
   std::array<uint8_t, PlatformSetupVariable.size> platform;
   std::array<uint8_t, SaSetupVariable.size> sa;
   std::array<uint8_t, MeSetupVariable.size> me;

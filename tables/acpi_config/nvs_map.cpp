@@ -7,13 +7,31 @@ namespace {
 
 using Inputs = const NvsInputs&;
 
-// clang-format off
+// Bytes that their variable's layout does not name, which only the ASL understands. A named one is
+// read through its field, so that the map follows the field when it moves: neither a named byte nor
+// one past the end of the variable compiles here.
+template <size_t First, size_t Count>
+std::span<const uint8_t, Count> PBytes(Inputs in) {
+  static_assert(!NamesAny({SetupSource::Platform, First, First + Count}), "read it by its field");
+  return std::span{in.setup.platform}.subspan<First, Count>();
+}
+template <size_t First, size_t Count>
+std::span<const uint8_t, Count> PchBytes(Inputs in) {
+  static_assert(!NamesAny({SetupSource::Pch, First, First + Count}), "read it by its field");
+  return std::span{in.setup.pch}.subspan<First, Count>();
+}
 
-// Conditions. `get` refuses, when the map is built, an offset past the end of the variable.
-template <size_t Offset, uint8_t Value> bool PIs(Inputs in) { return std::get<Offset>(in.setup.platform) == Value; }
+// clang-format off
+template <size_t Offset> uint8_t PAt(Inputs in) { return PBytes<Offset, 1>(in)[0]; }
+template <size_t Offset> uint8_t PchAt(Inputs in) { return PchBytes<Offset, 1>(in)[0]; }
+// `CpuSetup` has no layout.
+template <size_t Offset> uint8_t CpuAt(Inputs in) { return std::get<Offset>(in.setup.cpu); }
+
+// Conditions.
+template <size_t Offset, uint8_t Value> bool PIs(Inputs in) { return PAt<Offset>(in) == Value; }
 template <size_t Offset, uint8_t Value> bool PIsNot(Inputs in) { return !PIs<Offset, Value>(in); }
-template <size_t Offset, uint8_t Value> bool PAbove(Inputs in) { return std::get<Offset>(in.setup.platform) > Value; }
-template <size_t Offset> bool PchIsSet(Inputs in) { return std::get<Offset>(in.setup.pch) != 0; }
+template <size_t Offset, uint8_t Value> bool PAbove(Inputs in) { return PAt<Offset>(in) > Value; }
+template <size_t Offset> bool PchIsSet(Inputs in) { return PchAt<Offset>(in) != 0; }
 template <auto First, auto Second> bool Both(Inputs in) { return First(in) && Second(in); }
 template <auto Condition> bool Not(Inputs in) { return !Condition(in); }
 bool HasBoardFeatures(Inputs in) { return in.boardFeatures; }
@@ -36,26 +54,27 @@ template <size_t Index> uint64_t BoardTableDword(Inputs in) { return (*in.boardT
 // Fields that are made of several setup bytes. Only the ASL knows their meaning, so they are named
 // by their offset.
 uint64_t CpuOption09E(Inputs in) {
-  return in.setup.cpu[69] != 1 && in.setup.platform[1521] != 1 ? in.setup.cpu[70] : 0;
+  return CpuAt<69>(in) != 1 && PAt<1521>(in) != 1 ? CpuAt<70>(in) : 0;
 }
 
-uint64_t Nibbles203(Inputs in) { return in.setup.platform[1593] * 16 + in.setup.platform[1592]; }
+uint64_t Nibbles203(Inputs in) { return PAt<1593>(in) * 16 + PAt<1592>(in); }
 
 uint64_t Flags219(Inputs in) {
-  const auto& p = in.setup.platform;
-  return (p[1878] != 0 && p[1607] != 0 ? 128 : 0) + p[1618] * 16 + p[2259] * 8;
+  return (PAt<1878>(in) != 0 && PAt<1607>(in) != 0 ? 128 : 0) + PAt<1618>(in) * 16 +
+         PAt<2259>(in) * 8;
 }
 
 uint64_t Flags21B(Inputs in) {
-  const auto& p = in.setup.platform;
-  return p[1617] * 256 + p[1616] * 128 + p[1615] * 64 + p[1613] * 32 + p[1612] * 16 + p[1611] * 8 +
-         p[1610] * 4 + p[1609] * 2 + p[1608];
+  return PAt<1617>(in) * 256 + PAt<1616>(in) * 128 + PAt<1615>(in) * 64 + PAt<1613>(in) * 32 +
+         PAt<1612>(in) * 16 + PAt<1611>(in) * 8 + PAt<1610>(in) * 4 + PAt<1609>(in) * 2 +
+         PAt<1608>(in);
 }
 
 uint64_t PchMask830(Inputs in) {
+  const auto bytes = PchBytes<1281, 32>(in);
   uint64_t mask = 0;
-  for (size_t bit = 0; bit < 32; ++bit)
-    mask |= uint64_t{in.setup.pch[1281 + bit] != 0} << bit;
+  for (size_t bit = 0; bit < bytes.size(); ++bit)
+    mask |= uint64_t{bytes[bit] != 0} << bit;
   return mask;
 }
 
@@ -201,7 +220,7 @@ constexpr NvsSection FieldMap[] = {
   }},
 
   {Always, {
-    {Byte(0x041), P(25)},
+    {Byte(0x041), P(PlatformSetupFields.keepPcieWakeDisable)},
     {Dword(0x053), Computed(ProcessorSignature)},
     {EachByte(0x024, 0x026), Computed(HasSuperIo<SuperIo::ChipEA>)},
     {EachByte(0x027, 0x028), Constant(0)},
@@ -320,7 +339,8 @@ constexpr NvsSection FieldMap[] = {
     {EachByte(0x406, 0x408), P(1281)},
     {Word(0x409), P(1284)},
     {Byte(0x40B), P(1286)},
-    {EachByte(0x412, 0x413), P(1294)},
+    {Byte(0x412), P(PlatformSetupFields.wakeDevice)},
+    {Byte(0x413), P(1295)},
     {EachByte(0x3FB, 0x400), P(1267)},
     {EachByte(0x402, 0x403), P(1288)},
     {Byte(0x404), P(1301)},
@@ -616,6 +636,8 @@ constexpr NvsSection FieldMap[] = {
 
 static_assert(FirstRowReadingPastSetup(FieldMap) == NoClash,
               "the row at this NVS offset reads past the end of its setup variable");
+static_assert(FirstRowReadingNamedByte(FieldMap) == NoClash,
+              "the row at this NVS offset reads a named setup byte by number, or past its field");
 
 }  // namespace
 

@@ -39,6 +39,7 @@ TEST_F(NvsAreaTest, TakesEachKindOfFieldFromItsSource) {
   SetBytes(PlatformSetupVariable, {{1645, 1}, {1663, 2}, {1664, 7}, {1674, 1}, {2338, 8}});
   SetBytes(PlatformSetupVariable, {{1592, 3}, {1593, 4}, {1607, 2}, {1878, 1}, {2259, 1}, {36, 1}});
   SetBytes(PlatformSetupVariable, {{1326, 0x34}, {1327, 0x12}, {1898, 1}, {1958, 1}, {1975, 6}});
+  SetBytes(PlatformSetupVariable, {{25, 0x21}, {1294, 6}, {1295, 0x17}});
   SetBytes(PchSetupVariable, {{1281, 5}, {1310, 1}, {1311, 1}});
   SetData(PchSetupVariable, 1313, u"01020304-0506-0708-090A-0B0C0D0E0F10");
   SetData(PchSetupVariable, 1387, u"01020304-0506");
@@ -47,6 +48,8 @@ TEST_F(NvsAreaTest, TakesEachKindOfFieldFromItsSource) {
   ASSERT_OK(Load());
 
   EXPECT_EQ(Nvs(0x01B), 6u);
+  EXPECT_EQ(Nvs(0x041), 0x21u);
+  EXPECT_EQ(Nvs<uint16_t>(0x412), 0x1706u);  // A named byte and its unnamed neighbour.
   EXPECT_EQ(Nvs<uint32_t>(0x053), 0x806C1u);
   EXPECT_EQ(Nvs<uint16_t>(0x07B), 5u);  // Its neighbour is another field's.
   EXPECT_EQ(Nvs<uint32_t>(0x097), 1000u);
@@ -258,6 +261,46 @@ TEST(NvsTableCheck, RefusesARowThatReadsPastItsVariableInAnyRecord) {
   for (const auto& row : cases) {
     const NvsSection section[] = {{Always, {row.row}, row.repeat}};
     EXPECT_EQ(FirstRowReadingPastSetup(section) == NoClash, row.fits) << row.what;
+  }
+}
+
+// The build refuses a table with a row that reads by number a byte that a layout names, so that a
+// field moved in its layout takes the map's row along.
+TEST(NvsTableCheck, RefusesARowThatReadsANamedByteByNumber) {
+  constexpr auto Wake = PlatformSetupFields.wakeDevice;
+  constexpr uint16_t Kept = PlatformSetupFields.keepPcieWakeDisable.offset;
+  const struct {
+    const char* what;
+    NvsRow row;
+    NvsRepeat repeat;
+    bool fits;
+  } cases[] = {
+      {"an unnamed byte", {Byte(1), P(Kept - 1)}, {}, true},
+      {"a named byte by number", {Byte(2), P(Kept)}, {}, false},
+      {"a word that ends on a named byte", {Word(3), P(Kept - 1)}, {}, false},
+      {"a named byte by its field", {Byte(4), P(Wake)}, {}, true},
+      {"more than the field", {Word(5), P(Wake)}, {}, false},
+      {"a wide field", {Dword(6), P(PlatformSetupFields.sleepServiceArgument)}, {}, true},
+      {"a later record on a named byte",
+       {Byte(7), P(Wake.offset - 10)},
+       {.records = 3, .setupStride = 5},
+       false},
+      {"a field in a repeated record", {Byte(8), P(Wake)}, {.records = 2, .setupStride = 1}, false},
+      {"a named count", {Byte(9), PCounted(0, Kept)}, {}, false},
+      {"a text across a named byte", {EachByte(10, 11), PText(Kept - 3)}, {}, false},
+      {"one byte of a wide field", {Dword(12), PByte(Kept + 1)}, {}, true},
+      {"PchSetup", {Byte(13), Pch(PchSetupFields.secondPmcVeto.offset)}, {}, false},
+      {"a GUID text that ends before a named byte",
+       {EachQword(14, 22), PchGuid(PchSetupFields.firstPmcVeto.offset - 74)},
+       {},
+       true},
+      {"SaSetup", {Byte(15), Sa(SaSetupFields.pegMode.offset)}, {}, false},
+      {"MeSetup, which has no layout", {Byte(16), Me(4)}, {}, true},
+      {"a constant", {Byte(17), Constant(Kept)}, {}, true},
+  };
+  for (const auto& row : cases) {
+    const NvsSection section[] = {{Always, {row.row}, row.repeat}};
+    EXPECT_EQ(FirstRowReadingNamedByte(section) == NoClash, row.fits) << row.what;
   }
 }
 
