@@ -1,7 +1,9 @@
 #include "board/boot/boot_screen.h"
 
+#include "board/backend/log.h"
 #include "include/badging.h"
 #include "library/image_decoding/image_decoding.h"
+#include "platform/hardware/cpu.h"
 #include "platform/runtime/protocol.h"
 #include "platform/uefi/hii_protocols.h"
 
@@ -23,9 +25,9 @@ Result<EFI_GRAPHICS_OUTPUT_PROTOCOL*> ConsoleScreen() {
 
 size_t Centered(size_t length, size_t room) { return (room - std::min(length, room)) / 2; }
 
-// The next one of the type that can be decoded.
+// The next one of the type that can be decoded. Decoding adds its time stamp ticks to `decoding`.
 Result<Logo> NextLogo(BadgingProtocol& badging, uint32_t& instance, LogoType type,
-                      const ScreenSize& screen) {
+                      const ScreenSize& screen, uint64_t& decoding) {
   Logo logo;
   LogoAttribute attribute{};
   while (logo.image.pixels.empty()) {
@@ -34,7 +36,9 @@ Result<Logo> NextLogo(BadgingProtocol& badging, uint32_t& instance, LogoType typ
     size_t size = 0;
     TRY(badging.GetImage(&badging, &instance, &type, &format, &file, &size, &attribute, &logo.x,
                          &logo.y));
+    const uint64_t start = ReadTsc();
     logo.image = DecodeImage(format, Bytes::Adopt(file, size)).ValueOr({});
+    decoding += ReadTsc() - start;
   }
 
   if (attribute == LogoAttribute::Center) {
@@ -84,19 +88,25 @@ EFI_STATUS DrawBootLogos() {
   const ScreenSize& size = *screen->Mode->Info;
 
   Vector<Logo> logos;
+  uint64_t decoding = 0;
   for (const LogoType type : {LogoType::Type0, LogoType::Main}) {
     uint32_t instance = 0;
-    while (auto logo = NextLogo(*badging, instance, type, size))
+    while (auto logo = NextLogo(*badging, instance, type, size, decoding))
       TRY(logos.Append(std::move(*logo)));
   }
   if (logos.empty())
     return EFI_NOT_FOUND;
 
+  const uint64_t start = ReadTsc();
   Pixel black{};
   TRY(screen->Blt(screen, &black, EfiBltVideoFill, 0, 0, 0, 0, size.HorizontalResolution,
                   size.VerticalResolution, 0));
   for (Logo& logo : logos)
     TRY(Draw(*screen, logo));
+  // On the laptop the decoders and the screen belong to other firmware, so the boot-time figures
+  // count this apart from the drivers' own work of finding the logo.
+  Log("Boot manager: the logos took %lu time stamp ticks to decode and %lu to draw", decoding,
+      ReadTsc() - start);
   return EFI_SUCCESS;
 }
 

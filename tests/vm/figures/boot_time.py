@@ -11,6 +11,16 @@ entry point that returns at once, which the host still finds, loads, relocates a
 which it still leaves out the drivers of its own that ours replace. No smaller or lazier driver can
 cost less.
 
+The boots draw different screens. The bare host firmware and the board's stand-ins alone show the
+host's own small logo. With the drivers the host leaves its logo out, and the board's boot manager
+asks `LogoPolicyDxe` for the laptop's, decodes it with the board's decoder, clears the screen and
+draws it. With the emptied drivers there is no logo at all. A laptop draws its logo at every boot,
+and its decoder and screen are other firmware's; so the drivers' share is also shown drawing no logo
+on either side: the boot with the drivers less the board's decoding and drawing, which the boot
+manager reports in time stamp ticks (nanoseconds, counted), against the stand-ins without the
+host's logo. Finding and reading the logo stays the drivers'. The wall clock takes the share that
+the counted boot gives.
+
 Then it tells where the time that the drivers add goes, image by image, from counted boots that each
 change one image: without it; with its entry point returning at once, which leaves what the host
 firmware does to bring the image in (decompressing the volume that holds it, reading, copying and
@@ -20,6 +30,7 @@ they run side by side.
 """
 
 import dataclasses
+import re
 import struct
 import tempfile
 import time
@@ -32,6 +43,7 @@ from harness import Board, manifest
 
 ROUNDS = 5
 STARTED = r"The application has started at time stamp (\d+)"
+LOGO = r"the logos took (\d+) time stamp ticks to decode and (\d+) to draw"
 # One processor: while instructions are counted, the host firmware can wait for a second for ever.
 COUNTING = ["-icount", "shift=1,sleep=off", "-smp", "1"]
 SIDE_BY_SIDE = 4
@@ -54,37 +66,65 @@ def counted_seconds_to_start(board: Board) -> float:
     return int(board.wait_for(STARTED)[1]) / 1e9
 
 
-def first_and_usual_boot(
-    without: list[str], counted: bool = False, **options
-) -> tuple[float, float]:
-    """Most of a new board's first boot goes into writing variables to the emulator's slow flash."""
+@dataclasses.dataclass
+class Boots:
+    first: float  # In s.
+    usual: float  # In s.
+    logo: float  # In the usual boot, the board's decoding and drawing of the logo, in s, counted.
+
+
+def first_and_usual_boot(counted: bool = False, **options) -> Boots:
+    """Most of a new board's first boot goes into writing variables to the emulator's slow flash.
+    The options are the board's."""
     measure = counted_seconds_to_start if counted else seconds_to_start
     arguments = COUNTING if counted else []
-    with Board("StartReporter", without=without, arguments=arguments, **options) as board:
+    with Board("StartReporter", arguments=arguments, **options) as board:
         first = measure(board)
         board.power_off()
         board.power_on()
-        return first, measure(board)
+        usual = measure(board)
+        # Only counted do the ticks show nanoseconds.
+        logo = sum(map(int, found.groups())) / 1e9 if (found := re.search(LOGO, board.log)) else 0
+        return Boots(first, usual, logo if counted else 0)
 
 
 def names(*roles: Role) -> list[str]:
     return [entry.name for entry in manifest().select() if entry.role in roles]
 
 
-def report(what: str, rounds: list[list[float]]) -> None:
-    bare, stand_ins, everything, emptied_drivers = map(min, zip(*rounds))
+@dataclasses.dataclass
+class Choice:
+    """The five boots that every figure compares."""
+
+    bare: float
+    stand_ins: float
+    stand_ins_without_logo: float  # The stand-ins without the host's own logo.
+    everything: float
+    emptied_drivers: float
+
+    @staticmethod
+    def fastest(rounds: list[list[float]]) -> "Choice":
+        return Choice(*map(min, zip(*rounds)))
+
+
+def report(what: str, times: Choice, logo_share: float) -> None:
+    """`logo_share`: the board's decoding and drawing of the logo, in % of the bare boot."""
+    bare = times.bare
     print(f"Figure: {what} of the bare host firmware, in s = {bare:.2f}")
-    added = 100 * (stand_ins - bare) / bare
+    added = 100 * (times.stand_ins - bare) / bare
     print(f"Figure: {what}, time added by the board's stand-ins, in % = {added:.1f}")
-    added = 100 * (everything - stand_ins) / bare
-    floor = 100 * (emptied_drivers - stand_ins) / bare
+    added = 100 * (times.everything - times.stand_ins) / bare
+    floor = 100 * (times.emptied_drivers - times.stand_ins) / bare
     goals = f"at most 8, floor {floor:.1f}"
     print(f"Figure: {what}, time added by the drivers, in % = {added:.1f}, {goals}")
-
-
-def report_both(how: str, rounds: list[list[tuple[float, float]]]) -> None:
-    report(f"First boot{how}", [[first for first, _ in boots] for boots in rounds])
-    report(f"Usual boot{how}", [[usual for _, usual in boots] for boots in rounds])
+    # With the drivers the board draws their logo, without them the host draws its own, and the
+    # emptied drivers leave the screen black: so the same boots without any logo drawing.
+    added = 100 * (times.everything - times.stand_ins_without_logo) / bare - logo_share
+    floor = 100 * (times.emptied_drivers - times.stand_ins_without_logo) / bare
+    print(
+        f"Figure: {what}, time added by the drivers, drawing no logo, in % = {added:.1f}, "
+        f"at most 8, floor {floor:.1f}"
+    )
 
 
 # Contributors
@@ -181,9 +221,10 @@ class Contribution:
         return self.loading - self.code - self.data
 
 
-def contributions(folder: Path) -> list[Contribution]:
+def contributions(folder: Path, everything: float) -> list[Contribution]:
+    """`everything`: the counted usual boot with all of the drivers, in ms."""
     products = names(Role.PRODUCT)
-    jobs: dict[tuple[str, str], dict] = {("all", ""): {}}
+    jobs: dict[tuple[str, str], dict] = {}
     split = []
     for image in products:
         jobs[image, "without"] = {"without": [image], "without_host": replaced_host_files(image)}
@@ -198,12 +239,10 @@ def contributions(folder: Path) -> list[Contribution]:
             jobs[image, variant] = {"replace": {image: path}}
 
     def usual_boot(options: dict) -> float:
-        options = dict(options)
-        return 1000 * first_and_usual_boot(options.pop("without", []), counted=True, **options)[1]
+        return 1000 * first_and_usual_boot(counted=True, **options).usual
 
     with ThreadPoolExecutor(SIDE_BY_SIDE) as pool:
         boots = dict(zip(jobs, pool.map(usual_boot, jobs.values())))
-    everything = boots["all", ""]
     found = []
     for image in products:
         stub = boots[image, "stub"]
@@ -224,7 +263,9 @@ def show(value: float | None) -> str:
     return "" if value is None else f"{value:.1f}"
 
 
-def report_contributions(rows: list[Contribution], bare: float, together: float) -> None:
+def report_contributions(
+    rows: list[Contribution], bare: float, together: float, board_logo: float
+) -> None:
     print("Where the drivers' time goes in a usual boot, counted, in ms of virtual time:")
     print("  loading = the host decompressing the image (its code, its data) and the rest of")
     print("  bringing it in: reading, copying, relocating; entry = its entry point and what")
@@ -238,7 +279,8 @@ def report_contributions(rows: list[Contribution], bare: float, together: float)
     total = [sum(getattr(row, field) for row in rows) for field in ("whole", "loading", "entry")]
     print(f"  {'Sum':22}{total[0]:9.1f}{total[1]:9.1f}{'':27}{total[2]:9.1f}")
     print(f"  All of them together add {together:.1f}: the rows overlap, as removing one image")
-    print("  also changes what the others cost.")
+    print("  also changes what the others cost. Of LogoPolicyDxe's entry, the board's boot manager")
+    print(f"  decoding and drawing the logo is {board_logo:.1f}.")
     for row in rows:
         print(f"Figure: Usual boot counted, added by {row.image}, in ms = {row.whole:.1f}")
     # Shares of what they add together. No deferral lowers the first: only smaller images do.
@@ -255,22 +297,33 @@ with tempfile.TemporaryDirectory(prefix="qyx-stubs-") as stubs:
     for image in names(Role.PRODUCT):
         empty_drivers[image] = folder / f"{image}-empty.efi"
         empty_drivers[image].write_bytes(emptied(manifest()[image].file.read_bytes()))
+    # In the order of the fields of Choice.
     choices = [
         {"without": names(Role.PRODUCT, Role.BOARD)},
         {"without": names(Role.PRODUCT)},
-        {"without": []},
-        {"without": [], "replace": empty_drivers},
+        {"without": names(Role.PRODUCT), "without_host": replaced_host_files("LogoPolicyDxe")},
+        {},
+        {"replace": empty_drivers},
     ]
 
-    def boot(choice: dict, counted: bool = False) -> tuple[float, float]:
-        options = dict(choice)
-        return first_and_usual_boot(options.pop("without"), counted=counted, **options)
-
-    # They take turns and the fastest of each counts, so that other work affects all alike.
-    report_both("", [[boot(choice) for choice in choices] for _ in range(ROUNDS)])
     # Counted boots differ by a few hundredths of a percent, so one round is enough, side by side.
     with ThreadPoolExecutor(SIDE_BY_SIDE) as pool:
-        counted = list(pool.map(lambda choice: boot(choice, counted=True), choices))
-    report_both(" counted", [counted])
-    bare, stand_ins, everything, _ = (1000 * usual for _, usual in counted)
-    report_contributions(contributions(folder), bare, together=everything - stand_ins)
+        counted = list(pool.map(lambda choice: first_and_usual_boot(True, **choice), choices))
+    bare, stand_ins, stand_ins_without_logo, everything, _ = (boots.usual for boots in counted)
+    # The logo costs both boots alike. Only counted boots tell its share; the wall clock takes it.
+    logo_share = 100 * counted[3].logo / bare
+    report("First boot counted", Choice(*(boots.first for boots in counted)), logo_share)
+    report("Usual boot counted", Choice(*(boots.usual for boots in counted)), logo_share)
+    host_logo = stand_ins - stand_ins_without_logo
+    for who, logo in (("the board", counted[3].logo), ("the host", host_logo)):
+        print(f"Figure: Usual boot counted, {who} drawing its logo, in ms = {1000 * logo:.1f}")
+
+    # They take turns and the fastest of each counts, so that other work affects all alike.
+    rounds = [[first_and_usual_boot(**choice) for choice in choices] for _ in range(ROUNDS)]
+    for how in ("first", "usual"):
+        times = Choice.fastest([[getattr(boots, how) for boots in row] for row in rounds])
+        report(f"{how.capitalize()} boot", times, logo_share)
+
+    rows = contributions(folder, 1000 * everything)
+    together = 1000 * (everything - stand_ins)
+    report_contributions(rows, 1000 * bare, together, board_logo=1000 * counted[3].logo)
