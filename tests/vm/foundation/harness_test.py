@@ -41,7 +41,9 @@ class Harness(unittest.TestCase):
         self.assertRegex(text, r"CPU 0 running at 0x\w+ in HarnessTest at 0x\w+ \+ 0x\w+: "
                          r"\(anonymous namespace\)::SpinForever\(\)")
         self.assertRegex(text, r"CPU 1 halted at 0x\w+ in CpuDxe")
-        self.assertRegex(text, r"On its stack:\n0x\w+ in HarnessTest .*: qyx::test::RunChecks\(\)")
+        # A sample taken inside the timer's interrupt finds the interrupted function first.
+        self.assertRegex(text, r"On its stack:\n(0x\w+ in .*\n)*0x\w+ in HarnessTest .*: "
+                         r"qyx::test::RunChecks\(\)")
         # The firmware's tick comes from the local APIC's timer, which the report shows.
         self.assertRegex(text, r"--- interrupts ---\n(.*\n)*Timer.*initial_count = [1-9]")
 
