@@ -3,9 +3,7 @@
 import statistics
 
 from harness import Board
-
-BLUE = (0x0F, 0x75, 0xBC)
-FIRST_MENU_ENTRY = (20, 340)
+from harness.looks import BLUE, FIRST_MENU_ENTRY
 
 
 def milliseconds_for(board: Board, key: str) -> int:
