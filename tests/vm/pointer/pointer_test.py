@@ -3,9 +3,11 @@
 from harness import Board
 from harness.looks import (
     CONFIRMATION,
+    CURSOR_START,
     FRAME,
     KEYBOARD_FRAME,
     ON_SCREEN_KEYS,
+    OUTSIDE_DIALOGS,
     PASSWORD_DIALOG,
     PASSWORD_FIELDS,
     SUCCESS_MESSAGE,
@@ -13,8 +15,6 @@ from harness.looks import (
 )
 from harness.setup_screen import SetupScreen
 from PIL import Image
-
-OUTSIDE = (1600, 850)
 
 
 def marks_in(screen: Image.Image, field: tuple[int, int]) -> list[str]:
@@ -42,14 +42,16 @@ def type_password(field: tuple[int, int], corner: tuple[int, int]) -> None:
 
 
 def use_the_mouse() -> None:
-    board.wait_for_cursor(960, 540)
+    x, y = CURSOR_START
+    board.wait_for_cursor(x, y)
     assert next(m for m in board.qmp.execute("query-mice") if m["current"])["absolute"] is False
     board.mouse.move_by(10, 0)
-    screen = board.wait_for_cursor(970, 540, "the move")
-    assert screen.crop((950, 530, 970, 600)).getcolors() == [(20 * 70, WHITE)]
+    screen = board.wait_for_cursor(x + 10, y, "the move")
+    # Where the cursor was, the page shows again.
+    assert screen.crop((x - 10, y - 10, x + 10, y + 60)).getcolors() == [(20 * 70, WHITE)]
 
-    x, y = setup.menu_entry("Configuration").box.center
-    board.mouse.move_by(x - 970, y - 540)
+    entry_x, entry_y = setup.menu_entry("Configuration").box.center
+    board.mouse.move_by(entry_x - (x + 10), entry_y - y)
     board.mouse.click()
     setup.wait_for_chosen("Configuration")
 
@@ -76,7 +78,7 @@ with Board("PointerTest", add=["SetupCanvasDxe-nostrings"]) as board:
         type_password(field, corner)
     setup.tap(setup.wait_for_text("Yes"))
     board.wait_for_pixel(SUCCESS_MESSAGE, FRAME, tolerance=1, still=False)
-    board.tablet.tap(*OUTSIDE)
+    board.tablet.tap(*OUTSIDE_DIALOGS)
     board.wait_for_pixel(SUCCESS_MESSAGE, WHITE, tolerance=1, still=False)
 
     setup.tap(setup.wait_for_text("Save and Exit"))

@@ -6,7 +6,7 @@ Logo, setup, save, reset; Linux, which leaves a capsule; reset, capsule, reset; 
 import re
 
 from harness import Board, build_folder, capsules, linux, sign
-from harness.looks import BLUE, CONFIRMATION, FRAME
+from harness.looks import CONFIRMATION, CURSOR_START, FRAME, LOGO_BLUE, LOGO_MIDDLE
 from harness.setup_screen import SetupScreen
 RETIMER_VERSION = 312
 
@@ -55,15 +55,16 @@ def expect(output: str, *parts: str) -> None:
 
 def change_a_setting() -> None:
     board.wait_for("The logo is up")
-    assert board.screenshot().getpixel((960, 476)) == BLUE
+    assert board.screenshot().getpixel(LOGO_MIDDLE) == LOGO_BLUE
     board.keyboard.press("space")
 
     setup = SetupScreen(board)
     setup.wait_for_chosen("Information")
     # The pointer driver puts the cursor in the middle, and the mouse moves it.
-    board.wait_for_cursor(960, 540)
+    x, y = CURSOR_START
+    board.wait_for_cursor(x, y)
     board.mouse.move_by(10, 0)
-    board.wait_for_cursor(970, 540, "the cursor's move")
+    board.wait_for_cursor(x + 10, y, "the cursor's move")
     setup.go_to_menu("Configuration")
     board.keyboard.press("right")
     setup.go_to_row("Wake on Network")
