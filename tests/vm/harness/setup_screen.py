@@ -176,17 +176,14 @@ class SetupScreen:
         return self._step_to(title, self.chosen_entry, (MENU_ENTRY,), "menu entry")
 
     def _step_to(self, text: str, marked, classes: tuple[str, ...], kind: str) -> Window:
+        def both(report: Report, screen: Image.Image):
+            # A key that moves the focus into the page may still be on its way.
+            target = _holder(report, text, *classes)
+            current = marked(report, screen) if target else None
+            return (target, current) if current else None
+
         for _ in range(MOST_STEPS):
-            target, current = self.wait_for_report(
-                lambda report, screen: (
-                    (_holder(report, text, *classes), marked(report, screen))
-                    if _holder(report, text, *classes)
-                    else None
-                ),
-                f"the {kind} '{text}'",
-            )
-            if current is None:
-                raise BoardFailure(f"no {kind} is marked on the way to '{text}'")
+            target, current = self.wait_for_report(both, f"the {kind} '{text}' and a marked {kind}")
             if current.box == target.box:
                 return target
             self.board.keyboard.press(_key_towards(current.box, target.box))
