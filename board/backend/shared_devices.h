@@ -13,7 +13,8 @@ struct DeviceMemory {
   uint64_t stamp;
   Devices devices;
 };
-static_assert(sizeof(DeviceMemory) <= emulator::DeviceMemory.size);
+static_assert(sizeof(DeviceMemory) <=
+              emulator::ScreenReportMemory.base - emulator::DeviceMemory.base);
 
 inline DeviceMemory& SharedMemory() {
   return *PointerTo<DeviceMemory>(emulator::DeviceMemory.base);

@@ -41,24 +41,35 @@ Rect Context::ToTarget(const Rect& rect) const {
   return Translated(rect, window_.left, window_.top);
 }
 
-void Context::DrawClipped(const Rect& area, auto&& draw) {
+DrawnTexts& Context::Texts() const { return screen_ ? screen_->texts : bitmap_->texts; }
+
+void Context::ForEachPiece(const Rect& area, auto&& visit) const {
   const Rect clipped = Intersection(ToTarget(Intersection(area, ClipBox())), Target().Bounds());
   if (IsRectEmpty(clipped))
     return;
   if (!screen_) {
-    draw(clipped);
+    visit(clipped);
     return;
   }
   for (const Rect& part : visibleParts_) {
-    if (Rect piece{}; IntersectRect(piece, clipped, part)) {
-      draw(piece);
-      screen_->MarkDirty(piece);
-    }
+    if (Rect piece{}; IntersectRect(piece, clipped, part))
+      visit(piece);
   }
 }
 
+void Context::DrawClipped(const Rect& area, auto&& draw) {
+  ForEachPiece(area, [&](const Rect& piece) {
+    draw(piece);
+    if (screen_)
+      screen_->MarkDirty(piece);
+  });
+}
+
 void Context::FillRect(const Rect& rect, Color color) {
-  DrawClipped(rect, [&](const Rect& piece) { Fill(Target(), piece, color); });
+  DrawClipped(rect, [&](const Rect& piece) {
+    Fill(Target(), piece, color);
+    Texts().Cover(piece);
+  });
 }
 
 void Context::Outline(const Rect& rect) {
@@ -79,10 +90,14 @@ void Context::Blit(const Rect& rect, const Context& source, Point from, BlitMode
   const Point corner = ToTarget(available).TopLeft();
   DrawClipped(Intersection(rect, available), [&](const Rect& piece) {
     const Point start{piece.left - corner.x, piece.top - corner.y};
-    if (mode == BlitMode::AlphaBlend)
+    const Rect from = Translated(piece, -corner.x, -corner.y);
+    if (mode == BlitMode::AlphaBlend) {
       Blend(Target(), piece, pixels, start);
-    else
+      Texts().CopyFrom(source.Texts(), from, corner, /*replaces=*/false);
+    } else {
       Copy(Target(), piece, pixels, start);
+      Texts().CopyFrom(source.Texts(), from, corner, /*replaces=*/true);
+    }
   });
 }
 
@@ -110,6 +125,11 @@ void Context::DrawText(Point topLeft, StringView text, GlyphCache& glyphs) {
   const Rect clip = ClipBox();
   if (topLeft.y - height >= clip.bottom || topLeft.y + 2 * height <= clip.top)
     return;
+
+  const Rect area = BoundedRect(topLeft.x, topLeft.y, MeasureText(text, glyphs).width, height);
+  Rect shown{};
+  ForEachPiece(area, [&](const Rect& piece) { UnionRect(shown, shown, piece); });
+  Texts().Note(ToTarget(area), shown, text);
 
   Point pen{topLeft.x, topLeft.y + BaselineOf(height)};
   for (const char16_t character : text) {

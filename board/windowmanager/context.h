@@ -35,12 +35,17 @@ class Context : public DeviceContext, Pinned {
   void DrawText(Point topLeft, StringView text, GlyphCache& glyphs);
   Size MeasureText(StringView text, GlyphCache& glyphs) const;
 
+  // The texts on what this context draws on.
+  DrawnTexts& Texts() const;
+
   Color textColor = OpaqueAlpha;
   Color penColor = OpaqueAlpha;
 
  private:
   // Calls `draw` with each piece of the area that may be drawn on, in the target's coordinates.
   void DrawClipped(const Rect& area, auto&& draw);
+  // The same pieces, for what draws nothing.
+  void ForEachPiece(const Rect& area, auto&& visit) const;
   Rect ToTarget(const Rect& rect) const;
   int32_t FontHeight() const;
 

@@ -1,6 +1,7 @@
 // What can be selected into a device context.
 #pragma once
 
+#include "board/windowmanager/drawn_texts.h"
 #include "board/windowmanager/surface.h"
 
 namespace qyx {
@@ -12,6 +13,7 @@ struct GraphicsObject {
   bool isStock = false;
   uint32_t owners = 1;  // The client until DeleteObject, and each context that has it selected.
   windows::PixelBuffer pixels{};  // Of a bitmap.
+  windows::DrawnTexts texts{};    // On a bitmap.
   Rect rect{};                    // Of a region: clients only ever make rectangular ones.
 
   void Release() {

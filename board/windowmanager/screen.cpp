@@ -39,6 +39,7 @@ EFI_STATUS Screen::Open() {
   if (displays_.empty())
     return EFI_NOT_READY;
   backBuffer_ = TRY(PixelBuffer::WithSize(ResolutionOf(*displays_.front())));
+  texts.Clear();
   return EFI_SUCCESS;
 }
 
@@ -59,11 +60,13 @@ void Screen::MarkDirty(Rect area) {
   dirtyAreas_[dirtyCount_++] = area;
 }
 
-void Screen::SendDirtyAreas() {
+bool Screen::SendDirtyAreas() {
+  const bool any = dirtyCount_ != 0;
   for (const Rect& area : std::span{dirtyAreas_}.first(std::exchange(dirtyCount_, 0))) {
     for (EFI_GRAPHICS_OUTPUT_PROTOCOL* display : displays_)
       Send(*display, area);
   }
+  return any;
 }
 
 void Screen::Send(EFI_GRAPHICS_OUTPUT_PROTOCOL& display, const Rect& area) {

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "board/windowmanager/drawn_texts.h"
 #include "board/windowmanager/surface.h"
 #include "platform/uefi/graphics.h"
 
@@ -23,7 +24,11 @@ class Screen {
   Surface BackBuffer() { return backBuffer_.View(); }
 
   void MarkDirty(Rect area);
-  void SendDirtyAreas();
+  // Answers whether there was anything to send.
+  bool SendDirtyAreas();
+
+  // What the back buffer shows.
+  DrawnTexts texts;
 
  private:
   void Send(EFI_GRAPHICS_OUTPUT_PROTOCOL& display, const Rect& area);

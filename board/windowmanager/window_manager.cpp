@@ -28,6 +28,8 @@ void WindowManager::Close() {
   pointer.Reset();
   glyphs.Clear();
   screen.Close();
+  if (onPictureSent)
+    onPictureSent();
 }
 
 Result<WindowNode*> WindowManager::CreateWindow(const CreateRecord& arguments) {
@@ -46,7 +48,8 @@ std::optional<MessageRecord> WindowManager::TakeMessage() {
   std::optional<MessageRecord> record = queue.Take();
   if (!record) {
     PaintDesktop();
-    screen.SendDirtyAreas();
+    if (screen.SendDirtyAreas() && onPictureSent)
+      onPictureSent();
   } else if (record->message == msg::KeyDown && !record->window) {
     record->window = keyboard.Receiver();
   }

@@ -31,6 +31,9 @@ class WindowManager : Pinned {
   Keyboard keyboard{tree, queue};
   Pointer pointer{tree, queue, keyboard};
 
+  // Called when the displays have been sent a new picture, and when the screen closes.
+  Callback<void()> onPictureSent;
+
  private:
   void Forget(const WindowNode& window);
   void PaintDesktop();

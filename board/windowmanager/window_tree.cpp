@@ -134,6 +134,9 @@ Result<WindowNode*> WindowTree::Create(const CreateRecord& arguments) {
   window.procedure = windowClass->description.procedure;
   window.classStyle = windowClass->description.style;
   window.classRecord = windowClass->description.classRecord;
+  std::copy_n(windowClass->name.begin(),
+              std::min(windowClass->name.size(), window.className.size() - 1),
+              window.className.begin());
   window.style = arguments.style;
   window.extendedStyle = arguments.extendedStyle;
   window.instance = reinterpret_cast<intptr_t>(arguments.instance);

@@ -1,6 +1,8 @@
 // Window classes and windows: their life, their places, and what of them needs painting.
 #pragma once
 
+#include <array>
+
 #include "include/window_manager.h"
 #include "platform/runtime/callback.h"
 #include "platform/runtime/guard.h"
@@ -24,6 +26,7 @@ struct WindowNode : Window {
   WindowProcedure procedure = nullptr;
   uint32_t classStyle = 0;
   void* classRecord = nullptr;
+  std::array<char16_t, 32> className{};  // As registered, cut short; for the screen report.
   uint32_t style = 0;
   uint32_t extendedStyle = 0;
   intptr_t record = 0;

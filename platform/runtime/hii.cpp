@@ -207,10 +207,19 @@ Result<EFI_STRING_ID> SetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, cons
   const auto* strings = TRY(LocateProtocol<EFI_HII_STRING_PROTOCOL>());
   PlatformLanguage::Buffer tag;
   FormatTo(tag, "%a", language);
-  if (id == 0)
+  if (id == 0) {
     TRY(strings->NewString(strings, handle, &id, tag.data(), nullptr, text, nullptr));
-  else
-    TRY(strings->SetString(strings, handle, id, tag.data(), text, nullptr));
+    return id;
+  }
+  // A list that lacks the string in every language lacks it here too (UEFI 2.8 tells the two
+  // apart for GetString). Asking first keeps such an id from SetString: the host firmware of
+  // the virtual board then copies megabytes over whatever lies beyond the list's strings,
+  // depending on what its stack held.
+  size_t size = 0;
+  char16_t none = 0;
+  if (strings->GetString(strings, tag.data(), handle, id, &none, &size, nullptr) == EFI_NOT_FOUND)
+    return EFI_NOT_FOUND;
+  TRY(strings->SetString(strings, handle, id, tag.data(), text, nullptr));
   return id;
 }
 

@@ -40,6 +40,23 @@ TEST(Hii, AStringComesInTheNearestLanguage) {
   EXPECT_STATUS(GetHiiString(list, 4), EFI_NOT_FOUND);
 }
 
+// The board's host firmware writes over its memory when SetString meets an id that no language
+// holds, so such an id must end at the check; the failure given to SetString shows a call.
+TEST(Hii, AStringThatNoLanguageHoldsIsNotSet) {
+  TestBed bed;
+  FakeHii hii;
+  const auto list = Must(AddHiiPackages(
+      {}, nullptr,
+      {StringPackage({{1, u"en"}, {2, u"en"}}, "en-US"), StringPackage({{1, u"de"}}, "de-DE")}));
+  bed.FailService("SetString", EFI_DEVICE_ERROR, 1, 100);
+  for (const EFI_STRING_ID id : {EFI_STRING_ID{3}, EFI_STRING_ID{40}}) {
+    EXPECT_STATUS(SetHiiString(list, id, u"x"), EFI_NOT_FOUND);
+    EXPECT_STATUS(SetHiiString(list, id, u"x", "en-US"), EFI_NOT_FOUND);
+  }
+  // A string that only another language holds still reaches the database.
+  EXPECT_STATUS(SetHiiString(list, 2, u"x", "de-DE"), EFI_DEVICE_ERROR);
+}
+
 TEST(Hii, LengthsThatDoNotFitAreRefused) {
   TestBed bed;
   auto list = [](uint32_t listLength, uint32_t packageLength) {

@@ -68,7 +68,9 @@ TEST_F(Flows, SetupRoutesOnceAndOnlyAfterYes) {
   const Blob before = stored();
 
   EnterSetup();
-  Press({SCAN_DOWN, SCAN_RIGHT, SCAN_DOWN, SCAN_F6, SCAN_F10});
+  Press({SCAN_DOWN, SCAN_RIGHT});
+  GoToRow(u"Start-up Screen Resolution");
+  Press({SCAN_F6, SCAN_F10});
   EXPECT_TRUE(DialogSays(u"Setup Confirmation"));
   Press({SCAN_RIGHT, Enter});
   ASSERT_EQ(Dialog(), nullptr);
@@ -91,7 +93,8 @@ TEST_F(Flows, SetupRoutesOnceAndOnlyAfterYes) {
 TEST_F(Flows, SetupStaysWithItsEditsWhenTheyCannotBeStored) {
   bed.variables.FailWrites(std::u16string{SetupVariable.name});
   EnterSetup();
-  Press({SCAN_DOWN, SCAN_RIGHT, SCAN_DOWN});
+  Press({SCAN_DOWN, SCAN_RIGHT});
+  GoToRow(u"Start-up Screen Resolution");
   const std::u16string old = ValueOf(u"Start-up Screen Resolution");
   Press({SCAN_F6});
   const std::u16string changed = ValueOf(u"Start-up Screen Resolution");

@@ -42,12 +42,15 @@ TEST(SetupUtility, KeysLeadThroughMenuAndPagesToSaving) {
   EXPECT_EQ(setup.Find(u"QyxSetupMenuPanel").ScreenRect(), (Rect{0, 75, 440, 946}));
   EXPECT_EQ(setup.ColorAt({20, 340}), Highlight);
 
-  setup.Press({SCAN_UP, SCAN_DOWN, SCAN_RIGHT, SCAN_DOWN});
+  setup.Press({SCAN_UP, SCAN_DOWN, SCAN_RIGHT});
+  setup.GoToRow(u"Start-up Screen Resolution");
   EXPECT_EQ(setup.ColorAt({20, 340}), White);
   EXPECT_EQ(setup.ColorAt({20, 400}), Highlight);
   const Rect row = setup.Row(u"Start-up Screen Resolution").ScreenRect();
   EXPECT_EQ(setup.ColorAt({row.left + 55, row.top + 5}), FocusedRowColor);
-  setup.Press({SCAN_F6, SCAN_LEFT, SCAN_DOWN, SCAN_DOWN, SCAN_RIGHT, SCAN_F6});
+  setup.Press({SCAN_F6, SCAN_LEFT, SCAN_DOWN, SCAN_DOWN, SCAN_RIGHT});
+  setup.GoToRow(u"Network Boot Order");
+  setup.Press({SCAN_F6});
 
   setup.Press({SCAN_F1});
   EXPECT_PICTURE(DialogPicture(setup), "help");

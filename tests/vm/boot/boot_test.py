@@ -4,9 +4,10 @@ import io
 import unittest
 
 from harness import Board
+from harness.looks import LOGO_BLUE
 from PIL import Image
 
-BLUE = (0x0F, 0x75, 0xBC)
+# The colour of the test's own logo.
 ORANGE = (0xF0, 0x80, 0x10)
 
 
@@ -35,9 +36,9 @@ class Boot(unittest.TestCase):
     def test_custom_logo(self):
         files = {"EFI/orlend/logo/mine.bmp": bitmap((300, 200), ORANGE)}
         with Board("CustomLogoTest", add=["CustomLogoSwitchDxe"], files=files) as board:
-            self.assert_shows(look(board, "firmware"), (480, 144), BLUE)
+            self.assert_shows(look(board, "firmware"), (480, 144), LOGO_BLUE)
             self.assert_shows(look(board, "custom"), (300, 200), ORANGE)
-            self.assert_shows(look(board, "wrong-crc"), (480, 144), BLUE)
+            self.assert_shows(look(board, "wrong-crc"), (480, 144), LOGO_BLUE)
             self.assertGreater(min(look(board, "substitute").getpixel((960, 484))), 0xF0)
             board.wait_for_pass()
 
@@ -53,7 +54,7 @@ class Boot(unittest.TestCase):
             line = (50, 500, 300, 520)
             self.assertGreater(screen.crop(line).getbbox()[2], 8 * len("CPUID : "))
             screen.paste((0, 0, 0), line)
-            self.assert_shows(screen, (640, 192), BLUE)
+            self.assert_shows(screen, (640, 192), LOGO_BLUE)
             board.wait_for_pass()
 
     def test_keys(self):

@@ -3,10 +3,10 @@
 import unittest
 
 from harness import Board
+from harness.looks import BOOT_MENU, FRAME
+from harness.setup_screen import SetupScreen
 
 RESOLUTION = r"Configuration / Start-up Screen Resolution"
-FIRST_TILE, FOCUSED = (345, 195), (0xCF, 0xE3, 0xF2)
-BOOT_MENU, FRAME = (540, 263), (0x3E, 0x8D, 0xDD)
 
 
 class Browse(unittest.TestCase):
@@ -22,31 +22,27 @@ class Browse(unittest.TestCase):
         self.board.keyboard.press("x")
 
     def change_the_resolution(self):
-        self.board.keyboard.press("down")
+        self.setup.go_to_menu("Configuration")
         self.board.wait_for("Configuration / Language.*")
-        self.board.keyboard.press("right", "down")
+        self.board.keyboard.press("right")
+        self.setup.go_to_row("Start-up Screen Resolution")
         old = int(self.board.wait_for(RESOLUTION + r" = (\d).*")[1])
         self.board.keyboard.press("enter")
         self.answer("up" if old else "down", "enter", picture="browse_one_of")
         self.board.wait_for(f"{RESOLUTION} = {1 - old}.*")
 
-    def wait_for_color(self, point, color):
-        self.board.wait_for_screen(
-            lambda screen: screen.getpixel(point) == color and screen == self.board.screenshot(),
-            f"a still screen with {color} at {point}",
-        )
-
     def boot_from_the_hosts_menu(self):
         self.board.wait_for_reset()
-        self.wait_for_color(FIRST_TILE, FOCUSED)
-        self.board.keyboard.press("right", "enter")
-        self.wait_for_color(BOOT_MENU, FRAME)
-        self.board.screenshot("browse_boot_menu")
+        self.setup.wait_for_focus("Device Manager")
+        self.setup.go_to_row("Boot Manager")
+        self.board.keyboard.press("enter")
+        self.board.wait_for_pixel(BOOT_MENU, FRAME, "browse_boot_menu")
         self.board.keyboard.press("enter")
 
     def test_discarding_and_saving(self):
         with Board("BrowseTest", iscsi=True) as board:
             self.board = board
+            self.setup = SetupScreen(board)
             self.answer("enter", picture="browse_dialog_alone")
             self.use_the_platforms_consoles()
 

@@ -1,25 +1,20 @@
 """A visit to the setup utility with the mouse and the touch screen alone."""
 
 from harness import Board
+from harness.looks import (
+    CONFIRMATION,
+    CURSOR_START,
+    FRAME,
+    KEYBOARD_FRAME,
+    ON_SCREEN_KEYS,
+    OUTSIDE_DIALOGS,
+    PASSWORD_DIALOG,
+    PASSWORD_FIELDS,
+    SUCCESS_MESSAGE,
+    WHITE,
+)
+from harness.setup_screen import SetupScreen
 from PIL import Image
-
-BLUE = (0x0F, 0x75, 0xBC)
-FRAME = (0x3E, 0x8D, 0xDD)
-WHITE = (0xFF, 0xFF, 0xFF)
-KEYBOARD_FRAME = (0x87, 0x96, 0xA3)
-
-CONFIGURATION, SECURITY = (20, 400), (20, 455)
-WAKE_SWITCH, WAKE_TRACK = (1340, 397), (1310, 387)
-SET_PASSWORD = (700, 158)
-PASSWORD_DIALOG = (541, 400)
-# Each field, and the corner of the keyboard that a tap on it opens.
-PASSWORD_FIELDS = [((1300, 488), (887, 528)), ((1300, 572), (887, 612))]
-PASSWORD_YES = (1107, 753)
-SUCCESS_MESSAGE, OUTSIDE = (621, 550), (1600, 850)
-SAVE_AND_EXIT = (1660, 1000)
-CONFIRMATION, CONFIRMATION_YES = (621, 378), (1050, 650)
-
-SHIFT, A, B, C, CLOSE = (60, 270), (140, 200), (410, 270), (290, 270), (840, 330)
 
 
 def marks_in(screen: Image.Image, field: tuple[int, int]) -> list[str]:
@@ -31,58 +26,63 @@ def marks_in(screen: Image.Image, field: tuple[int, int]) -> list[str]:
 
 
 def type_password(field: tuple[int, int], corner: tuple[int, int]) -> None:
-    def tap(key: tuple[int, int]) -> None:
-        board.tablet.tap(corner[0] + key[0], corner[1] + key[1])
+    def tap(key: str) -> None:
+        x, y = ON_SCREEN_KEYS[key]
+        board.tablet.tap(corner[0] + x, corner[1] + y)
 
     board.tablet.tap(*field)
     board.wait_for_pixel(corner, KEYBOARD_FRAME, tolerance=1, still=False)
-    tap(SHIFT)
-    for count, key in enumerate([A, B, C], 1):
+    tap("shift")
+    for count, key in enumerate("abc", 1):
         tap(key)
         board.wait_for_screen(lambda screen: len(marks_in(screen, field)) == count, "an asterisk")
     board.screenshot("on-screen-keyboard")
-    tap(CLOSE)
+    tap("close")
     board.wait_for_screen(lambda screen: screen.getpixel(corner) != KEYBOARD_FRAME, "no keyboard")
 
 
 def use_the_mouse() -> None:
-    board.wait_for_cursor(960, 540)
+    x, y = CURSOR_START
+    board.wait_for_cursor(x, y)
     assert next(m for m in board.qmp.execute("query-mice") if m["current"])["absolute"] is False
     board.mouse.move_by(10, 0)
-    screen = board.wait_for_cursor(970, 540, "the move")
-    assert screen.crop((950, 530, 970, 600)).getcolors() == [(20 * 70, WHITE)]
+    screen = board.wait_for_cursor(x + 10, y, "the move")
+    # Where the cursor was, the page shows again.
+    assert screen.crop((x - 10, y - 10, x + 10, y + 60)).getcolors() == [(20 * 70, WHITE)]
 
-    board.mouse.move_by(CONFIGURATION[0] + 100 - 970, CONFIGURATION[1] - 540)
+    entry_x, entry_y = setup.menu_entry("Configuration").box.center
+    board.mouse.move_by(entry_x - (x + 10), entry_y - y)
     board.mouse.click()
-    board.wait_for_pixel(CONFIGURATION, BLUE, tolerance=1, still=False)
+    setup.wait_for_chosen("Configuration")
 
 
 # With the second build of the display engine; the other tests have the first.
 with Board("PointerTest", add=["SetupCanvasDxe-nostrings"]) as board:
-    board.wait_for_pixel((20, 340), BLUE, tolerance=1, still=False)
+    # The caret of a text field blinks, so the screen is not still while a dialog is open.
+    setup = SetupScreen(board, still=False)
+    setup.wait_for_chosen("Information")
     use_the_mouse()
-    board.tablet.tap(*WAKE_SWITCH)
-    board.wait_for_pixel(WAKE_TRACK, BLUE, tolerance=1, still=False)
+    setup.tap(setup.switch_of("Wake on Network"))
+    setup.wait_for_value("Wake on Network", "Enabled")
 
-    board.tablet.tap(*SECURITY)
-    board.wait_for_pixel(SECURITY, BLUE, tolerance=1, still=False)
-    board.tablet.tap(*SET_PASSWORD)
+    setup.tap_menu("Security")
+    setup.tap(setup.row_of("Set Administrator Password"))
     board.wait_for_pixel(PASSWORD_DIALOG, FRAME, tolerance=1, still=False)
     # A right click is Esc.
     board.mouse.click("right")
     board.wait_for_pixel(PASSWORD_DIALOG, WHITE, tolerance=1, still=False)
 
-    board.tablet.tap(*SET_PASSWORD)
+    setup.tap(setup.row_of("Set Administrator Password"))
     board.wait_for_pixel(PASSWORD_DIALOG, FRAME, tolerance=1, still=False)
     for field, corner in PASSWORD_FIELDS:
         type_password(field, corner)
-    board.tablet.tap(*PASSWORD_YES)
+    setup.tap(setup.wait_for_text("Yes"))
     board.wait_for_pixel(SUCCESS_MESSAGE, FRAME, tolerance=1, still=False)
-    board.tablet.tap(*OUTSIDE)
+    board.tablet.tap(*OUTSIDE_DIALOGS)
     board.wait_for_pixel(SUCCESS_MESSAGE, WHITE, tolerance=1, still=False)
 
-    board.tablet.tap(*SAVE_AND_EXIT)
+    setup.tap(setup.wait_for_text("Save and Exit"))
     board.wait_for_pixel(CONFIRMATION, FRAME, tolerance=1, still=False)
-    board.tablet.tap(*CONFIRMATION_YES)
+    setup.tap(setup.wait_for_text("Yes"))
     board.wait_for_reset()
     board.wait_for_pass()

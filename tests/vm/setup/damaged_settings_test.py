@@ -3,11 +3,8 @@
 import unittest
 
 from harness import Board
-
-BLUE = (0x0F, 0x75, 0xBC)
-INFORMATION = (20, 340)
-CONFIRMATION = (621, 378)
-FRAME = (0x3E, 0x8D, 0xDD)
+from harness.looks import CONFIRMATION, FRAME
+from harness.setup_screen import SetupScreen
 
 
 class DamagedSettings(unittest.TestCase):
@@ -16,7 +13,7 @@ class DamagedSettings(unittest.TestCase):
             board.wait_for("The settings are damaged")
             board.wait_for_reset()
             board.wait_for("Setup opens")
-            board.wait_for_pixel(INFORMATION, BLUE, "damaged-settings")
+            SetupScreen(board).wait_for_chosen("Information", "damaged-settings")
             board.keyboard.press("esc")
             board.wait_for_pixel(CONFIRMATION, FRAME)
             board.keyboard.press("enter")

@@ -3,15 +3,18 @@
 import unittest
 
 from harness import Board
-
-BLUE = (0x0F, 0x75, 0xBC)
-FOCUSED_ROW = (0xCF, 0xE3, 0xF2)
-FRAME = (0x3E, 0x8D, 0xDD)
-DARK_DIALOG = (0x0C, 0x5E, 0x96)
-
-FIRST_MENU_ENTRY = (20, 340)
-SECOND_MENU_ENTRY = (20, 400)
-CONFIRMATION = (621, 378)
+from harness.looks import (
+    CONFIRMATION,
+    DARK_DIALOG,
+    FRAME,
+    MESSAGE,
+    NUMBER_DIALOG,
+    PASSWORD_ALONE,
+    PAVIK_MENU,
+    QUESTION_FRAME,
+    SCREENS_MENU,
+)
+from harness.setup_screen import SetupScreen
 
 
 class Screens(unittest.TestCase):
@@ -24,31 +27,32 @@ class Screens(unittest.TestCase):
             arguments=["-device", "secondary-vga,id=second,xres=1920,yres=1080"],
         ) as self.board:
             keyboard = self.board.keyboard
-            self.board.wait_for_pixel((545, 540), FRAME, "screens-menu")
+            setup = SetupScreen(self.board)
+            self.board.wait_for_pixel(SCREENS_MENU, FRAME, "screens-menu")
             keyboard.press("down", "enter")
 
             # 15 is out of range, so the dialog stays for the last digit.
-            self.board.wait_for_pixel((785, 415), DARK_DIALOG)
+            self.board.wait_for_pixel(NUMBER_DIALOG, DARK_DIALOG)
             keyboard.type("15\n\n0")
-            self.board.wait_for_pixel((785, 415), DARK_DIALOG, "screens-number")
+            self.board.wait_for_pixel(NUMBER_DIALOG, DARK_DIALOG, "screens-number")
             keyboard.type("\n\n")
 
-            self.board.wait_for_pixel((541, 300), FRAME)
+            self.board.wait_for_pixel(PASSWORD_ALONE, FRAME)
             keyboard.type("abc\nabc\n")
-            self.board.wait_for_pixel((541, 300), FRAME, "screens-password")
+            self.board.wait_for_pixel(PASSWORD_ALONE, FRAME, "screens-password")
             keyboard.press("enter")
 
-            self.board.wait_for_pixel((5, 5), DARK_DIALOG, "screens-confirm-page")
+            self.board.wait_for_pixel(QUESTION_FRAME, DARK_DIALOG, "screens-confirm-page")
             keyboard.press("right", "enter")
-            self.board.wait_for_pixel((527, 158), FRAME, "screens-message")
+            self.board.wait_for_pixel(MESSAGE, FRAME, "screens-message")
             keyboard.press("enter")
 
-            self.board.wait_for_pixel((699, 365), FRAME, "screens-pavik-menu")
+            self.board.wait_for_pixel(PAVIK_MENU, FRAME, "screens-pavik-menu")
             keyboard.press("esc")
 
-            self.board.wait_for_pixel(FIRST_MENU_ENTRY, BLUE)
+            setup.wait_for_chosen("信息")
             keyboard.press("n")
-            self.board.wait_for_pixel(SECOND_MENU_ENTRY, BLUE, "screens-chinese")
+            setup.wait_for_chosen("配置", "screens-chinese")
             self.board.wait_for_screen(
                 lambda first: first == self.board.screenshot(display="second"), "two equal displays"
             )
@@ -59,7 +63,7 @@ class Screens(unittest.TestCase):
 
     def test_a_monitor_without_full_hd(self):
         with Board("SetupTest", arguments=["-global", "VGA.vgamem_mb=4"]) as self.board:
-            screen = self.board.wait_for_pixel(FIRST_MENU_ENTRY, BLUE, "screens-small-monitor")
+            screen = SetupScreen(self.board).wait_for_chosen("Information", "screens-small-monitor")
             self.assertEqual(screen.size, (1360, 768))
 
 

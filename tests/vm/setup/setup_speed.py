@@ -3,9 +3,7 @@
 import statistics
 
 from harness import Board
-
-BLUE = (0x0F, 0x75, 0xBC)
-FIRST_MENU_ENTRY = (20, 340)
+from harness.setup_screen import SetupScreen
 
 
 def milliseconds_for(board: Board, key: str) -> int:
@@ -19,7 +17,7 @@ def report(board: Board, what: str) -> None:
 
 
 with Board("SetupSpeed") as board:
-    board.wait_for_screen(lambda screen: screen.getpixel(FIRST_MENU_ENTRY) == BLUE, "the setup")
+    SetupScreen(board).wait_for_chosen("Information")
     report(board, "Switching the page")
     milliseconds_for(board, "down")
     milliseconds_for(board, "right")

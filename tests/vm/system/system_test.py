@@ -6,9 +6,8 @@ Logo, setup, save, reset; Linux, which leaves a capsule; reset, capsule, reset; 
 import re
 
 from harness import Board, build_folder, capsules, linux, sign
-
-BLUE = (0x0F, 0x75, 0xBC)
-FRAME = (0x3E, 0x8D, 0xDD)
+from harness.looks import CONFIRMATION, CURSOR_START, FRAME, LOGO_BLUE, LOGO_MIDDLE
+from harness.setup_screen import SetupScreen
 RETIMER_VERSION = 312
 
 # Lines of each SMBIOS record that SmbiosOemDataDxe writes or adds, as dmidecode prints them.
@@ -56,16 +55,23 @@ def expect(output: str, *parts: str) -> None:
 
 def change_a_setting() -> None:
     board.wait_for("The logo is up")
-    assert board.screenshot().getpixel((960, 476)) == BLUE
+    assert board.screenshot().getpixel(LOGO_MIDDLE) == LOGO_BLUE
     board.keyboard.press("space")
 
-    board.wait_for_pixel((20, 340), BLUE, still=False)
+    setup = SetupScreen(board)
+    setup.wait_for_chosen("Information")
     # The pointer driver puts the cursor in the middle, and the mouse moves it.
-    board.wait_for_cursor(960, 540)
+    x, y = CURSOR_START
+    board.wait_for_cursor(x, y)
     board.mouse.move_by(10, 0)
-    board.wait_for_cursor(970, 540, "the cursor's move")
-    board.keyboard.press("down", "right", "down", "down", "enter", "f10")
-    board.wait_for_pixel((621, 378), FRAME, still=False)
+    board.wait_for_cursor(x + 10, y, "the cursor's move")
+    setup.go_to_menu("Configuration")
+    board.keyboard.press("right")
+    setup.go_to_row("Wake on Network")
+    board.keyboard.press("enter")
+    setup.wait_for_value("Wake on Network", "Enabled")
+    board.keyboard.press("f10")
+    board.wait_for_pixel(CONFIRMATION, FRAME, still=False)
     board.keyboard.press("enter")
     board.wait_for_reset()
 

@@ -6,14 +6,13 @@ import uuid
 
 from harness import Board, capsules, sign
 from harness.capsules import FIRST_FILE, FOLDER, capsule, retimer_capsule
+from harness.looks import PROGRESS_BAR, PROGRESS_FILL
 
 PROBE = uuid.UUID("7b0e5a42-93c1-4d6f-8e25-c4a1f96d03b7")
 VERSION = 312
 FIRMWARE = capsules.retimer_firmware(VERSION, 16 * 1024)
 GOOD = retimer_capsule(VERSION, FIRMWARE)
 
-BLUE = (0x0F, 0x75, 0xBC)
-BAR = (341, 512, 341 + 341, 512 + 30)
 # Where the directory entry of the certificate table lies in `capsules.executable`.
 CERTIFICATE_ENTRY = 232
 
@@ -37,8 +36,9 @@ def smuggle(_: bytes) -> bytes:
 
 def filled_width(screen) -> int:
     """The frame's right edge has the colour of the fill, and is not counted."""
-    row = [screen.getpixel((x, BAR[1] + 15)) for x in range(BAR[0], BAR[2])]
-    return next((x for x, pixel in enumerate(row) if pixel != BLUE), len(row))
+    left, top, right, _ = PROGRESS_BAR
+    row = [screen.getpixel((x, top + 15)) for x in range(left, right)]
+    return next((x for x, pixel in enumerate(row) if pixel != PROGRESS_FILL), len(row))
 
 
 def apply_capsules() -> None:
@@ -61,7 +61,7 @@ def apply_capsules() -> None:
     with Board("UpdateTest", add=["UpdateProbeDxe"], secure_boot=True, files=files) as board:
         board.wait_for("half, wait")
         screen = board.screenshot("capsule-progress")
-        assert (screen.getbbox(), filled_width(screen)) == (BAR, 170)
+        assert (screen.getbbox(), filled_width(screen)) == (PROGRESS_BAR, 170)
         board.keyboard.press("enter")
 
         board.wait_for("the reset was ignored")

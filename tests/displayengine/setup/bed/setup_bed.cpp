@@ -119,6 +119,24 @@ void SetupBed::Click(const Control& control) {
   Click({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
 }
 
+void SetupBed::GoToRow(StringView prompt) {
+  constexpr int MostSteps = 64;
+  for (int step = 0; step < MostSteps; ++step) {
+    const Rect target = Row(prompt).ScreenRect();
+    Control* focused = nullptr;
+    for (Control* row :
+         Existing(MainWindow().FindChild(u"QyxSetupPagePanel"), u"page").Children()) {
+      if (row->HasState(canvas::ControlState::Focused))
+        focused = row;
+    }
+    const Rect from = Existing(focused, u"row with the focus").ScreenRect();
+    if (from == target)
+      return;
+    Press({static_cast<uint16_t>(from.top < target.top ? SCAN_DOWN : SCAN_UP)});
+  }
+  Hang("the arrow keys never reached " + std::string(prompt.begin(), prompt.end()));
+}
+
 void SetupBed::Wait(Duration duration) {
   for (const Duration end = bed.events.Now() + duration;
        bed.events.Now() < end && firmware.IsRunning();)

@@ -51,6 +51,9 @@ class SetupBed : public FormBed {
   void MovePointer(Point point, uint32_t buttons = 0);
   void Click(Point point, uint32_t buttons = EFI_ABSP_TouchActive);
   void Click(const canvas::Control& control);
+  // Presses the up or down key until the row of the prompt has the focus, as a user who reads the
+  // page would: a row added above it changes nothing for the caller.
+  void GoToRow(StringView prompt);
   void Wait(Duration duration);
 
   // For the firmware's thread.
