@@ -97,6 +97,8 @@ EFI_STATUS PointerDriver::StartPointer(const StateGuard& held) {
   Owned<PointerDeviceList> list{TRY(ListPointers(console))};
   DrainPointers({.relative = console.relative});
   HiiImage cursor = TRY(LoadImage(images_, image_id::Cursor));
+  // The first poll waits for the guard, and so finds all that follows in place.
+  TRY(StartPolling());
 
   devices = list.release();
   cursorOverlay.rectangle = {0, 0, cursor.Width, cursor.Height};
@@ -106,13 +108,6 @@ EFI_STATUS PointerDriver::StartPointer(const StateGuard& held) {
   eventPending = false;
   legacyBiosPresent = IsProtocolInstalled(EFI_LEGACY_BIOS_PROTOCOL_GUID);
   started = true;
-  if (const EFI_STATUS status = StartPolling(); Failed(status)) {
-    started = false;
-    poll_.Close();
-    FreePool(std::exchange(devices, nullptr));
-    FreePool(std::exchange(cursorOverlay.pixels, nullptr));
-    return status;
-  }
 
   // Those that were hooked while stopped have been drawn on behind the shadow's back.
   for (GopHookRecord& display : compositor_.Displays())
@@ -124,7 +119,10 @@ EFI_STATUS PointerDriver::StartPointer(const StateGuard& held) {
 
 EFI_STATUS PointerDriver::StartPolling() {
   TRY(poll_.CreateTimer(TPL_NOTIFY, [this] { Poll(); }));
-  return poll_.SetTimer(TimerPeriodic, PollPeriod);
+  ScopeExit closeUnlessStarted{[this] { poll_.Close(); }};
+  TRY(poll_.SetTimer(TimerPeriodic, PollPeriod));
+  closeUnlessStarted.Dismiss();
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS PointerDriver::PointerClose() {
