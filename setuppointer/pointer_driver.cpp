@@ -76,18 +76,10 @@ EFI_STATUS PointerDriver::PointerStart() {
       return EFI_SUCCESS;
     TRY(StartPointer(guard));
   }
-  // The arrival notifies, just below the lock, have run by now.
+  // The arrival notifies, just below the lock, have run by now, unless the caller holds the guard
+  // already, as a mode change does: then this refresh comes first, within the caller's hold.
   const StateGuard guard{lock};
   Refresh(nullptr, guard);
-  return EFI_SUCCESS;
-}
-
-// A caller that holds the guard already refreshes in the same hold, before the arrival notifies.
-EFI_STATUS PointerDriver::StartAndRefresh(const StateGuard& held) {
-  if (started)
-    return EFI_SUCCESS;
-  TRY(StartPointer(held));
-  Refresh(nullptr, held);
   return EFI_SUCCESS;
 }
 
@@ -317,13 +309,13 @@ EFI_STATUS PointerDriver::GopSetModeHook(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop, uint
   compositor_.UnhookAll();
   const EFI_STATUS status = setMode(gop, mode);
 
-  // Also after a failure, which leaves the old mode.
+  // Also after a failure, which leaves the old mode. The members nest their guards in ours.
   if (wasStarted)
-    (void)StartAndRefresh(guard);
+    (void)PointerStart();
   else
     textOutputArrival_.Signal();
   if (keyboardBefore.visible)
-    (void)StartKeyboardAt(keyboardBefore.rectangle.left, keyboardBefore.rectangle.top, guard);
+    (void)StartKeyboard(keyboardBefore.rectangle.left, keyboardBefore.rectangle.top);
   return status;
 }
 
@@ -335,13 +327,6 @@ EFI_STATUS PointerDriver::StartKeyboard(uint64_t x, uint64_t y) {
     return EFI_SUCCESS;
   const StateGuard guard{lock};
   return OpenKeyboardAt({ToCoordinate(x), ToCoordinate(y)}, guard);
-}
-
-EFI_STATUS PointerDriver::StartKeyboardAt(uint64_t x, uint64_t y, const StateGuard& held) {
-  TRY(StartAndRefresh(held));
-  if (GetPcd(NoOnScreenKeyboardPcd).ValueOr(false))
-    return EFI_SUCCESS;
-  return OpenKeyboardAt({ToCoordinate(x), ToCoordinate(y)}, held);
 }
 
 EFI_STATUS PointerDriver::CloseKeyboard() {
