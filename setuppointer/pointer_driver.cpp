@@ -76,18 +76,10 @@ EFI_STATUS PointerDriver::PointerStart() {
       return EFI_SUCCESS;
     TRY(StartPointer(guard));
   }
-  // The arrival notifies, just below the lock, have run by now.
+  // The arrival notifies, just below the lock, have run by now, unless the caller holds the guard
+  // already, as a mode change does: then this refresh comes first, within the caller's hold.
   const StateGuard guard{lock};
   Refresh(nullptr, guard);
-  return EFI_SUCCESS;
-}
-
-// A caller that holds the guard already refreshes in the same hold, before the arrival notifies.
-EFI_STATUS PointerDriver::StartAndRefresh(const StateGuard& held) {
-  if (started)
-    return EFI_SUCCESS;
-  TRY(StartPointer(held));
-  Refresh(nullptr, held);
   return EFI_SUCCESS;
 }
 
@@ -97,6 +89,8 @@ EFI_STATUS PointerDriver::StartPointer(const StateGuard& held) {
   Owned<PointerDeviceList> list{TRY(ListPointers(console))};
   DrainPointers({.relative = console.relative});
   HiiImage cursor = TRY(LoadImage(images_, image_id::Cursor));
+  // The first poll waits for the guard, and so finds all that follows in place.
+  TRY(StartPolling());
 
   devices = list.release();
   cursorOverlay.rectangle = {0, 0, cursor.Width, cursor.Height};
@@ -106,13 +100,6 @@ EFI_STATUS PointerDriver::StartPointer(const StateGuard& held) {
   eventPending = false;
   legacyBiosPresent = IsProtocolInstalled(EFI_LEGACY_BIOS_PROTOCOL_GUID);
   started = true;
-  if (const EFI_STATUS status = StartPolling(); Failed(status)) {
-    started = false;
-    poll_.Close();
-    FreePool(std::exchange(devices, nullptr));
-    FreePool(std::exchange(cursorOverlay.pixels, nullptr));
-    return status;
-  }
 
   // Those that were hooked while stopped have been drawn on behind the shadow's back.
   for (GopHookRecord& display : compositor_.Displays())
@@ -124,7 +111,10 @@ EFI_STATUS PointerDriver::StartPointer(const StateGuard& held) {
 
 EFI_STATUS PointerDriver::StartPolling() {
   TRY(poll_.CreateTimer(TPL_NOTIFY, [this] { Poll(); }));
-  return poll_.SetTimer(TimerPeriodic, PollPeriod);
+  ScopeExit closeUnlessStarted{[this] { poll_.Close(); }};
+  TRY(poll_.SetTimer(TimerPeriodic, PollPeriod));
+  closeUnlessStarted.Dismiss();
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS PointerDriver::PointerClose() {
@@ -319,13 +309,13 @@ EFI_STATUS PointerDriver::GopSetModeHook(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop, uint
   compositor_.UnhookAll();
   const EFI_STATUS status = setMode(gop, mode);
 
-  // Also after a failure, which leaves the old mode.
+  // Also after a failure, which leaves the old mode. The members nest their guards in ours.
   if (wasStarted)
-    (void)StartAndRefresh(guard);
+    (void)PointerStart();
   else
     textOutputArrival_.Signal();
   if (keyboardBefore.visible)
-    (void)StartKeyboardAt(keyboardBefore.rectangle.left, keyboardBefore.rectangle.top, guard);
+    (void)StartKeyboard(keyboardBefore.rectangle.left, keyboardBefore.rectangle.top);
   return status;
 }
 
@@ -337,13 +327,6 @@ EFI_STATUS PointerDriver::StartKeyboard(uint64_t x, uint64_t y) {
     return EFI_SUCCESS;
   const StateGuard guard{lock};
   return OpenKeyboardAt({ToCoordinate(x), ToCoordinate(y)}, guard);
-}
-
-EFI_STATUS PointerDriver::StartKeyboardAt(uint64_t x, uint64_t y, const StateGuard& held) {
-  TRY(StartAndRefresh(held));
-  if (GetPcd(NoOnScreenKeyboardPcd).ValueOr(false))
-    return EFI_SUCCESS;
-  return OpenKeyboardAt({ToCoordinate(x), ToCoordinate(y)}, held);
 }
 
 EFI_STATUS PointerDriver::CloseKeyboard() {

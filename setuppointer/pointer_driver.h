@@ -53,7 +53,6 @@ class PointerDriver : public SetupPointerProtocol {
   void Poll();
 
   EFI_STATUS StartPointer(const StateGuard& held);
-  EFI_STATUS StartAndRefresh(const StateGuard& held);
   EFI_STATUS StartPolling();
   void ClosePointer(const StateGuard& held);
   void WatchPointers(const StateGuard& held);
@@ -62,7 +61,6 @@ class PointerDriver : public SetupPointerProtocol {
   void Refresh(EFI_HANDLE leavingPointer, const StateGuard& held);
   void MoveCursor(int64_t x, int64_t y, const StateGuard& held);
   void FollowReport(const PointerReport& report, const StateGuard& held);
-  EFI_STATUS StartKeyboardAt(uint64_t x, uint64_t y, const StateGuard& held);
   EFI_STATUS OpenKeyboardAt(Point corner, const StateGuard& held);
   void DestroyKeyboard(const StateGuard& held);
 

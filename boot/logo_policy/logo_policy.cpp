@@ -5,6 +5,7 @@
 #include "boot/logo_policy/logo_strings.h"
 #include "boot/logo_policy/platform_gate.h"
 #include "include/capsule_delivery.h"
+#include "library/firmware_info/setup_options.h"
 #include "library/variable/variable.h"
 #include "platform/hardware/cpu.h"
 #include "platform/runtime/firmware_volume.h"
@@ -23,11 +24,6 @@ bool IsBootToFirmwareUi() {
   const uint64_t asked = ReadVariableAs<uint64_t>(OsIndicationsVariable).ValueOr(0);
   const uint64_t supported = ReadVariableAs<uint64_t>(SupportedIndicationsVariable).ValueOr(0);
   return (asked & supported & EFI_OS_INDICATIONS_BOOT_TO_FW_UI) != 0;
-}
-
-Result<bool> UsesNativeResolution() {
-  const Bytes setup = TRY(ReadVariable(SetupVariable));
-  return WantsNativeResolution(TRY(SetupFields.nativeResolution.In(setup)));
 }
 
 Result<DefaultStrings> ChooseDefaultStrings(const Settings& settings) {

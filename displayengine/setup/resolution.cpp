@@ -2,7 +2,7 @@
 
 #include "displayengine/setup/native_resolution.h"
 #include "include/resolution_gate.h"
-#include "include/setup_variable.h"
+#include "library/firmware_info/setup_options.h"
 #include "platform/runtime/hob.h"
 #include "platform/runtime/protocol.h"
 
@@ -55,9 +55,8 @@ EFI_STATUS ResolutionPolicy::OemGetDisplayResolution(ResolutionRecord*& record) 
 }
 
 EFI_STATUS ResolutionPolicy::ResolvePanel(ResolutionRecord* record) {
-  const Bytes setup = TRY(ReadVariable(SetupVariable));
-  const ResolutionChoice choice = TRY(SetupFields.nativeResolution.In(setup));
-  if (GetBootMode() == BOOT_IN_RECOVERY_MODE || !WantsNativeResolution(choice)) {
+  const bool native = TRY(UsesNativeResolution());
+  if (GetBootMode() == BOOT_IN_RECOVERY_MODE || !native) {
     panel_.native = panel_.design;
   } else {
     const Result<Resolution> native = GetNativePanelResolution();

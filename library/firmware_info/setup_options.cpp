@@ -1,6 +1,7 @@
 #include "library/firmware_info/setup_options.h"
 
 #include "library/variable/variable.h"
+#include "platform/runtime/variable.h"
 
 namespace qyx {
 
@@ -9,6 +10,11 @@ Result<SetupVariableHead> CopySetupVariable() {
   if (setup.size() < sizeof(SetupVariableHead))
     return EFI_BAD_BUFFER_SIZE;
   return ReadAt<SetupVariableHead>(setup);
+}
+
+Result<bool> UsesNativeResolution() {
+  const Bytes setup = TRY(ReadVariable(SetupVariable));
+  return WantsNativeResolution(TRY(SetupFields.nativeResolution.In(setup)));
 }
 
 uint8_t GetSetupOption121(Option121Source source) {

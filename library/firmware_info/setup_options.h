@@ -20,6 +20,10 @@ constexpr bool LiesInSetupHead(SetupFieldPlace field) {
 // EFI_BAD_BUFFER_SIZE for a variable that is shorter.
 Result<SetupVariableHead> CopySetupVariable();
 
+// Whether `Setup` asks for the panel's own resolution, as the display engine and the badging
+// driver both read it. Needs no constructor; fails as the variable's read fails.
+Result<bool> UsesNativeResolution();
+
 inline constexpr uint8_t DefaultSetupOption121 = std::to_underlying(SetupOption121::Standard);
 
 // A build setting of the caller.

@@ -9,6 +9,7 @@
 #include "tests/support/board/board.h"
 #include "tests/support/fake_bios_guard.h"
 #include "tests/support/flash_images.h"
+#include "tests/support/pe_headers.h"
 
 namespace qyx::test {
 
@@ -18,15 +19,7 @@ using Command = ToolCommand;
 // The start of a PE32+ file, whose certificate has this size.
 inline Blob PeImage(size_t size, uint32_t certificateSize = 0x100) {
   Blob image(size);
-  const auto put = [&](size_t offset, auto value) {
-    VERIFY(Succeeded(WriteAt(image, offset, value)));
-  };
-  put(0, uint16_t{0x5A4D});
-  put(0x3C, uint32_t{0x40});
-  put(0x40, "PE\0\0"_signature);
-  put(0x58, uint16_t{0x20B});
-  put(0x58 + 108, uint32_t{16});
-  put(0x58 + 148, certificateSize);
+  VERIFY(Succeeded(WriteAt(image, 0, PeHeaders{}.WithCertificates(certificateSize))));
   return image;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/runtime/event.h"
 #include "platform/runtime/hob.h"
+#include "platform/runtime/lock.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/smm.h"
 #include "platform/runtime/variable.h"
@@ -74,6 +75,35 @@ TEST_F(ServicesTest, AnEventMayDestroyItselfFromItsNotification) {
   bed.events.Advance(1s);
   EXPECT_EQ(ticks, 2);
   EXPECT_EQ(bed.events.OpenEvents(), 0u);
+}
+
+// Code that the holder calls back into must neither let go of the lock nor drop the TPL before the
+// outer hold ends; a hold that refuses to nest finds its caller's mistake.
+TEST_F(ServicesTest, ANestedHoldLeavesTheLockToTheOuterOne) {
+  Lock lock;
+  {
+    const HeldLock outer{lock, Nesting::Allowed};
+    EXPECT_EQ(lock.state, Lock::State::Acquired);
+    EXPECT_EQ(lock.ownerTpl, TPL_APPLICATION);
+    {
+      const HeldLock inner{lock, Nesting::Allowed};
+      EXPECT_EQ(CurrentTpl(), TPL_NOTIFY);
+    }
+    EXPECT_EQ(lock.state, Lock::State::Acquired);
+    EXPECT_EQ(lock.ownerTpl, TPL_APPLICATION);
+    EXPECT_EQ(CurrentTpl(), TPL_NOTIFY);
+    EXPECT_THROW({ const HeldLock again{lock}; }, test::Hung);
+  }
+  EXPECT_EQ(lock.state, Lock::State::Released);
+  EXPECT_EQ(CurrentTpl(), TPL_APPLICATION);
+
+  // Another image takes the same lock without nesting once we are done.
+  {
+    const HeldLock engine{lock};
+    EXPECT_EQ(lock.state, Lock::State::Acquired);
+  }
+  EXPECT_EQ(lock.state, Lock::State::Released);
+  EXPECT_EQ(CurrentTpl(), TPL_APPLICATION);
 }
 
 TEST_F(ServicesTest, AProtocolNotifyThatFailsLeavesNoEvent) {

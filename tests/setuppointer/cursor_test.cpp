@@ -300,6 +300,25 @@ TEST_F(CursorTest, StaysStoppedWithoutAPointingDevice) {
   EXPECT_FALSE(pointer->started);
 }
 
+// The timer is the last thing that can fail, and then nothing may be left started or open.
+TEST_F(CursorTest, StaysStoppedWhenItsTimerCannotStart) {
+  const size_t openEvents = bed.events.OpenEvents();
+  for (const char* service : {"CreateEvent", "SetTimer"}) {
+    SCOPED_TRACE(service);
+    const test::LeakCheck leaks;
+    bed.FailService(service, EFI_DEVICE_ERROR);
+    EXPECT_STATUS(pointer->PointerStart(pointer), EFI_DEVICE_ERROR);
+    EXPECT_FALSE(pointer->started);
+    EXPECT_EQ(pointer->devices, nullptr);
+    EXPECT_EQ(pointer->cursorOverlay.pixels, nullptr);
+    EXPECT_EQ(bed.events.OpenEvents(), openEvents);
+    Poll();
+    EXPECT_EQ(Marks(display), Rect{});
+  }
+  ASSERT_OK(Start());
+  EXPECT_NE(Marks(display), Rect{});
+}
+
 TEST_F(CursorTest, LeavesTheScreenAsItWasWhenMemoryRunsOut) {
   size_t failing = 0;
   do {

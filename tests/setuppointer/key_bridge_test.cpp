@@ -14,12 +14,12 @@ TEST(VersionResourceTest, IsNotFoundInADamagedImage) {
   EXPECT_TRUE(HasVersionResource(BytesOf(VersionedImage{})));
 
   const std::function<void(VersionedImage&)> damages[] = {
-      [](auto& image) { image.headerOffset = 0xFFFFFFFF; },
-      [](auto& image) { image.optionalMagic = 0x107; },
-      [](auto& image) { image.directoryCount = 0x20000000; },
-      [](auto& image) { image.directories[2] = {}; },
-      [](auto& image) { image.section.name[1] = 'x'; },
-      [](auto& image) { image.section.virtualSize += 1; },
+      [](auto& image) { image.headers.headerOffset = 0xFFFFFFFF; },
+      [](auto& image) { image.headers.magic = 0x107; },
+      [](auto& image) { image.headers.directoryCount = 0x20000000; },
+      [](auto& image) { image.headers.directories[2] = {}; },
+      [](auto& image) { image.headers.section.name[1] = 'x'; },
+      [](auto& image) { image.headers.section.virtualSize += 1; },
       [](auto& image) { image.tree[0].id = 3; },
       [](auto& image) { image.tree[1].offset = 0xFFFFFFF0; },
       [](auto& image) { image.tree[2].offset |= 0x80000000; },

@@ -1,7 +1,7 @@
 // The least PE32+ image, as it lies in memory, that has a version resource.
 #pragma once
 
-#include "platform/runtime/pe_image.h"
+#include "tests/support/pe_headers.h"
 
 namespace qyx::test {
 
@@ -11,17 +11,14 @@ struct VersionedImage {
     uint32_t id;
     uint32_t offset;
   };
-  static constexpr uint32_t Resources = 0x130;
+  static constexpr uint32_t Resources = sizeof(PeHeaders);
   static constexpr uint32_t ResourcesSize = 0x84;
 
-  char dosHeader[0x3C] = "MZ";
-  uint32_t headerOffset = 0x40;
-  uint16_t fileHeader[12] = {0x4550, 0, 0x8664, 1, 0, 0, 0, 0, 0, 0, 176, 0};
-  uint16_t optionalMagic = 0x20B;
-  uint8_t optionalFields[106] = {};
-  uint32_t directoryCount = 8;
-  PeDirectory directories[8] = {{}, {}, {Resources, ResourcesSize}};
-  PeSection section{".rsrc", ResourcesSize, Resources};
+  PeHeaders headers{.machine = PeHeaders::X64,
+                    .sectionCount = 1,
+                    .optionalHeaderSize = PeHeaders::OptionalHeaderSize,
+                    .directories = {{}, {}, {Resources, ResourcesSize}},
+                    .section = {".rsrc", ResourcesSize, Resources}};
 
   DirectoryOfOne tree[3] = {{.id = 16, .offset = 0x80000018},
                             {.id = 1, .offset = 0x80000030},

@@ -8,6 +8,7 @@
 #include "include/tool_smi.h"
 #include "tests/support/board/board.h"
 #include "tests/support/fake_firmware_volume.h"
+#include "tests/support/pe_headers.h"
 #include "tests/update/capsules.h"
 
 namespace qyx::test {
@@ -39,13 +40,16 @@ struct Executable {
 
   Blob AsCapsule() const {
     constexpr uint32_t HeadersSize = 512;
-    constexpr size_t Optional = 64 + 24;
-    Blob headers = Patched(Patched(Blob(HeadersSize), 0, uint16_t{0x5A4D}), 0x3C, 64u);
-    headers = Patched(headers, 64, std::array{0x4550u, 0x18664u, 0u, 0u, 0u, 240u, 0x20Bu});
-    headers = Patched(Patched(headers, Optional + 60, HeadersSize), Optional + 108, 16u);
-    headers = Patched(headers, Optional + 148, static_cast<uint32_t>(certificates.size()));
-    headers = Patched(headers, Optional + 256, static_cast<uint32_t>(section.size()));
-    headers = Patched(headers, Optional + 260, static_cast<uint32_t>(HeadersSize + gap.size()));
+    const PeHeaders layout{
+        .machine = PeHeaders::X64,
+        .sectionCount = 1,
+        .optionalHeaderSize = PeHeaders::OptionalHeaderSize,
+        .headersSize = HeadersSize,
+        .section = {.rawSize = static_cast<uint32_t>(section.size()),
+                    .rawOffset = static_cast<uint32_t>(HeadersSize + gap.size())},
+    };
+    const uint32_t certificatesSize = static_cast<uint32_t>(certificates.size());
+    const Blob headers = Patched(Blob(HeadersSize), 0, layout.WithCertificates(certificatesSize));
     return MakeCapsule(RetimerImageTypeGuid, Join(headers, gap, section, trailer, certificates));
   }
 };

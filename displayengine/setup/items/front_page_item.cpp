@@ -2,6 +2,7 @@
 
 #include "displayengine/setup/part.h"
 #include "displayengine/setup/templates.h"
+#include "displayengine/toolkit/drawing/color_text.h"
 #include "displayengine/toolkit/drawing/image_effects.h"
 #include "displayengine/toolkit/drawing/image_table.h"
 #include "displayengine/toolkit/drawing/window_system.h"
@@ -60,9 +61,9 @@ void FrontPageItem::SetControlState(uint32_t add, uint32_t remove) {
 void FrontPageItem::SetFrontPageHot(bool hot) {
   const std::optional<Color> color =
       hot && image_ != nullptr ? FirstVisibleColor(*image_) : std::nullopt;
-  std::array<char16_t, 16> buffer;
-  Part{*this, u"ItemLayout"}.Set(u"background-color",
-                                 FormatTo(buffer, u"0x%x", color ? *color | AlphaMask : 0));
+  // A tile without a colour is cleared to "0x0".
+  const ColorText opaque{color.value_or(0) | AlphaMask};
+  Part{*this, u"ItemLayout"}.Set(u"background-color", color ? StringView{opaque} : u"0x0");
 }
 
 void FrontPageItem::PaintLayer(Layer layer, const Rect& dirty) {

@@ -194,6 +194,9 @@ TEST_F(ThemeTest, ReadsTheColorsThatCodeWritesAsText) {
   for (const Color color : {palette::Highlight, palette::Overlay, Color{0x0000000A}, Color{0}})
     EXPECT_EQ(ParseColor(ColorText{color}), color) << std::hex << color;
   EXPECT_EQ(StringView{ColorText{palette::Overlay}}, u"0x80C8C8C8");
+  // An opaque colour has all eight digits, so code may write it either way.
+  for (const Color color : {Color{0xFF000000}, Color{0xFF0F75BC}, Color{0xFFFFFFFF}})
+    EXPECT_EQ(StringView{ColorText{color}}, *Format(u"0x%x", color)) << std::hex << color;
   constexpr AttributeText Attributes =
       AttributeText{}.Add(u"disabled", u"false").Add(u"textcolor", Color{0xFF0F75BC});
   EXPECT_EQ(StringView{Attributes}, u"disabled='false' textcolor='0xFF0F75BC'");

@@ -40,6 +40,7 @@ from pathlib import Path
 from board.firmware import REPLACED_HOST_FILES
 from board.manifest import Role
 from harness import Board, manifest
+from harness.pe_headers import SECTION_SIZE, PeHeaders, read_headers
 
 ROUNDS = 5
 STARTED = r"The application has started at time stamp (\d+)"
@@ -130,41 +131,24 @@ def report(what: str, times: Choice, logo_share: float) -> None:
 # Contributors
 
 
-@dataclasses.dataclass
-class Section:
-    name: str
-    file_offset: int
-    file_size: int
-    address: int
-    size: int
-
-
-def sections_of(image: bytes) -> tuple[int, list[Section]]:
-    """The entry point's address and the sections of a PE32+ image."""
-    header = struct.unpack_from("<I", image, 0x3C)[0]
-    count, optional_size = struct.unpack_from("<H12xH", image, header + 6)
-    entry = struct.unpack_from("<I", image, header + 24 + 16)[0]
-    table = header + 24 + optional_size
-    found = []
-    for index in range(count):
-        row = table + 40 * index
-        name = image[row : row + 8].rstrip(b"\0").decode()
-        size, address, file_size, file_offset = struct.unpack_from("<4I", image, row + 8)
-        found.append(Section(name, file_offset, file_size, address, size))
-    return entry, found
+def headers_of(image: bytes) -> PeHeaders:
+    headers = read_headers(image)
+    if headers is None:
+        raise ValueError("not a PE32+ image")
+    return headers
 
 
 def stubbed(image: bytes, zeroed: tuple[str, ...] = ()) -> bytes:
     """The image with its entry point returning at once, and the named sections zeroed."""
-    entry, sections = sections_of(image)
+    headers = headers_of(image)
     result = bytearray(image)
-    for section in sections:
-        if section.name in zeroed:
+    for section in headers.sections:
+        if section.name.rstrip(b"\0").decode() in zeroed:
             result[section.file_offset : section.file_offset + section.file_size] = bytes(
                 section.file_size
             )
-    (code,) = [row for row in sections if row.address <= entry < row.address + row.size]
-    at = code.file_offset + entry - code.address
+    (code,) = [section for section in headers.sections if section.holds(headers.entry)]
+    at = code.file_offset + headers.entry - code.address
     result[at : at + len(RETURN_AT_ONCE)] = RETURN_AT_ONCE
     return bytes(result)
 
@@ -172,30 +156,28 @@ def stubbed(image: bytes, zeroed: tuple[str, ...] = ()) -> bytes:
 def emptied(image: bytes) -> bytes:
     """The image with nothing but its headers and an entry point that returns at once: what any
     driver costs the host to find, load, relocate and start, however little it does."""
-    header = struct.unpack_from("<I", image, 0x3C)[0]
-    optional = header + 24
-    optional_size = struct.unpack_from("<H", image, header + 20)[0]
-    section_alignment, file_alignment = struct.unpack_from("<II", image, optional + 32)
-    headers_size = struct.unpack_from("<I", image, optional + 60)[0]
-    code = section_alignment
+    headers = headers_of(image)
+    optional = headers.optional_header
+    code = headers.section_alignment
     # One block of relocations that holds only padding, so that the loader has its directory.
     relocations = struct.pack("<IIHH", code, 12, 0, 0)
     body = RETURN_AT_ONCE.ljust(16, b"\0") + relocations
-    raw_size = -(-len(body) // file_alignment) * file_alignment
-    result = bytearray(image[:headers_size])
-    struct.pack_into("<H", result, header + 6, 1)
+    raw_size = -(-len(body) // headers.file_alignment) * headers.file_alignment
+    result = bytearray(image[: headers.headers_size])
+    struct.pack_into("<H", result, headers.file_header + 6, 1)
     struct.pack_into("<III", result, optional + 4, raw_size, 0, 0)
     struct.pack_into("<II", result, optional + 16, code, code)
-    struct.pack_into("<I", result, optional + 56, 2 * section_alignment)
+    struct.pack_into("<I", result, optional + 56, 2 * headers.section_alignment)
     struct.pack_into("<I", result, optional + 64, 0)
     directories = optional + 112
-    result[directories : optional + optional_size] = bytes(optional + optional_size - directories)
+    table = headers.section_table
+    result[directories:table] = bytes(table - directories)
     struct.pack_into("<II", result, directories + 8 * 5, code + 16, len(relocations))
-    table = optional + optional_size
-    result[table : table + 40] = struct.pack(
-        "<8s6I2HI", b".text", len(body), code, raw_size, headers_size, 0, 0, 0, 0, 0x60000020
+    text = (b".text", len(body), code, raw_size, headers.headers_size, 0, 0, 0, 0, 0x60000020)
+    result[table : table + SECTION_SIZE] = struct.pack("<8s6I2HI", *text)
+    result[table + SECTION_SIZE : headers.headers_size] = bytes(
+        headers.headers_size - table - SECTION_SIZE
     )
-    result[table + 40 : headers_size] = bytes(headers_size - table - 40)
     return bytes(result) + body.ljust(raw_size, b"\0")
 
 

@@ -7,6 +7,7 @@
 #include "platform/runtime/protocol.h"
 #include "platform/uefi/cpu.h"
 #include "tests/support/hostile_values.h"
+#include "tests/support/pe_headers.h"
 #include "tests/vm/flashsmi/probe.h"
 #include "tests/vm/support/check.h"
 
@@ -178,12 +179,7 @@ class Tool {
   // The first chunk of a signed image, whose headers are followed by zeros.
   uint64_t PutSignedImage(size_t offset, size_t size) const {
     std::ranges::fill(Buffer().subspan(offset, size), 0);
-    Put(offset, uint16_t{0x5A4D});
-    Put(offset + 0x3C, uint32_t{0x40});
-    Put(offset + 0x40, "PE\0\0"_signature);
-    Put(offset + 0x58, uint16_t{0x20B});
-    Put(offset + 0x58 + 108, uint32_t{16});
-    Put(offset + 0x58 + 148, uint32_t{0x100});
+    Put(offset, PeHeaders{}.WithCertificates(0x100));
     return At(offset);
   }
 

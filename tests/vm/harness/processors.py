@@ -17,6 +17,8 @@ from board.firmware import COMPRESSED_FILE, GUID_DEFINED_HEADER_SIZE
 from board.qmp import Qmp, QmpError
 from board.volume import FileType, SectionType, Volume, read_sections
 
+from .pe_headers import SECTION_SIZE, read_headers
+
 # How far below the instruction pointer an image's headers may lie.
 SEARCH_SIZE = 8 << 20
 PAGE = 0x1000
@@ -72,16 +74,11 @@ def read(qmp: Qmp) -> list[Processor]:
 def _fingerprint(headers: bytes) -> bytes | None:
     """What tells a PE32+ image from the others, from its headers, which loading leaves as they
     are but for the base: the entry point, the size and the table of sections."""
-    if headers[:2] != b"MZ":
+    image = read_headers(headers[:PAGE])
+    if image is None:
         return None
-    (pe,) = struct.unpack_from("<I", headers, 0x3C)
-    if pe >= PAGE - 24 or headers[pe : pe + 4] != b"PE\0\0":
-        return None
-    sections, optional_size = struct.unpack_from("<H12xH", headers, pe + 6)
-    entry = headers[pe + 24 + 16 : pe + 24 + 20]
-    size = headers[pe + 24 + 56 : pe + 24 + 60]
-    table = pe + 24 + optional_size
-    return entry + size + headers[table : table + 40 * sections]
+    table = headers[image.section_table :][: SECTION_SIZE * len(image.sections)]
+    return struct.pack("<II", image.entry, image.image_size) + table
 
 
 @dataclass
