@@ -98,6 +98,7 @@ function(qyx_vm_test name)
   set_property(GLOBAL APPEND PROPERTY QYX_BOARD_TESTS ${name})
 endfunction()
 
+# Leaves in `below` the targets of the folder and of every folder under it.
 function(_qyx_targets_below folder)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
