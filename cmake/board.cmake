@@ -92,7 +92,35 @@ function(qyx_vm_test name)
     list(TRANSFORM arg_ADD APPEND .board)
     _qyx_add_test_target(${name} ${arg_APPLICATION}.board ${arg_ADD})
   endif()
+  # The harness lets the test boot and read only what this target builds: a warm build holds the
+  # files that other tests built, which may be stale, so a missing NEEDS must fail at once.
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT QYX_TEST_TARGET=${name})
+  set_property(GLOBAL APPEND PROPERTY QYX_BOARD_TESTS ${name})
 endfunction()
+
+# Leaves in `below` the targets of the folder and of every folder under it.
+function(_qyx_targets_below folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    _qyx_targets_below(${subfolder})
+    list(APPEND targets ${below})
+  endforeach()
+  set(below ${targets} PARENT_SCOPE)
+endfunction()
+
+# So that the harness, refusing a file, can name the target to add to NEEDS: the one that builds it.
+# The build's own names for files (LinuxLoader.efi and the like) are not targets.
+function(_qyx_write_target_names)
+  _qyx_targets_below(${PROJECT_SOURCE_DIR})
+  get_property(tests GLOBAL PROPERTY QYX_BOARD_TESTS)
+  list(REMOVE_ITEM below ${tests})
+  list(JOIN below "\n" names)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/target_names.txt CONTENT "${names}\n")
+endfunction()
+if(QYX_FIRMWARE)
+  cmake_language(DEFER CALL _qyx_write_target_names)
+endif()
 
 # qyx_vm_benchmark(<name> <Python file>)
 # Only `./qyx bench` runs it.

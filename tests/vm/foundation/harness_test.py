@@ -2,9 +2,12 @@
 
 import contextlib
 import io
+import os
 import unittest
+from unittest import mock
 
-from harness import Board, BoardFailure
+from harness import Board, BoardFailure, UndeclaredNeed, build_folder, built, linux, manifest
+from harness.needs import TEST_TARGET
 
 
 class Harness(unittest.TestCase):
@@ -46,6 +49,29 @@ class Harness(unittest.TestCase):
                          r"qyx::test::RunChecks\(\)")
         # The firmware's tick comes from the local APIC's timer, which the report shows.
         self.assertRegex(text, r"--- interrupts ---\n(.*\n)*Timer.*initial_count = [1-9]")
+
+    def test_what_the_target_does_not_build_is_refused_at_once(self):
+        # CTest names the test, whose target builds only this folder's images on top of the board's.
+        self.assertEqual(os.environ.get(TEST_TARGET), "vm_harness")
+        refused = [
+            ("the image LinuxLoader", "LinuxLoader.board", lambda: Board("LinuxLoader")),
+            ("the image BootOptionsDxe", "BootOptionsDxe.board",
+             lambda: Board("HarnessTest", add=["BootOptionsDxe"])),
+            ("Debian's kernel", "linux_kernel", linux.kernel),
+            ("the root disk", "fwupd_guest",
+             lambda: linux.root_disk(build_folder().parent / "fwupd/root.img")),
+        ]
+        for what, target, use in refused:
+            with self.subTest(what), self.assertRaisesRegex(
+                UndeclaredNeed, rf"^vm_harness uses {what} .* add NEEDS {target} to qyx_vm_test"
+            ):
+                use()
+        # Its own image, a file that no step of the build makes, and a script run by hand pass.
+        self.assertEqual(manifest()["HarnessTest"].name, "HarnessTest")
+        built(build_folder() / "screenshots/by_the_test.png")
+        with mock.patch.dict(os.environ):
+            del os.environ[TEST_TARGET]
+            self.assertEqual(manifest()["LinuxLoader"].name, "LinuxLoader")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """Drives the virtual board from a test. See tests/vm/README.md."""
 
 from .board import Board, BoardFailure, build_folder, manifest
+from .needs import UndeclaredNeed, built
 from .signing import sign
 
-__all__ = ["Board", "BoardFailure", "build_folder", "manifest", "sign"]
+__all__ = ["Board", "BoardFailure", "UndeclaredNeed", "build_folder", "built", "manifest", "sign"]

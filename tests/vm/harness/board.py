@@ -18,7 +18,7 @@ from board.manifest import Manifest
 from board.qmp import Qmp
 from PIL import Image
 
-from . import processors, signing
+from . import needs, processors, signing
 from .input import Keyboard, Mouse, Tablet
 
 # Only a failing test waits this long, and a busy machine must not look like a failure.
@@ -51,9 +51,17 @@ def build_folder() -> Path:
     return Path(os.environ.get("QYX_BUILD_FOLDER", default))
 
 
+class _Manifest(Manifest):
+    def __getitem__(self, name: str):
+        entry = super().__getitem__(name)
+        needs.built(entry.file, f"the image {name}")
+        return entry
+
+
 @functools.cache
 def manifest() -> Manifest:
-    return Manifest(build_folder() / "manifest.json")
+    """Refuses by name an image that the test's target does not build."""
+    return _Manifest(build_folder() / "manifest.json")
 
 
 class Board:
@@ -92,7 +100,7 @@ class Board:
         self._process = None
 
         self._firmware = self.folder / "firmware.fd"
-        replace = replace or {}
+        replace = {name: needs.built(path) for name, path in (replace or {}).items()}
         entries = [
             dataclasses.replace(entry, file=replace[entry.name]) if entry.name in replace else entry
             for entry in manifest().select(add, without)

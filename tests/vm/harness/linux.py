@@ -7,6 +7,7 @@ from pathlib import Path
 
 from board import emulator
 
+from . import needs
 from .board import Board, build_folder
 
 MODULES = ["efivarfs", "ahci", "sd_mod", "vfat", "nls_cp437", "nls_ascii"]
@@ -45,7 +46,10 @@ exec switch_root /root /bin/sh -c '{_RUN}; exec sleep 9999'
 
 
 def _kernel_folder() -> Path:
-    return build_folder().parent / "linux"
+    """The kernel's modules come with it, so the kernel stands for the folder."""
+    folder = build_folder().parent / "linux"
+    needs.built(folder / "vmlinuz", "Debian's kernel")
+    return folder
 
 
 def _in_load_order(names: list[str], order: list[Path]) -> list[Path]:
@@ -109,6 +113,7 @@ def root_disk(image: Path) -> list[str]:
 
     The guest's writes outlive its resets but not the board, and never reach the image.
     """
+    needs.built(image, "the root disk")
     drive = f"if=none,id=root,format=raw,snapshot=on,file={emulator.quoted(image)}"
     return ["-drive", drive, "-device", "ide-hd,bus=ide.1,drive=root"]
 
