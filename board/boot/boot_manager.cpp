@@ -7,6 +7,7 @@
 #include "include/boot_manager.h"
 #include "include/boot_order_policy.h"
 #include "library/waypoint/waypoint.h"
+#include "platform/runtime/image.h"
 #include "platform/runtime/load_option.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/thunk.h"
@@ -84,7 +85,7 @@ EFI_STATUS BootManager::Start() {
   TRY(WaypointLibConstructor());
   TRY(AddEntryOption());
   TRY(readyToBoot_.CreateInGroup(EFI_EVENT_GROUP_READY_TO_BOOT, TPL_CALLBACK,
-                                 [this] { BeforeBoot(); }));
+                                 [this] { OnReadyToBoot(); }));
   return InstallProtocol<BootManagerEntryProtocol>(*this);
 }
 
@@ -111,15 +112,33 @@ EFI_STATUS BootManager::Run() {
   return EFI_SUCCESS;
 }
 
-// The waypoint's handlers load images and wait for timers, so it is triggered at TPL_APPLICATION.
-// The host signals the event from that level too, so going back to it interrupts nobody.
+// The host signals ready-to-boot once it has set BootCurrent, just before it loads and starts the
+// option from TPL_APPLICATION. The waypoint's handlers load images, apply capsules and wait for
+// timers and keys, which needs TPL_APPLICATION too, but UEFI 2.8 lets no notification go below its
+// own level. So the notification only takes note, and the host's start of the option triggers it.
+void BootManager::OnReadyToBoot() {
+  aboutToBoot_ = true;
+  if (hostStartImage_ != nullptr)
+    return;
+  hostStartImage_ = BootServices().StartImage;
+  BootServices().StartImage = StateThunk<&BootManager::StartImage>;
+  UpdateTableCrc(BootServices().Hdr);
+}
+
+EFI_STATUS BootManager::StartImage(EFI_HANDLE image, size_t* exitDataSize, char16_t** exitData) {
+  // What a notification starts is no boot option, and cannot wait.
+  if (aboutToBoot_ && CurrentTpl() == TPL_APPLICATION) {
+    aboutToBoot_ = false;
+    BeforeBoot();
+  }
+  return hostStartImage_(image, exitDataSize, exitData);
+}
+
 void BootManager::BeforeBoot() {
-  BootServices().RestoreTPL(TPL_APPLICATION);
   WaypointData data;
   (void)WaypointTrigger(BeforeBootWaypoint, data);
   // The policy may have held the logo back until now.
   ShowLogo();
-  BootServices().RaiseTPL(TPL_CALLBACK);
 }
 
 void BootManager::ShowLogo() {

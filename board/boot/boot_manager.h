@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/runtime/event.h"
+#include "platform/uefi/boot_services.h"
 
 namespace qyx::board {
 
@@ -21,10 +22,16 @@ class BootManager : public BootManagerEntryProtocol {
 
  private:
   EFI_STATUS Run();
+  void OnReadyToBoot();
+  EFI_STATUS StartImage(EFI_HANDLE image, size_t* exitDataSize, char16_t** exitData);
   void BeforeBoot();
   void ShowLogo();
 
   Event readyToBoot_;
+  // The host's, which ours calls.
+  decltype(EFI_BOOT_SERVICES::StartImage) hostStartImage_ = nullptr;
+  // Between ready-to-boot and the start of the option.
+  bool aboutToBoot_ = false;
   bool logoShown_ = false;
 };
 

@@ -39,6 +39,8 @@ EFI_TPL FakeEvents::RaiseTPL(EFI_TPL tpl) {
 void FakeEvents::RestoreTPL(EFI_TPL tpl) {
   if (tpl > tpl_ || tpl < TPL_APPLICATION)
     ReportViolation("RestoreTPL(%zu) at TPL %zu", tpl, tpl_);
+  else if (tpl < floor_)
+    ReportViolation("RestoreTPL(%zu) in a notification at TPL %zu", tpl, floor_);
   tpl_ = tpl;
   Dispatch();
 }
@@ -123,6 +125,7 @@ void FakeEvents::Dispatch() {
     pending_.erase(next);
 
     const ScopedValue level{tpl_, event.tpl};
+    const ScopedValue floor{floor_, event.tpl};
     const ScopedValue polls{emptyPolls_, 0};
     const ScopedValue image{Bed().currentImage, event.image};
     event.notify(handle, event.context);

@@ -97,6 +97,8 @@ class FakeEvents {
   std::deque<std::function<void()>> steps_;
   uintptr_t lastEvent_ = 0xE000'0000'0000;
   EFI_TPL tpl_ = TPL_APPLICATION;
+  // That of the notification that runs now: UEFI 2.8 lets none go below its own.
+  EFI_TPL floor_ = TPL_APPLICATION;
   Duration now_{};
   Duration waited_{};
   Duration nextStep_{};

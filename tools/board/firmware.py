@@ -151,11 +151,34 @@ def _with_plain_volume(outer: Volume, plain: list[File]) -> bytes:
     return outer.to_bytes()
 
 
+def _compressed(outer: Volume) -> tuple[File, Section]:
+    """The file that holds the volumes of DXE and SMM, and its one section."""
+    container = next(file for file in outer.files if file.guid == COMPRESSED_FILE)
+    (section,) = volume.read_sections(container.body)
+    return container, section
+
+
+def _decompressed(section: Section) -> bytes:
+    return lzma.decompress(section.body[GUID_DEFINED_HEADER_SIZE:], lzma.FORMAT_ALONE)
+
+
+def inner_volumes(firmware: bytes) -> list[Volume]:
+    """The volumes of drivers in a firmware that `pack` made, or in the host's: those of the
+    compressed file, and the plain one."""
+    outer = Volume(firmware)
+    _, section = _compressed(outer)
+    sections = volume.read_sections(_decompressed(section))
+    found = [Volume(inner.body) for inner in sections if inner.type == SectionType.VOLUME_IMAGE]
+    for file in outer.files:
+        if file.guid == PLAIN_VOLUME:
+            found.append(Volume(volume.read_sections(file.body)[-1].body))
+    return found
+
+
 def pack(entries: list[Entry], without_host_files: frozenset[str] = frozenset()) -> bytes:
     host = HOST_FIRMWARE.read_bytes()
     outer = Volume(host)
-    container = next(file for file in outer.files if file.guid == COMPRESSED_FILE)
-    (section,) = volume.read_sections(container.body)
+    container, section = _compressed(outer)
     header = section.body[:GUID_DEFINED_HEADER_SIZE]
 
     ordered = sorted(entries, key=_dispatch_rank)
@@ -169,7 +192,7 @@ def pack(entries: list[Entry], without_host_files: frozenset[str] = frozenset())
         sections = volume.write_sections([Section(SectionType.RAW, place)])
         added.append(File(PLAIN_VOLUME_FILE, FileType.FREEFORM, sections))
     content = _change_volumes(
-        lzma.decompress(section.body[GUID_DEFINED_HEADER_SIZE:], lzma.FORMAT_ALONE),
+        _decompressed(section),
         _host_files_to_drop(entries) | without_host_files,
         added,
     )

@@ -125,6 +125,20 @@ TEST_F(TestBedTest, NotificationsWaitForTheTplAndRunHighestFirst) {
   EXPECT_EQ(order, "high low ");
 }
 
+TEST_F(TestBedTest, ReportsANotificationThatGoesBelowItsOwnTpl) {
+  EFI_EVENT below = NewEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [&] {
+    boot.RestoreTPL(TPL_APPLICATION);
+    (void)boot.RaiseTPL(TPL_CALLBACK);
+  });
+  // Raising and restoring above its own level is what a lock does.
+  EFI_EVENT above =
+      NewEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [] { const RaisedTpl raised{TPL_NOTIFY}; });
+  EXPECT_THAT(ViolationsOf([&] { EXPECT_OK(boot.SignalEvent(below)); }),
+              ElementsAre("RestoreTPL(4) in a notification at TPL 8"));
+  EXPECT_THAT(ViolationsOf([&] { EXPECT_OK(boot.SignalEvent(above)); }), ElementsAre());
+  EXPECT_EQ(CurrentTpl(), TPL_APPLICATION);
+}
+
 TEST_F(TestBedTest, TimersAndTheCalendarFollowTheVirtualClock) {
   std::vector<Duration> ticks;
   EFI_EVENT timer = NewEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK,

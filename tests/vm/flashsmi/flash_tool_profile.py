@@ -7,22 +7,19 @@ models', and they are counted apart, so that the figures are the shipped path's.
 images stand in for the host firmware's services, and count as they are. The traces stay in the
 build folder, under flash_tool_traces/."""
 
-import bisect
 import collections
 import re
-import subprocess
 from pathlib import Path
 
 from board.manifest import Role
 from harness import Board, build_folder, manifest
+from harness.link_map import demangled, function_at, functions
 
 TRACES = build_folder() / "flash_tool_traces"
 # Each executed instruction is logged with its address and the flags of the translation, which
 # tell SMM from the rest.
 TRACE_LINE = re.compile(r"Trace \d+: \S+ \[[0-9a-f]+/([0-9a-f]+)/([0-9a-f]+)/")
 SMM_FLAG = 0x80000
-MAP_LINE = re.compile(r" ([0-9a-f]{4}):([0-9a-f]{8}) ([0-9a-f]+)H \.text\$(\S+)\s+CODE")
-SECTION = re.compile(r"^\s*(\d+) \S+\s+([0-9a-f]+) ([0-9a-f]+)", re.MULTILINE)
 SHOWN = 12
 MODELS = "board device models"
 # Mangled prefixes of the board's models.
@@ -49,33 +46,13 @@ GOAL = {"0x83": 200}
 FLOOR = {"0x83": 195}
 
 
-def functions(image: Path) -> list[tuple[int, int, str]]:
-    """(address in the image, size, mangled name) of each function, from the linker's map."""
-    (link_map,) = build_folder().rglob(f"{image.stem}.board.map")
-    headers = subprocess.check_output(["llvm-objdump-19", "-h", image], text=True)
-    sections = {int(match[1]) + 1: int(match[3], 16) for match in SECTION.finditer(headers)}
-    found = []
-    for match in MAP_LINE.finditer(link_map.read_text()):
-        if size := int(match[3], 16):
-            found.append((sections[int(match[1], 16)] + int(match[2], 16), size, match[4]))
-    return sorted(found)
-
-
-def demangled(names: list[str]) -> list[str]:
-    result = subprocess.run(
-        ["llvm-cxxfilt-19"], input="\n".join(names), capture_output=True, text=True
-    )
-    return result.stdout.splitlines()
-
-
 Images = list[tuple[str, int, list, bool]]
 
 
 def owner_of(address: int, images: Images) -> tuple[str, str | None, bool]:
     for name, base, table, ships in images:
-        index = bisect.bisect_right(table, (address - base, float("inf"))) - 1
-        if index >= 0 and address - base < table[index][0] + table[index][1]:
-            return name, table[index][2], ships
+        if function := function_at(table, address - base):
+            return name, function, ships
     return "host firmware", None, False
 
 
@@ -150,7 +127,12 @@ with Board("FlashToolProfile", add=["ToolProbeSmm"], arguments=arguments) as boa
 
 bases = {guid.lower(): int(base, 16) for guid, base in loaded}
 images = [
-    (entry.name, bases[str(entry.guid)], functions(entry.file), entry.role == Role.PRODUCT)
+    (
+        entry.name,
+        bases[str(entry.guid)],
+        functions(entry.file, build_folder()),
+        entry.role == Role.PRODUCT,
+    )
     for entry in manifest().entries
     if entry.type == "SMM" and entry.guid and str(entry.guid) in bases
 ]

@@ -277,10 +277,8 @@ class Board:
         return self.wait_for_screen(shows, what)
 
     def _mark_events(self) -> None:
-        """Notes where the logs stood at each reset, so that a report can show them boot by boot.
-        The emulator's events come only with its replies, hence the question."""
-        if self._process.poll() is None:
-            self.qmp.execute("query-status")
+        """Notes where the logs stood at each reset, so that a report can show them boot by boot."""
+        self.qmp.poll()
         for _, name, _ in self.qmp.history[self._events_seen :]:
             if name == "RESET":
                 sizes = (self.state.log.stat().st_size, self.state.serial_log.stat().st_size)

@@ -5,17 +5,17 @@ the function that each processor is in, and whether it is still moving.
 """
 
 import functools
-import lzma
 import re
 import struct
-import subprocess
 from collections.abc import Callable
 from dataclasses import dataclass
 from pathlib import Path
 
-from board.firmware import COMPRESSED_FILE, GUID_DEFINED_HEADER_SIZE
+from board import firmware as packing
 from board.qmp import Qmp, QmpError
-from board.volume import FileType, SectionType, Volume, read_sections
+from board.volume import FileType, SectionType, read_sections
+
+from . import link_map
 
 from .pe_headers import SECTION_SIZE, read_headers
 
@@ -122,14 +122,8 @@ def _images_of(firmware: Path, build: Path) -> dict[bytes, str]:
     for path in (build / "board_images").glob("*.efi"):
         if fingerprint := _fingerprint(path.read_bytes()[:PAGE]):
             names[fingerprint] = path.stem
-    outer = Volume(firmware.read_bytes())
-    container = next(file for file in outer.files if file.guid == COMPRESSED_FILE)
-    (section,) = read_sections(container.body)
-    content = lzma.decompress(section.body[GUID_DEFINED_HEADER_SIZE:], lzma.FORMAT_ALONE)
-    for inner in read_sections(content):
-        if inner.type != SectionType.VOLUME_IMAGE:
-            continue
-        for file in Volume(inner.body).files:
+    for volume in packing.inner_volumes(firmware.read_bytes()):
+        for file in volume.files:
             if file.type in (FileType.RAW, FileType.PAD) or not file.name:
                 continue
             for part in read_sections(file.body):
@@ -138,20 +132,10 @@ def _images_of(firmware: Path, build: Path) -> dict[bytes, str]:
     return names
 
 
-def _function(map_file: Path, offset: int) -> str:
+def _function(image: Path, build: Path, offset: int) -> str:
     """The function of the linker's map that holds the offset into the image."""
-    best = None
-    for line in map_file.read_text(errors="replace").splitlines():
-        match = re.match(r"\s*0001:([0-9a-f]+) ([0-9a-f]+)H \.text\$(\S+)", line)
-        if match:
-            # The code is the first section, one page into the image.
-            start, length = int(match[1], 16) + PAGE, int(match[2], 16)
-            if start <= offset < start + length:
-                best = match[3]
-    if best is None:
-        return "?"
-    demangled = subprocess.run(["llvm-cxxfilt-19", best], capture_output=True, text=True).stdout
-    return demangled.strip() or best
+    name = link_map.function_at(link_map.functions(image, build), offset)
+    return link_map.demangled([name])[0] if name else "?"
 
 
 class Placer:
@@ -203,8 +187,9 @@ class Placer:
         name = self.name(image)
         if name is None:
             return f"in an image at {image.base:#x} + {offset:#x}"
-        maps = list(self._build.rglob(f"{name}.board.map"))
-        function = f": {_function(maps[0], offset)}" if maps else ""
+        # The host's images have no map.
+        ours = self._build / "board_images" / f"{name}.efi"
+        function = f": {_function(ours, self._build, offset)}" if ours.exists() else ""
         return f"in {name} at {image.base:#x} + {offset:#x}{function}"
 
     def callers(self, rsp: int, depth: int = STACK_DEPTH) -> list[str]:
