@@ -134,13 +134,9 @@ void FreeRun() {
   FreeUnusedStorages();
   ClearFormHistory();
   browser.browsing.events.DrainDisplayEvents();
-  // A caller may still ask whether a reset is required once SendForm has returned, so what it was
-  // told outlives the run, as do the other flags that the next run sets before it reads them.
-  RunState fresh;
-  fresh.currentHandleIndex = browser.run.currentHandleIndex;
-  fresh.resetRequired = browser.run.resetRequired;
-  fresh.exitRequired = browser.run.exitRequired;
-  browser.run = std::move(fresh);
+  // A caller may still ask whether a reset is required once SendForm has returned. All else starts
+  // afresh: the next run sets each of it before it reads it.
+  browser.run = {.resetRequired = browser.run.resetRequired};
 }
 
 // Gives the status of the browse, and sets `resetRequired` whatever that is.
