@@ -80,8 +80,7 @@ bool FormLoop::MustReload() {
 }
 
 EFI_STATUS FormLoop::SelectForm() {
-  FormRecord* form =
-      selection_.formId == 0 ? formSet_.forms.front().get() : IdToForm(formSet_, selection_.formId);
+  FormRecord* form = TargetForm(formSet_, selection_.formId);
   if (form == nullptr)
     return EFI_NOT_FOUND;
   selection_.form = form;

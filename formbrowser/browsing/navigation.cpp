@@ -57,8 +57,7 @@ bool WouldLoseChanges(EFI_HII_HANDLE handle, const EFI_HII_REF& target) {
   const auto parsed = ParseFormSet(handle, target.FormSetGuid);
   if (!parsed)
     return true;
-  const FormSetRecord& formSet = **parsed;
-  return target.FormId == 0 ? formSet.forms.empty() : IdToForm(formSet, target.FormId) == nullptr;
+  return TargetForm(**parsed, target.FormId) == nullptr;
 }
 
 // `handle` is that of the target if its device path has named one.
