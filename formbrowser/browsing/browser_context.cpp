@@ -24,8 +24,10 @@ BrowserContext::BrowserContext()
     : outer_(std::exchange(Browser().browsing.context, this)),
       formViewHistory_{&Browser().extension2.formViewHistory,
                        &Browser().extension2.formViewHistory} {
-  if (IsNested())
+  if (IsNested()) {
     ExchangeWithBrowser();
+    Browser().run.outerRun = &run_;
+  }
 }
 
 BrowserContext::~BrowserContext() {
@@ -46,25 +48,6 @@ void BrowserContext::ExchangeWithBrowser() {
   std::swap(currentPage_, browser.service.currentPage);
   std::swap(currentStatement_, browser.service.currentStatement);
   std::swap(formViewHistory_, browser.extension2.formViewHistory);
-}
-
-bool BrowserContext::IsShownByOuterRun(EFI_HII_HANDLE handle) {
-  for (auto* context = Browser().browsing.context; context != nullptr; context = context->outer_) {
-    const Selection* selection = context->run_.currentSelection;
-    if (selection != nullptr && selection->hiiHandle == handle)
-      return true;
-  }
-  return false;
-}
-
-bool BrowserContext::IsUsedByOuterRun(const BrowserStorage& storage) {
-  for (auto* context = Browser().browsing.context; context != nullptr; context = context->outer_) {
-    for (FormSetRecord* formSet : context->run_.loadedFormSets) {
-      if (FindStorageReference(*formSet, storage) != nullptr)
-        return true;
-    }
-  }
-  return false;
 }
 
 void BrowserContext::OnFormsPackageRemoved(EFI_HII_HANDLE handle) {

@@ -54,6 +54,9 @@ struct RunState {
   // The form set that was shown last. The engines point into it until they are shown the next.
   OwnedFormSet retiredFormSet;
   Vector<ImportSource> importSources;
+
+  // The run of the SendForm that this one is nested in, set aside until this one ends.
+  const RunState* outerRun = nullptr;
 };
 
 // What outlives a SendForm.

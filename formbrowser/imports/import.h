@@ -28,8 +28,8 @@ bool HasImportedStatement(const FormRecord& form);
 // The id that an import got, by the id with which the layout names it; 0 if there is none.
 EFI_QUESTION_ID RemapQuestionId(const FormSetRecord& formSet, EFI_QUESTION_ID layoutQuestionId);
 
-// Drops the sources whose forms have changed, and loads those who imported from them again.
-void ReloadStaleImports();
+// Whether a question of the form set comes from a source whose forms have changed.
+bool HasStaleImport(const FormSetRecord& formSet);
 // For the end of SendForm.
 void ReleaseImportedFormSets();
 

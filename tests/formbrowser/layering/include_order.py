@@ -14,26 +14,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"formbrowser/([^"]+)"', re.MULTILINE)
 # check above.
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
-# Calls that still go up. Each is a knot to cut by moving code; none may be added, and one that is
-# gone has to leave this list, so that it only shrinks.
-KNOTS = {
-    # An expression or an import reads questions, even of a form set that it has to load.
-    ("expressions/question_operators.cpp", "values/question_value.h"),
-    ("expressions/question_operators.cpp", "values/registry.h"),
-    ("expressions/storage_operators.cpp", "values/storage.h"),
-    ("imports/import.cpp", "values/registry.h"),
-    # The parser leaves out what a true DISABLE_IF outside the forms encloses.
-    ("model/ifr_parser.cpp", "expressions/evaluator.h"),
-    # Defaults that the user loads go through the drivers' callbacks.
-    ("values/defaults.cpp", "browsing/callbacks.h"),
-    # What a nested SendForm has set aside still holds form sets and storages.
-    ("values/registry.cpp", "browsing/browser_context.h"),
-    ("values/storage.cpp", "browsing/browser_context.h"),
-    # A value that fails its check is reported at once.
-    ("values/validation.cpp", "dialogs/messages.h"),
-}
-
-
 def read_order():
     """The folders from the top down, from the README's line that starts with "Order:"."""
     for line in (BROWSER / "README.md").read_text().splitlines():
@@ -51,7 +31,6 @@ def main():
     order = read_order()
     rank = {name: len(order) - index for index, name in enumerate(order)}
     faults = []
-    seen_knots = set()
     for file in sorted(BROWSER.rglob("*")):
         if file.suffix not in (".h", ".cpp"):
             continue
@@ -74,14 +53,8 @@ def main():
             if target not in rank:
                 faults.append(f"formbrowser/{header}: its folder is not in the order")
             elif rank[target] > rank[own]:
-                if (source, header) in KNOTS:
-                    seen_knots.add((source, header))
-                else:
-                    faults.append(f"formbrowser/{source} includes formbrowser/{header}, "
-                                  f"but {target}/ is above {own}/ in formbrowser/README.md")
-    for source, header in sorted(KNOTS - seen_knots):
-        faults.append(f"formbrowser/{source} no longer includes formbrowser/{header}: "
-                      "take it off the list of knots")
+                faults.append(f"formbrowser/{source} includes formbrowser/{header}, "
+                              f"but {target}/ is above {own}/ in formbrowser/README.md")
     for fault in faults:
         print(fault)
     return 1 if faults else 0
