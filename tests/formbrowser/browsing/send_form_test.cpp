@@ -39,8 +39,8 @@ constexpr bool IsVector = false;
 template <typename T>
 constexpr bool IsVector<Vector<T>> = true;
 
-// What a field shows of itself: a vector, which the compiler cannot look into, shows where its items
-// are and how many, and an owner its pointer.
+// What a field shows of itself: a vector, which the compiler cannot look into, shows where its
+// items are and how many, and an owner its pointer.
 template <typename Field>
 auto Inside(Field field, std::string& tail) {
   if constexpr (std::is_pointer_v<Field>) {
