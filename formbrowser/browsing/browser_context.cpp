@@ -1,5 +1,6 @@
 #include "formbrowser/browsing/browser_context.h"
 
+#include "formbrowser/browsing/browsing_state.h"
 #include "formbrowser/browsing/display_loop.h"
 #include "formbrowser/model/lookup.h"
 
@@ -21,7 +22,7 @@ void NoteRemoval(RunState& run, EFI_HII_HANDLE handle) {
 }  // namespace
 
 BrowserContext::BrowserContext()
-    : outer_(std::exchange(Browser().browsing.context, this)),
+    : outer_((++Browser().sendFormDepth, std::exchange(Browsing().context, this))),
       formViewHistory_{&Browser().extension2.formViewHistory,
                        &Browser().extension2.formViewHistory} {
   if (IsNested()) {
@@ -32,7 +33,8 @@ BrowserContext::BrowserContext()
 
 BrowserContext::~BrowserContext() {
   BrowserPrivateData& browser = Browser();
-  browser.browsing.context = outer_;
+  Browsing().context = outer_;
+  --browser.sendFormDepth;
   if (!IsNested())
     return;
   ExchangeWithBrowser();
@@ -52,7 +54,7 @@ void BrowserContext::ExchangeWithBrowser() {
 
 void BrowserContext::OnFormsPackageRemoved(EFI_HII_HANDLE handle) {
   NoteRemoval(Browser().run, handle);
-  for (auto* context = Browser().browsing.context; context != nullptr; context = context->outer_)
+  for (auto* context = Browsing().context; context != nullptr; context = context->outer_)
     NoteRemoval(context->run_, handle);
 }
 

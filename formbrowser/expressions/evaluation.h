@@ -1,7 +1,7 @@
 // One evaluation of an expression, and the operators that work on it.
 #pragma once
 
-#include "formbrowser/expressions/evaluation_state.h"
+#include "formbrowser/model/evaluation_state.h"
 #include "formbrowser/model/form_set.h"
 #include "formbrowser/model/secret_string.h"
 

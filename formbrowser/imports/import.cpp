@@ -43,7 +43,7 @@ Result<Vector<ImportEntry>> ListImports(const FormSetRecord& target) {
 }
 
 Result<IdRemapRecord*> FindOrAddRemap(const FormSetRecord& target) {
-  Vector<IdRemapRecord>& remaps = Browser().browsing.idRemaps;
+  Vector<IdRemapRecord>& remaps = BrowserIdRemaps();
   for (IdRemapRecord& remap : remaps) {
     if (remap.hiiHandle == target.hiiHandle && remap.formSetGuid == target.guid)
       return &remap;

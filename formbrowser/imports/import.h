@@ -13,12 +13,8 @@ struct IdRemapRecord {
   Vector<EFI_STRING_ID> stringIds;
   Vector<EFI_IMAGE_ID> imageIds;
 };
-
-// The form sets that one SendForm has parsed only to import from them.
-struct ImportSource {
-  OwnedFormSet formSet;
-  bool stale = false;  // Its forms package was removed.
-};
+// They outlive a SendForm, for as long as the strings of their package.
+Vector<IdRemapRecord>& BrowserIdRemaps();
 
 // For a form set that has just been parsed. EFI_NOT_FOUND when there is nothing to import.
 EFI_STATUS ImportFormSetStatements(FormSetRecord& target);

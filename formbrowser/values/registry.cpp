@@ -10,6 +10,7 @@
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/storage.h"
 #include "platform/runtime/hii.h"
 #include "platform/runtime/protocol.h"
 

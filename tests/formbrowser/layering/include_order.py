@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Fails when a file of the form browser includes a header of a folder above its own.
+"""Fails when a file of the form browser reaches a header of a folder above its own.
 
-The order is read from the browser's README, so that the text and the check cannot drift apart.
+A header counts as reached when the file includes it, or includes a header that reaches it: a file
+at the top, such as browser.h, is for all folders only as far as it includes nothing from above
+them. The order is read from the browser's README, so that the text and the check cannot drift
+apart.
 """
+import functools
 import pathlib
 import re
 import sys
@@ -14,6 +18,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"formbrowser/([^"]+)"', re.MULTILINE)
 # check above.
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
+
 def read_order():
     """The folders from the top down, from the README's line that starts with "Order:"."""
     for line in (BROWSER / "README.md").read_text().splitlines():
@@ -23,8 +28,26 @@ def read_order():
 
 
 def folder_of(path):
-    """None for the files at the top, which every folder may include."""
+    """None for the files at the top."""
     return path.split("/")[0] if "/" in path else None
+
+
+@functools.cache
+def includes_of(path):
+    file = BROWSER / path
+    return INCLUDE.findall(file.read_text()) if file.is_file() else []
+
+
+@functools.cache
+def reached(path):
+    """Every header that `path` reaches, each with the chain of includes that leads to it."""
+    found = {}
+    for header in includes_of(path):
+        if header not in found:
+            found[header] = [header]
+        for further, chain in reached(header).items():
+            found.setdefault(further, [header] + chain)
+    return found
 
 
 def main():
@@ -41,19 +64,19 @@ def main():
         if own not in rank:
             faults.append(f"formbrowser/{own}/ is not in the order of formbrowser/README.md")
             continue
-        text = file.read_text()
-        for header in QUOTED.findall(text):
+        for header in QUOTED.findall(file.read_text()):
             if (file.parent / header).is_file():
                 faults.append(f"formbrowser/{source} includes \"{header}\" from its own folder: "
                               "write it from the root")
-        for header in INCLUDE.findall(text):
+        for header, chain in sorted(reached(source).items()):
             target = folder_of(header)
             if target is None or target == own:
                 continue
             if target not in rank:
                 faults.append(f"formbrowser/{header}: its folder is not in the order")
             elif rank[target] > rank[own]:
-                faults.append(f"formbrowser/{source} includes formbrowser/{header}, "
+                through = "".join(f" through formbrowser/{step}" for step in chain[:-1])
+                faults.append(f"formbrowser/{source} includes formbrowser/{header}{through}, "
                               f"but {target}/ is above {own}/ in formbrowser/README.md")
     for fault in faults:
         print(fault)

@@ -1,3 +1,4 @@
+#include "formbrowser/values/storage.h"
 #include "formbrowser/expressions/evaluation.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
