@@ -1,9 +1,13 @@
 #include "formbrowser/browser.h"
 
 #include "formbrowser/browsing/browser_extension.h"
+#include "formbrowser/browsing/browsing_state.h"
 #include "formbrowser/browsing/send_form.h"
 #include "formbrowser/dialogs/browser_strings.h"
 #include "formbrowser/dialogs/dialog_protocol.h"
+#include "formbrowser/dialogs/status_popup.h"
+#include "formbrowser/events/event_state.h"
+#include "formbrowser/imports/import.h"
 #include "formbrowser/service/browser_service.h"
 #include "formbrowser/values/browser_callback.h"
 #include "library/waypoint/waypoint.h"
@@ -12,7 +16,30 @@
 
 namespace qyx::browser {
 
-BrowserPrivateData& Browser() { return ImageState<BrowserPrivateData>(); }
+namespace {
+
+// The browser's state as a whole. The folders above the model keep theirs beside the part that all
+// read. The engines let go of what they were given before the events and timers go.
+struct BrowserImage {
+  explicit BrowserImage(const BrowserSettings& settings) : browser(settings) {}
+  EFI_STATUS Start() { return browser.Start(); }
+
+  BrowsingState browsing;
+  PasswordDetails passwordDetails;
+  EventState events;
+  Vector<IdRemapRecord> idRemaps;
+  BrowserPrivateData browser;
+};
+
+BrowserImage& Image() { return ImageState<BrowserImage>(); }
+
+}  // namespace
+
+BrowserPrivateData& Browser() { return Image().browser; }
+BrowsingState& Browsing() { return Image().browsing; }
+PasswordDetails& BrowserPasswordDetails() { return Image().passwordDetails; }
+EventState& BrowserEvents() { return Image().events; }
+Vector<IdRemapRecord>& BrowserIdRemaps() { return Image().idRemaps; }
 
 EFI_STATUS BrowserPrivateData::Start() {
   TRY(WaypointLibConstructor());
@@ -41,7 +68,7 @@ EFI_STATUS BrowserPrivateData::Start() {
 }
 
 EFI_STATUS InitializeFormBrowser(const BrowserSettings& settings) {
-  return StartOnce<BrowserPrivateData>(settings);
+  return StartOnce<BrowserImage>(settings);
 }
 
 CurrentFormSetScope::CurrentFormSetScope(FormSetRecord* formSet)

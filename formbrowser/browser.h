@@ -1,13 +1,13 @@
 // The state of the form browser, and its entry point.
 #pragma once
 
-#include "formbrowser/browsing/run_state.h"
 #include "formbrowser/consoles/engine_binding.h"
-#include "formbrowser/expressions/evaluation_state.h"
+#include "formbrowser/model/evaluation_state.h"
 #include "formbrowser/model/form_set.h"
 #include "formbrowser/model/hii_strings.h"
+#include "formbrowser/model/run_state.h"
+#include "formbrowser/model/storage_record.h"
 #include "formbrowser/settings.h"
-#include "formbrowser/values/storage.h"
 #include "include/browser_dialog.h"
 #include "include/browser_service.h"
 #include "include/form_browser_extension.h"
@@ -54,11 +54,14 @@ struct BrowserPrivateData {
   // All that one SendForm keeps. A nested one sets it aside whole, and it comes back when that
   // ends.
   RunState run;
-  BrowsingState browsing;
+  uint32_t sendFormDepth = 0;  // of the SendForm calls under way, nested ones included
   EngineBinding engines;
 };
 
 // Several of the browser's protocol members get no `This`, so the state is reached through here.
+// It is what every folder reads; what only the folders above the model keep, each reaches through
+// an accessor of its own (such as `BrowserEvents()`), so that this header includes nothing from
+// above the model.
 BrowserPrivateData& Browser();
 
 EFI_STATUS InitializeFormBrowser(const BrowserSettings& settings);

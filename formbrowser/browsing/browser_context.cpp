@@ -1,5 +1,6 @@
 #include "formbrowser/browsing/browser_context.h"
 
+#include "formbrowser/browsing/browsing_state.h"
 #include "formbrowser/browsing/display_loop.h"
 #include "formbrowser/model/lookup.h"
 
@@ -21,16 +22,19 @@ void NoteRemoval(RunState& run, EFI_HII_HANDLE handle) {
 }  // namespace
 
 BrowserContext::BrowserContext()
-    : outer_(std::exchange(Browser().browsing.context, this)),
+    : outer_((++Browser().sendFormDepth, std::exchange(Browsing().context, this))),
       formViewHistory_{&Browser().extension2.formViewHistory,
                        &Browser().extension2.formViewHistory} {
-  if (IsNested())
+  if (IsNested()) {
     ExchangeWithBrowser();
+    Browser().run.outerRun = &run_;
+  }
 }
 
 BrowserContext::~BrowserContext() {
   BrowserPrivateData& browser = Browser();
-  browser.browsing.context = outer_;
+  Browsing().context = outer_;
+  --browser.sendFormDepth;
   if (!IsNested())
     return;
   ExchangeWithBrowser();
@@ -48,28 +52,9 @@ void BrowserContext::ExchangeWithBrowser() {
   std::swap(formViewHistory_, browser.extension2.formViewHistory);
 }
 
-bool BrowserContext::IsShownByOuterRun(EFI_HII_HANDLE handle) {
-  for (auto* context = Browser().browsing.context; context != nullptr; context = context->outer_) {
-    const Selection* selection = context->run_.currentSelection;
-    if (selection != nullptr && selection->hiiHandle == handle)
-      return true;
-  }
-  return false;
-}
-
-bool BrowserContext::IsUsedByOuterRun(const BrowserStorage& storage) {
-  for (auto* context = Browser().browsing.context; context != nullptr; context = context->outer_) {
-    for (FormSetRecord* formSet : context->run_.loadedFormSets) {
-      if (FindStorageReference(*formSet, storage) != nullptr)
-        return true;
-    }
-  }
-  return false;
-}
-
 void BrowserContext::OnFormsPackageRemoved(EFI_HII_HANDLE handle) {
   NoteRemoval(Browser().run, handle);
-  for (auto* context = Browser().browsing.context; context != nullptr; context = context->outer_)
+  for (auto* context = Browsing().context; context != nullptr; context = context->outer_)
     NoteRemoval(context->run_, handle);
 }
 

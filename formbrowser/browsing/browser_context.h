@@ -14,10 +14,6 @@ class BrowserContext : Pinned {
 
   bool IsNested() const { return outer_ != nullptr; }
 
-  // Of the runs that wait for the innermost one.
-  static bool IsShownByOuterRun(EFI_HII_HANDLE handle);
-  static bool IsUsedByOuterRun(const BrowserStorage& storage);
-
   // For every run, the innermost included.
   static void OnFormsPackageRemoved(EFI_HII_HANDLE handle);
 

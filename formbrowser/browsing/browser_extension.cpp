@@ -1,6 +1,7 @@
 #include "formbrowser/browsing/browser_extension.h"
 
 #include "formbrowser/browser.h"
+#include "formbrowser/browsing/browsing_state.h"
 #include "formbrowser/browsing/navigation.h"
 #include "formbrowser/events/engine_session.h"
 #include "formbrowser/values/changes.h"
@@ -15,7 +16,7 @@ EFI_STATUS EFIAPI SetScope(BrowserScope scope) {
   if (scope > BrowserScope::System)
     return EFI_INVALID_PARAMETER;
   // The hot keys were registered for the scope that held then.
-  if (browser.scopeWasSet && !browser.browsing.registeredHotKeys.empty())
+  if (browser.scopeWasSet && !Browsing().registeredHotKeys.empty())
     return scope == browser.scope ? EFI_SUCCESS : EFI_UNSUPPORTED;
   browser.scope = scope;
   browser.scopeWasSet = true;
@@ -26,7 +27,7 @@ EFI_STATUS EFIAPI RegisterHotKey(const EFI_INPUT_KEY* key, uint32_t action, uint
                                  const char16_t* help) {
   if (key == nullptr || key->UnicodeChar != CHAR_NULL || (action != 0 && help == nullptr))
     return EFI_INVALID_PARAMETER;
-  Vector<HotKeyRecord>& hotKeys = Browser().browsing.registeredHotKeys;
+  Vector<HotKeyRecord>& hotKeys = Browsing().registeredHotKeys;
   HotKeyRecord* known = std::ranges::find(hotKeys, *key, &HotKeyRecord::key);
   if (action == 0) {
     if (known == hotKeys.end())

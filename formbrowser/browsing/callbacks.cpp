@@ -107,12 +107,6 @@ void CarryOut(const FollowUp& followUp, Selection& selection, FormSetRecord& for
 
 }  // namespace
 
-bool CallsBack(const StatementRecord& question) {
-  const FormSetRecord* owner = question.origin.formSet.Get();
-  return question.HasCallback() &&
-         (owner != nullptr ? owner : question.form->formSet)->configAccess != nullptr;
-}
-
 EFI_STATUS ProcessCallBackFunction(Selection& selection, FormSetRecord& formSet, FormRecord& form,
                                    StatementRecord* question, EFI_BROWSER_ACTION action,
                                    SaveOrDiscard saveOrDiscard) {
@@ -130,13 +124,6 @@ EFI_STATUS ProcessCallBackFunction(Selection& selection, FormSetRecord& formSet,
   if (alive)
     CarryOut(followUp, selection, formSet, form, saveOrDiscard);
   return status;
-}
-
-EFI_STATUS ProcessRetrieveForQuestion(FormSetRecord& formSet, FormRecord& form,
-                                      StatementRecord& question) {
-  if (!CallsBack(question))
-    return EFI_UNSUPPORTED;
-  return CallQuestionDriver(formSet, form, question, EFI_BROWSER_ACTION_RETRIEVE);
 }
 
 }  // namespace qyx::browser

@@ -8,16 +8,9 @@ namespace qyx::browser {
 // Whether a submit or discard that the driver requests is carried out.
 enum class SaveOrDiscard : uint8_t { Allow, Skip };
 
-// Whether the question asks for callbacks, and there is a driver to take them.
-bool CallsBack(const StatementRecord& question);
-
 // For `question`, or for every question of the form if it is null.
 EFI_STATUS ProcessCallBackFunction(Selection& selection, FormSetRecord& formSet, FormRecord& form,
                                    StatementRecord* question, EFI_BROWSER_ACTION action,
                                    SaveOrDiscard saveOrDiscard = SaveOrDiscard::Allow);
-
-// EFI_UNSUPPORTED for a question without a callback.
-EFI_STATUS ProcessRetrieveForQuestion(FormSetRecord& formSet, FormRecord& form,
-                                      StatementRecord& question);
 
 }  // namespace qyx::browser

@@ -8,6 +8,7 @@
 #include "formbrowser/browsing/page_list.h"
 #include "formbrowser/browsing/refresh.h"
 #include "formbrowser/events/event_pump.h"
+#include "formbrowser/events/event_state.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/pages/display_records.h"
@@ -105,7 +106,7 @@ UserInput RunDisplayLoop(Selection& selection, FormRefresh& refresh) {
   IdleWatch idleWatch;
   while (true) {
     // What is queued goes first: it may be the value that the user has just confirmed in a dialog.
-    if (browser.browsing.events.IsEmpty()) {
+    if (BrowserEvents().queue.IsEmpty()) {
       refresh.RunPending();
       if (browser.run.reloadWanted || browser.run.redisplayWanted)
         break;
@@ -137,7 +138,7 @@ EFI_STATUS DisplayForm(Selection& selection) {
   TRY(EvaluateFormExpressions(*selection.formSet, *selection.form));
 
   FormRefresh refresh{selection};
-  const ScopeExit freeTimers{[] { Browser().browsing.timers.Clear(); }};
+  const ScopeExit freeTimers{[] { BrowserEvents().timers.Clear(); }};
   TRY(BuildStatementDisplay(selection, refresh));
   Browser().run.redisplayWanted = false;
   AnnounceForm(selection);
@@ -150,7 +151,7 @@ EFI_STATUS DisplayForm(Selection& selection) {
       RememberHighlight(selection, *input->statement);
   }
   // Events that were sent during one display never reach the next.
-  Browser().browsing.events.DrainDisplayEvents();
+  BrowserEvents().queue.DrainDisplayEvents();
   return ProcessUserInput(selection, *input);
 }
 

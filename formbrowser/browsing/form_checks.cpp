@@ -2,6 +2,7 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/dialogs/dialog_loop.h"
+#include "formbrowser/events/event_state.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/values/new_value.h"
 #include "platform/runtime/print.h"
@@ -18,7 +19,7 @@ struct Mismatch {
 };
 
 EFI_STATUS ShowFault(const TextList& lines) {
-  Browser().browsing.events.DrainDisplayEvents();
+  BrowserEvents().queue.DrainDisplayEvents();
   return ShowMessageDialog(DialogFlag::Message, nullptr, lines, MessageButtons::Ok);
 }
 

@@ -7,6 +7,7 @@
 #include "formbrowser/dialogs/messages.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/pages/form_history.h"
 #include "formbrowser/values/changes.h"
 #include "formbrowser/values/new_value.h"
 #include "formbrowser/values/question_driver.h"
@@ -57,6 +58,8 @@ EFI_STATUS FormLoop::Turn() {
   if (MustReload())
     return EFI_SUCCESS;
   TRY(SelectForm());
+  if (selection_.action != SelectionAction::ShowForm)
+    return EFI_SUCCESS;
   TRY(OpenForm());
   if (MustReload())
     return EFI_SUCCESS;
@@ -80,8 +83,8 @@ bool FormLoop::MustReload() {
 }
 
 EFI_STATUS FormLoop::SelectForm() {
-  FormRecord* form =
-      selection_.formId == 0 ? formSet_.forms.front().get() : IdToForm(formSet_, selection_.formId);
+  FormHistoryEntry* gotoOrigin = std::exchange(selection_.gotoOrigin, nullptr);
+  FormRecord* form = TargetForm(formSet_, selection_.formId);
   if (form == nullptr)
     return EFI_NOT_FOUND;
   selection_.form = form;
@@ -93,6 +96,13 @@ EFI_STATUS FormLoop::SelectForm() {
   if (EvaluateExpressionList(form->suppressExpressions, formSet_, form) != Visibility::Suppressed)
     return EFI_SUCCESS;
   ShowValidationMessage(BrowserStatus::FormSuppressed);
+  if (gotoOrigin != nullptr) {
+    // The origin's form-close callbacks have run, so its form-open ones run again.
+    run_.openedForm = {};
+    selection_.action = SelectionAction::LoadFormSet;
+    selection_.GoTo(gotoOrigin->Address(), gotoOrigin->questionId);
+    return EFI_SUCCESS;
+  }
   return EFI_NOT_FOUND;
 }
 

@@ -7,6 +7,7 @@
 #include "formbrowser/dialogs/messages.h"
 #include "formbrowser/dialogs/password_flow.h"
 #include "formbrowser/model/lookup.h"
+#include "formbrowser/model/storage_copies.h"
 #include "formbrowser/pages/display_records.h"
 #include "formbrowser/pages/form_history.h"
 #include "formbrowser/values/changes.h"

@@ -50,15 +50,15 @@ void FallbackToParentFormSet(Selection& selection) {
 
 // Loading a form set that lacks the target form ends the browse, and every change that is still
 // pending goes with it. Nobody has been asked about those at system scope, nor by a goto into the
-// form set on display, so only then is the form looked for first.
+// form set on display, so only then is the form looked for first. Whether the form is suppressed
+// takes its values, which are read once the form set is loaded: the form loop goes back then.
 bool WouldLoseChanges(EFI_HII_HANDLE handle, const EFI_HII_REF& target) {
   if (!IsAnyFormSetModified())
     return false;
   const auto parsed = ParseFormSet(handle, target.FormSetGuid);
   if (!parsed)
     return true;
-  const FormSetRecord& formSet = **parsed;
-  return target.FormId == 0 ? formSet.forms.empty() : IdToForm(formSet, target.FormId) == nullptr;
+  return TargetForm(**parsed, target.FormId) == nullptr;
 }
 
 // `handle` is that of the target if its device path has named one.
@@ -75,6 +75,7 @@ void GoToFormSet(Selection& selection, const EFI_HII_REF& target, EFI_HII_HANDLE
     ShowValidationMessage(BrowserStatus::FormNotFound);
   } else {
     selection.action = SelectionAction::LoadFormSet;
+    selection.gotoOrigin = IsAnyFormSetModified() ? selection.currentMenu : nullptr;
     selection.GoTo({handle, target.FormSetGuid, target.FormId}, target.QuestionId);
   }
 }

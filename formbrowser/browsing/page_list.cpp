@@ -2,6 +2,7 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/page_order.h"
+#include "formbrowser/model/form_set.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/values/setup_utility.h"
 
@@ -20,7 +21,7 @@ EFI_IMAGE_ID ImageOf(const PackagedFormSet& formSet) {
 }
 
 void FreeTitleAndImage(PageRecord& page) {
-  FreePool(std::exchange(page.title, nullptr));
+  FreeAndClear(page.title);
   FreePoolImage(page.image);
 }
 

@@ -1,6 +1,7 @@
 #include "formbrowser/browsing/page_order.h"
 
 #include "formbrowser/browser.h"
+#include "formbrowser/browsing/browsing_state.h"
 #include "formbrowser/dialogs/dialog_kind.h"
 #include "formbrowser/model/hii_packages.h"
 #include "library/chipset/cmos.h"
@@ -42,7 +43,7 @@ bool IsAccessCodePresent() {
 
 void SetupPageOrder(Vector<EFI_HII_HANDLE>& handles) {
   // Once shown, they stay for the rest of the boot.
-  bool& unlocked = Browser().browsing.hiddenPagesUnlocked;
+  bool& unlocked = Browsing().hiddenPagesUnlocked;
   unlocked = unlocked || IsAccessCodePresent();
 
   EFI_HII_HANDLE* next = handles.begin();

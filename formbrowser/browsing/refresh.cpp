@@ -1,6 +1,7 @@
 #include "formbrowser/browsing/refresh.h"
 
 #include "formbrowser/browser.h"
+#include "formbrowser/browsing/browsing_state.h"
 #include "formbrowser/browsing/callbacks.h"
 #include "formbrowser/pages/display_records.h"
 #include "formbrowser/values/question_value.h"
@@ -67,7 +68,7 @@ bool FormRefresh::IsIntervalOver() {
     return true;
   EFI_TIME now{};
   (void)RuntimeServices().GetTime(&now, nullptr);
-  return std::exchange(Browser().browsing.lastClockSecond, now.Second) != now.Second;
+  return std::exchange(Browsing().lastClockSecond, now.Second) != now.Second;
 }
 
 void FormRefresh::RefreshQuestion(StatementRecord& question) {

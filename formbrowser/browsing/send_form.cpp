@@ -1,15 +1,19 @@
 #include "formbrowser/browsing/send_form.h"
 
 #include "formbrowser/browsing/browser_context.h"
+#include "formbrowser/browsing/browsing_state.h"
 #include "formbrowser/browsing/form_loop.h"
 #include "formbrowser/browsing/page_list.h"
 #include "formbrowser/dialogs/dialog_loop.h"
 #include "formbrowser/events/engine_session.h"
+#include "formbrowser/events/event_state.h"
+#include "formbrowser/imports/import.h"
 #include "formbrowser/pages/display_records.h"
 #include "formbrowser/pages/form_history.h"
 #include "formbrowser/values/changes.h"
 #include "formbrowser/values/registry.h"
 #include "formbrowser/values/setup_utility.h"
+#include "formbrowser/values/storage.h"
 #include "formbrowser/waypoints.h"
 
 namespace qyx::browser {
@@ -29,7 +33,7 @@ struct BrowseRequest {
 EFI_STATUS EFIAPI StringPackageRemoved(uint8_t, const EFI_GUID*, const EFI_HII_PACKAGE_HEADER*,
                                        EFI_HII_HANDLE handle, EFI_HII_DATABASE_NOTIFY_TYPE) {
   DropStringIdCache(handle);
-  Browser().browsing.idRemaps.RemoveIf(
+  BrowserIdRemaps().RemoveIf(
       [handle](const IdRemapRecord& remap) { return remap.hiiHandle == handle; });
   return EFI_SUCCESS;
 }
@@ -133,14 +137,10 @@ void FreeRun() {
   ReleaseImportedFormSets();
   FreeUnusedStorages();
   ClearFormHistory();
-  browser.browsing.events.DrainDisplayEvents();
-  // A caller may still ask whether a reset is required once SendForm has returned, so what it was
-  // told outlives the run, as do the other flags that the next run sets before it reads them.
-  RunState fresh;
-  fresh.currentHandleIndex = browser.run.currentHandleIndex;
-  fresh.resetRequired = browser.run.resetRequired;
-  fresh.exitRequired = browser.run.exitRequired;
-  browser.run = std::move(fresh);
+  BrowserEvents().queue.DrainDisplayEvents();
+  // A caller may still ask whether a reset is required once SendForm has returned. All else starts
+  // afresh: the next run sets each of it before it reads it.
+  browser.run = {.resetRequired = browser.run.resetRequired};
 }
 
 // Gives the status of the browse, and sets `resetRequired` whatever that is.
@@ -148,8 +148,8 @@ EFI_STATUS RunBrowser(const BrowseRequest& request, bool& resetRequired) {
   BrowserPrivateData& browser = Browser();
   if (request.handles.empty() || request.handles.size() > MaximumHandleCount)
     return EFI_INVALID_PARAMETER;
-  if (browser.browsing.stringPackageNotify == nullptr) {
-    browser.browsing.stringPackageNotify =
+  if (Browsing().stringPackageNotify == nullptr) {
+    Browsing().stringPackageNotify =
         TRY(WatchRemovals(EFI_HII_PACKAGE_STRINGS, StringPackageRemoved));
   }
   EFI_HANDLE formsNotify = TRY(WatchRemovals(EFI_HII_PACKAGE_FORMS, FormsPackageRemoved));

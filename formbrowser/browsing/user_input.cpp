@@ -10,6 +10,7 @@
 #include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/new_value.h"
+#include "formbrowser/values/question_driver.h"
 #include "formbrowser/values/question_value.h"
 #include "formbrowser/values/setup_utility.h"
 #include "formbrowser/values/submit.h"

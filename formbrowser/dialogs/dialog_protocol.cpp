@@ -3,6 +3,7 @@
 #include "formbrowser/browser.h"
 #include "formbrowser/dialogs/dialog_kind.h"
 #include "formbrowser/dialogs/dialog_loop.h"
+#include "formbrowser/dialogs/status_popup.h"
 #include "formbrowser/events/engine_session.h"
 #include "platform/hardware/cpu.h"
 
@@ -225,7 +226,7 @@ EFI_STATUS AskForNewPassword(std::span<char16_t> buffer, const char16_t* title,
 
   const StringView password = answer.Text(0).value_or(u"");
   const StringView confirmation = answer.Text(1).value_or(u"");
-  PasswordDetails& details = Browser().browsing.passwordDetails;
+  PasswordDetails& details = BrowserPasswordDetails();
   details.passwordEmpty = password.empty();
   details.confirmationEmpty = confirmation.empty();
   details.confirmationDiffers = !details.HasError() && password != confirmation;
@@ -238,7 +239,7 @@ EFI_STATUS AskForNewPassword(std::span<char16_t> buffer, const char16_t* title,
 
 EFI_STATUS EFIAPI PasswordDialog(size_t, size_t, uint32_t maxLength, char16_t* buffer,
                                  EFI_INPUT_KEY* key, const char16_t* title) {
-  PasswordDetails& details = Browser().browsing.passwordDetails;
+  PasswordDetails& details = BrowserPasswordDetails();
   details = {.needsMaster = details.needsMaster};
   if (maxLength == 0 || buffer == nullptr)
     return EFI_SUCCESS;

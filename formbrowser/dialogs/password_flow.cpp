@@ -2,6 +2,7 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/dialogs/dialog_loop.h"
+#include "formbrowser/dialogs/status_popup.h"
 #include "formbrowser/imports/layout_queries.h"
 #include "formbrowser/values/validation.h"
 #include "formbrowser/waypoints.h"
@@ -108,7 +109,7 @@ Result<ReceivedValue> PasswordFlow(StatementRecord& question) {
   const EFI_STATUS probe = Check(question, u"");
   if (probe == NotAvailableYet || probe == EFI_UNSUPPORTED)
     return EFI_UNSUPPORTED;
-  Browser().browsing.passwordDetails.needsMaster = question.questionId == MasterProtectedQuestionId;
+  BrowserPasswordDetails().needsMaster = question.questionId == MasterProtectedQuestionId;
 
   auto password = AskForPasswords(question, Failed(probe));
   // Or the driver would take the next entry as the new password.

@@ -3,6 +3,7 @@
 #include "formbrowser/browser.h"
 #include "formbrowser/dialogs/dialog_loop.h"
 #include "formbrowser/dialogs/password_flow.h"
+#include "formbrowser/events/event_state.h"
 #include "platform/runtime/print.h"
 
 namespace qyx::browser {
@@ -137,7 +138,7 @@ EFI_STATUS QueueChangeValue(const Record& record, ReceivedValue value) {
   event.pageId = record.pageId;
   event.questionId = record.questionId;
   event.value = value.Release();
-  return Browser().browsing.events.QueueDisplayEvent(event.header);
+  return BrowserEvents().queue.QueueDisplayEvent(event.header);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ Result<TextList> LinesOfEntryError(const PasswordDetails& details) {
 }
 
 Result<TextList> LinesOf(EFI_STATUS status) {
-  const PasswordDetails& details = Browser().browsing.passwordDetails;
+  const PasswordDetails& details = BrowserPasswordDetails();
   switch (status) {
     case EFI_SUCCESS:
       return TextList::Of({Text::ChangesSaved});

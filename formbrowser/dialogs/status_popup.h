@@ -17,6 +17,7 @@ struct PasswordDetails {
 
   bool HasError() const { return passwordEmpty || confirmationEmpty || confirmationDiffers; }
 };
+PasswordDetails& BrowserPasswordDetails();
 
 void ShowStatusPopup(EFI_STATUS status);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "formbrowser/browser.h"
+#include "formbrowser/events/event_state.h"
 
 namespace qyx::browser {
 
@@ -18,8 +19,8 @@ class [[nodiscard]] EngineSession : Pinned {
       return;
     BrowserPrivateData& browser = Browser();
     browser.engines.DetachDisplayEngines();
-    browser.browsing.timers.Clear();
-    browser.browsing.events.DrainDisplayEvents();
+    BrowserEvents().timers.Clear();
+    BrowserEvents().queue.DrainDisplayEvents();
     // Only a browse that is still running has any use for the consoles after ready-to-boot.
     if (outsideAnyBrowse_)
       browser.engines.CancelReentry();
@@ -29,7 +30,7 @@ class [[nodiscard]] EngineSession : Pinned {
 
  private:
   bool attachedHere_ = !Browser().engines.IsAttached();
-  bool outsideAnyBrowse_ = Browser().browsing.context == nullptr;
+  bool outsideAnyBrowse_ = Browser().sendFormDepth == 0;
   EFI_STATUS status_ = EFI_SUCCESS;
 };
 

@@ -1,6 +1,7 @@
 #include "formbrowser/events/event_pump.h"
 
 #include "formbrowser/browser.h"
+#include "formbrowser/events/event_state.h"
 #include "formbrowser/waypoints.h"
 
 namespace qyx::browser {
@@ -28,7 +29,7 @@ bool TriggerInputWaypoint(InputEvent& input) {
 std::optional<QueuedEvent> WaitNextDisplayEvent() {
   BrowserPrivateData& browser = Browser();
   browser.engines.ProcessConsoleHotPlug();
-  if (auto event = browser.browsing.events.DequeueDisplayEvent())
+  if (auto event = BrowserEvents().queue.DequeueDisplayEvent())
     return event;
 
   auto input = browser.engines.PollInputDevices();
@@ -36,7 +37,7 @@ std::optional<QueuedEvent> WaitNextDisplayEvent() {
     if (auto event = QueuedEvent::CopyOf(input->header))
       return *std::move(event);
   }
-  browser.browsing.timers.FireDueTimers(browser.browsing.events);
+  BrowserEvents().timers.FireDueTimers(BrowserEvents().queue);
   return std::nullopt;
 }
 

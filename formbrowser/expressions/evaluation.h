@@ -1,11 +1,21 @@
 // One evaluation of an expression, and the operators that work on it.
 #pragma once
 
-#include "formbrowser/expressions/evaluation_state.h"
+#include "formbrowser/model/evaluation_state.h"
 #include "formbrowser/model/form_set.h"
 #include "formbrowser/model/secret_string.h"
 
 namespace qyx::browser {
+
+// The questions that an expression names. Reading one from its driver is the work of the values
+// above, which define these two for the evaluator.
+//
+// As FindQuestion, but a question of another form that lives in an EFI variable is read afresh.
+StatementRecord* IdToQuestion(FormSetRecord& formSet, const FormRecord* form,
+                              EFI_QUESTION_ID questionId);
+// Reads a question of a form set that is only parsed as its driver has it: the edit copy of its
+// storage stays as it is.
+EFI_STATUS PeekQuestionValue(FormSetRecord& formSet, FormRecord& form, StatementRecord& question);
 
 // Its part of the value stack, and the strings that it has made, go when it does.
 class Evaluation : Pinned {

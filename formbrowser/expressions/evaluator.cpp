@@ -3,6 +3,7 @@
 #include <array>
 
 #include "formbrowser/expressions/evaluation.h"
+#include "formbrowser/model/ifr_parser.h"
 
 namespace qyx::browser {
 namespace {
@@ -185,6 +186,11 @@ EFI_STATUS EvaluateFormExpressions(FormSetRecord& formSet, FormRecord& form) {
       expression->resultText.Release();
   }
   return EFI_SUCCESS;
+}
+
+Result<bool> IsFormSetDisableIfTrue(FormSetRecord& formSet, ExpressionRecord& condition) {
+  TRY(EvaluateIfrExpression(formSet, nullptr, condition));
+  return IsTrue(*condition.result);
 }
 
 }  // namespace qyx::browser

@@ -3,9 +3,8 @@
 #include "formbrowser/expressions/evaluation.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/hii_search.h"
+#include "formbrowser/model/ifr_parser.h"
 #include "formbrowser/model/lookup.h"
-#include "formbrowser/values/question_value.h"
-#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 namespace {

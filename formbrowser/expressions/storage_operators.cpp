@@ -1,6 +1,6 @@
 // GET and SET, which reach into a storage, or into the clock when they name none.
 #include "formbrowser/expressions/evaluation.h"
-#include "formbrowser/values/storage.h"
+#include "formbrowser/model/storage_copies.h"
 #include "platform/runtime/variable.h"
 
 namespace qyx::browser {

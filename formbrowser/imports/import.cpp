@@ -4,8 +4,8 @@
 #include "formbrowser/imports/layout_queries.h"
 #include "formbrowser/imports/statement_copier.h"
 #include "formbrowser/model/hii_packages.h"
+#include "formbrowser/model/ifr_parser.h"
 #include "formbrowser/model/lookup.h"
-#include "formbrowser/values/registry.h"
 
 namespace qyx::browser {
 namespace {
@@ -43,7 +43,7 @@ Result<Vector<ImportEntry>> ListImports(const FormSetRecord& target) {
 }
 
 Result<IdRemapRecord*> FindOrAddRemap(const FormSetRecord& target) {
-  Vector<IdRemapRecord>& remaps = Browser().browsing.idRemaps;
+  Vector<IdRemapRecord>& remaps = BrowserIdRemaps();
   for (IdRemapRecord& remap : remaps) {
     if (remap.hiiHandle == target.hiiHandle && remap.formSetGuid == target.guid)
       return &remap;
@@ -172,14 +172,6 @@ bool IsStale(const FormSetRecord* formSet) {
   });
 }
 
-bool HasStaleImport(const FormSetRecord& formSet) {
-  return std::ranges::any_of(formSet.forms, [](const auto& form) {
-    return std::ranges::any_of(form->statements, [](const auto& statement) {
-      return statement->origin.formSet && IsStale(statement->origin.formSet.Get());
-    });
-  });
-}
-
 }  // namespace
 
 EFI_STATUS ImportFormSetStatements(FormSetRecord& target) {
@@ -206,21 +198,12 @@ EFI_QUESTION_ID RemapQuestionId(const FormSetRecord& formSet, EFI_QUESTION_ID la
   return remap != formSet.importRemap.end() ? remap->questionId : 0;
 }
 
-void ReloadStaleImports() {
-  Vector<ImportSource>& sources = Browser().run.importSources;
-  if (std::ranges::none_of(sources, &ImportSource::stale))
-    return;
-  for (const FormSetWatch& importer : WatchLoadedFormSets().ValueOr({})) {
-    if (importer && HasStaleImport(*importer.Get()))
-      (void)LoadFormSet(importer->hiiHandle, EFI_GUID{importer->guid});
-  }
-  // Those that could not be replaced must not outlive what they point into.
-  const Vector<FormSetRecord*>& loaded = Browser().run.loadedFormSets;
-  for (size_t index = loaded.size(); index-- > 0;) {
-    if (HasStaleImport(*loaded[index]))
-      UnloadFormSet(*loaded[index]);
-  }
-  sources.RemoveIf([](const ImportSource& source) { return source.stale; });
+bool HasStaleImport(const FormSetRecord& formSet) {
+  return std::ranges::any_of(formSet.forms, [](const auto& form) {
+    return std::ranges::any_of(form->statements, [](const auto& statement) {
+      return statement->origin.formSet && IsStale(statement->origin.formSet.Get());
+    });
+  });
 }
 
 void ReleaseImportedFormSets() { Browser().run.importSources = {}; }

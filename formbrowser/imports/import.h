@@ -13,12 +13,8 @@ struct IdRemapRecord {
   Vector<EFI_STRING_ID> stringIds;
   Vector<EFI_IMAGE_ID> imageIds;
 };
-
-// The form sets that one SendForm has parsed only to import from them.
-struct ImportSource {
-  OwnedFormSet formSet;
-  bool stale = false;  // Its forms package was removed.
-};
+// They outlive a SendForm, for as long as the strings of their package.
+Vector<IdRemapRecord>& BrowserIdRemaps();
 
 // For a form set that has just been parsed. EFI_NOT_FOUND when there is nothing to import.
 EFI_STATUS ImportFormSetStatements(FormSetRecord& target);
@@ -28,8 +24,8 @@ bool HasImportedStatement(const FormRecord& form);
 // The id that an import got, by the id with which the layout names it; 0 if there is none.
 EFI_QUESTION_ID RemapQuestionId(const FormSetRecord& formSet, EFI_QUESTION_ID layoutQuestionId);
 
-// Drops the sources whose forms have changed, and loads those who imported from them again.
-void ReloadStaleImports();
+// Whether a question of the form set comes from a source whose forms have changed.
+bool HasStaleImport(const FormSetRecord& formSet);
 // For the end of SendForm.
 void ReleaseImportedFormSets();
 

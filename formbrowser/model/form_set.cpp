@@ -191,4 +191,9 @@ Result<ExpressionRecord*> CreateExpression(Expressions& owner, ExpressionType ty
   return &expression;
 }
 
+StringView QuestionText(const StatementRecord& question) {
+  return ViewOf(reinterpret_cast<const char16_t*>(question.bufferValue.data()),
+                question.bufferValue.size() / sizeof(char16_t));
+}
+
 }  // namespace qyx::browser

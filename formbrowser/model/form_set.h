@@ -253,6 +253,9 @@ Result<StatementRecord*> InsertStatement(FormRecord& form, Owned<StatementRecord
 // first two their temporary string. Sets the type of its value.
 EFI_STATUS CreateValueBuffer(FormSetRecord& formSet, StatementRecord& question);
 
+// The text of a string or password question.
+StringView QuestionText(const StatementRecord& question);
+
 // Frees a block of pool, and forgets it.
 template <typename T>
 void FreeAndClear(T*& block) {

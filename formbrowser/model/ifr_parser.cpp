@@ -1,13 +1,28 @@
 #include "formbrowser/model/ifr_parser.h"
 
-#include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/expression_parser.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/links.h"
 #include "formbrowser/model/statement_parser.h"
+#include "platform/runtime/hii.h"
+#include "platform/runtime/protocol.h"
 
 namespace qyx::browser {
 namespace {
+
+// Gives the form set its GUID and its IFR.
+EFI_STATUS GetIfrBinaryData(FormSetRecord& formSet, const EFI_GUID& wanted) {
+  const Bytes packageList = TRY(ExportHiiPackageList(formSet.hiiHandle));
+  FormSetFinder finder{packageList};
+  while (const auto found = finder.Next()) {
+    if (wanted == EFI_GUID{} || found->guid == wanted || found->HasClass(wanted)) {
+      formSet.guid = found->guid;
+      formSet.ifr = TRY(Bytes::From(found->ifr));
+      return EFI_SUCCESS;
+    }
+  }
+  return EFI_NOT_FOUND;
+}
 
 constexpr uint8_t FirstUnsupportedOpcode = EFI_IFR_MATCH2_OP;
 
@@ -377,8 +392,7 @@ class IfrParser {
   EFI_STATUS OnExpressionEnd(ExpressionRecord* completed) {
     if (!completed || completed != formSetDisableIf_)
       return EFI_SUCCESS;
-    TRY(EvaluateIfrExpression(formSet_, nullptr, *completed));
-    return IsTrue(*completed->result) ? SkipToEndOfScope() : EFI_SUCCESS;
+    return TRY(IsFormSetDisableIfTrue(formSet_, *completed)) ? SkipToEndOfScope() : EFI_SUCCESS;
   }
 
   // GUID opcodes
@@ -490,5 +504,16 @@ class IfrParser {
 }  // namespace
 
 EFI_STATUS ParseFormSetOpCodes(FormSetRecord& formSet) { return IfrParser{formSet}.Parse(); }
+
+Result<OwnedFormSet> ParseFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid) {
+  OwnedFormSet formSet{TRY(CreateFormSet())};
+  formSet->hiiHandle = handle;
+  formSet->driverHandle = TRY(GetHiiDriverHandle(handle));
+  TRY(GetIfrBinaryData(*formSet, guid));
+  if (formSet->driverHandle != nullptr)
+    formSet->configAccess = FindProtocol<EFI_HII_CONFIG_ACCESS_PROTOCOL>(formSet->driverHandle);
+  TRY(ParseFormSetOpCodes(*formSet));
+  return formSet;
+}
 
 }  // namespace qyx::browser

@@ -57,6 +57,12 @@ FormRecord* IdToForm(const FormSetRecord& formSet, EFI_FORM_ID formId) {
   return nullptr;
 }
 
+FormRecord* TargetForm(const FormSetRecord& formSet, EFI_FORM_ID formId) {
+  if (formId != 0)
+    return IdToForm(formSet, formId);
+  return formSet.forms.empty() ? nullptr : formSet.forms.front().get();
+}
+
 StatementRecord* FindQuestion(FormSetRecord& formSet, const FormRecord* preferredForm,
                               EFI_QUESTION_ID questionId) {
   StatementRecord* question = FirstQuestion(formSet, preferredForm, questionId);

@@ -6,6 +6,8 @@
 namespace qyx::browser {
 
 FormRecord* IdToForm(const FormSetRecord& formSet, EFI_FORM_ID formId);
+// The form that a selection of `formId` shows: id 0 stands for the first.
+FormRecord* TargetForm(const FormSetRecord& formSet, EFI_FORM_ID formId);
 
 // Looks in `preferredForm` (which may be null), then in every form. Id 0 names nothing.
 StatementRecord* FindQuestion(FormSetRecord& formSet, const FormRecord* preferredForm,

@@ -2,6 +2,7 @@
 
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/callbacks.h"
+#include "formbrowser/events/event_state.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/pages/display_records.h"
@@ -308,7 +309,7 @@ EFI_STATUS EFIAPI GetEngineIds(BrowserServiceProtocol* self, uint32_t* count,
 // An engine could do nothing about a failure.
 EFI_STATUS EFIAPI SendEvent(BrowserServiceProtocol*, const DisplayEvent* event) {
   if (event)
-    (void)Browser().browsing.events.QueueDisplayEvent(*event);
+    (void)BrowserEvents().queue.QueueDisplayEvent(*event);
   return EFI_SUCCESS;
 }
 
@@ -320,7 +321,7 @@ EFI_STATUS EFIAPI RegisterTimer(BrowserServiceProtocol* self, const DisplayEvent
   // An interval too long to count in nanoseconds is as good as never, not one that wraps round.
   const uint64_t nanoseconds =
       interval > UINT64_MAX / NanosecondsPerUnit ? UINT64_MAX : interval * NanosecondsPerUnit;
-  return Browser().browsing.timers.AddTimerRecord(*event, nanoseconds);
+  return BrowserEvents().timers.AddTimerRecord(*event, nanoseconds);
 }
 
 EFI_STATUS EFIAPI Reserved(BrowserServiceProtocol*) { return EFI_SUCCESS; }

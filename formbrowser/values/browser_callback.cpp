@@ -1,6 +1,7 @@
 #include "formbrowser/values/browser_callback.h"
 
 #include "formbrowser/browser.h"
+#include "formbrowser/model/storage_copies.h"
 #include "platform/runtime/print.h"
 
 namespace qyx::browser {

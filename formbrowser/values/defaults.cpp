@@ -1,7 +1,6 @@
 #include "formbrowser/values/defaults.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/callbacks.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/imports/import.h"
 #include "formbrowser/model/lookup.h"

@@ -99,4 +99,17 @@ void NotifyFormSetDriver(FormSetRecord& formSet, EFI_BROWSER_ACTION action) {
   (void)driver->Callback(driver, action, 0, EFI_IFR_TYPE_NUM_SIZE_8, &value, &request);
 }
 
+bool CallsBack(const StatementRecord& question) {
+  const FormSetRecord* owner = question.origin.formSet.Get();
+  return question.HasCallback() &&
+         (owner != nullptr ? owner : question.form->formSet)->configAccess != nullptr;
+}
+
+EFI_STATUS ProcessRetrieveForQuestion(FormSetRecord& formSet, FormRecord& form,
+                                      StatementRecord& question) {
+  if (!CallsBack(question))
+    return EFI_UNSUPPORTED;
+  return CallQuestionDriver(formSet, form, question, EFI_BROWSER_ACTION_RETRIEVE);
+}
+
 }  // namespace qyx::browser

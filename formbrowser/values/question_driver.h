@@ -16,6 +16,13 @@ EFI_STATUS CallQuestionDriver(FormSetRecord& formSet, FormRecord& form, Statemen
 EFI_STATUS CallPasswordDriver(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
                               std::optional<StringView> password);
 
+// Whether the question asks for callbacks, and there is a driver to take them.
+bool CallsBack(const StatementRecord& question);
+
+// EFI_UNSUPPORTED for a question without a callback.
+EFI_STATUS ProcessRetrieveForQuestion(FormSetRecord& formSet, FormRecord& form,
+                                      StatementRecord& question);
+
 // Calls back for the form set as a whole, with question id 0 and past the waypoints.
 void NotifyFormSetDriver(FormSetRecord& formSet, EFI_BROWSER_ACTION action);
 

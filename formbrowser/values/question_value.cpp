@@ -1,5 +1,6 @@
 #include "formbrowser/values/question_value.h"
 
+#include "formbrowser/expressions/evaluation.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/clock.h"
@@ -179,11 +180,6 @@ EFI_STATUS LoadFormSetValues(FormSetRecord& formSet) {
     TRY(LoadFormValues(formSet, *form));
   formSet.valuesLoaded = true;
   return EFI_SUCCESS;
-}
-
-StringView QuestionText(const StatementRecord& question) {
-  return ViewOf(reinterpret_cast<const char16_t*>(question.bufferValue.data()),
-                question.bufferValue.size() / sizeof(char16_t));
 }
 
 EFI_STATUS SetQuestionText(StatementRecord& question, StringView text) {

@@ -11,9 +11,6 @@ EFI_STATUS GetQuestionValue(FormSetRecord& formSet, FormRecord& form, StatementR
 EFI_STATUS SetQuestionValue(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
                             ValueSource target);
 
-// As reading from the driver, but the edit copy stays as it is.
-EFI_STATUS PeekQuestionValue(FormSetRecord& formSet, FormRecord& form, StatementRecord& question);
-
 // Compares the question's value with that of the source, and keeps the answer in `valueChanged`.
 bool IsQuestionValueChanged(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,
                             ValueSource source);
@@ -22,8 +19,6 @@ bool IsQuestionValueChanged(FormSetRecord& formSet, FormRecord& form, StatementR
 EFI_STATUS LoadFormValues(FormSetRecord& formSet, FormRecord& form);
 EFI_STATUS LoadFormSetValues(FormSetRecord& formSet);
 
-// The text of a string or password question.
-StringView QuestionText(const StatementRecord& question);
 // Sets it, cut to the question's width, and makes `hiiValue` name the question's own HII string
 // again. That string gets the text too, unless it is a password: anybody can export the package.
 EFI_STATUS SetQuestionText(StatementRecord& question, StringView text);
@@ -56,9 +51,5 @@ class SavedValue {
   HiiValue value_{};
   Vector<uint8_t> buffer_;
 };
-
-// As FindQuestion, but a question of another form that lives in an EFI variable is read afresh.
-StatementRecord* IdToQuestion(FormSetRecord& formSet, const FormRecord* form,
-                              EFI_QUESTION_ID questionId);
 
 }  // namespace qyx::browser

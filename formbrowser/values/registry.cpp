@@ -1,7 +1,8 @@
 #include "formbrowser/values/registry.h"
 
-#include "formbrowser/browsing/browser_context.h"
+#include "formbrowser/browser.h"
 #include "formbrowser/expressions/evaluator.h"
+#include "formbrowser/imports/import.h"
 #include "formbrowser/imports/layout_override.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/ifr_parser.h"
@@ -9,25 +10,12 @@
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/question_value.h"
+#include "formbrowser/values/storage.h"
 #include "platform/runtime/hii.h"
 #include "platform/runtime/protocol.h"
 
 namespace qyx::browser {
 namespace {
-
-// Gives the form set its GUID and its IFR.
-EFI_STATUS GetIfrBinaryData(FormSetRecord& formSet, const EFI_GUID& wanted) {
-  const Bytes packageList = TRY(ExportHiiPackageList(formSet.hiiHandle));
-  FormSetFinder finder{packageList};
-  while (const auto found = finder.Next()) {
-    if (wanted == EFI_GUID{} || found->guid == wanted || found->HasClass(wanted)) {
-      formSet.guid = found->guid;
-      formSet.ifr = TRY(Bytes::From(found->ifr));
-      return EFI_SUCCESS;
-    }
-  }
-  return EFI_NOT_FOUND;
-}
 
 bool IsOnDisplay(const FormSetRecord& formSet) {
   const Selection* selection = Browser().run.currentSelection;
@@ -71,17 +59,6 @@ EFI_STATUS LoadWithoutLayout(EFI_HII_HANDLE handle) {
 }
 
 }  // namespace
-
-Result<OwnedFormSet> ParseFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid) {
-  OwnedFormSet formSet{TRY(CreateFormSet())};
-  formSet->hiiHandle = handle;
-  formSet->driverHandle = TRY(GetHiiDriverHandle(handle));
-  TRY(GetIfrBinaryData(*formSet, guid));
-  if (formSet->driverHandle != nullptr)
-    formSet->configAccess = FindProtocol<EFI_HII_CONFIG_ACCESS_PROTOCOL>(formSet->driverHandle);
-  TRY(ParseFormSetOpCodes(*formSet));
-  return formSet;
-}
 
 Result<OwnedFormSet> InitializeFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid) {
   OwnedFormSet formSet = TRY(ParseFormSet(handle, guid));
@@ -173,6 +150,23 @@ void DestroyAllFormSets() {
   browser.run.retiredFormSet.reset();
 }
 
+void ReloadStaleImports() {
+  Vector<ImportSource>& sources = Browser().run.importSources;
+  if (std::ranges::none_of(sources, &ImportSource::stale))
+    return;
+  for (const FormSetWatch& importer : WatchLoadedFormSets().ValueOr({})) {
+    if (importer && HasStaleImport(*importer.Get()))
+      (void)LoadFormSet(importer->hiiHandle, EFI_GUID{importer->guid});
+  }
+  // Those that could not be replaced must not outlive what they point into.
+  const Vector<FormSetRecord*>& loaded = Browser().run.loadedFormSets;
+  for (size_t index = loaded.size(); index-- > 0;) {
+    if (HasStaleImport(*loaded[index]))
+      UnloadFormSet(*loaded[index]);
+  }
+  sources.RemoveIf([](const ImportSource& source) { return source.stale; });
+}
+
 FormSetRecord* FindFormSetByHandle(EFI_HII_HANDLE handle) {
   const Vector<FormSetRecord*>& loaded = Browser().run.loadedFormSets;
   const auto* found = std::ranges::find(loaded, handle, &FormSetRecord::hiiHandle);
@@ -183,9 +177,24 @@ FormSetRecord* FindFormSetByHandle(EFI_HII_HANDLE handle) {
 }
 
 bool IsHiiHandleInUse(EFI_HII_HANDLE handle) {
-  const Selection* selection = Browser().run.currentSelection;
-  return (selection != nullptr && selection->formSet->hiiHandle == handle) ||
-         BrowserContext::IsShownByOuterRun(handle);
+  const RunState& run = Browser().run;
+  if (run.currentSelection != nullptr && run.currentSelection->formSet->hiiHandle == handle)
+    return true;
+  for (const RunState* outer = run.outerRun; outer != nullptr; outer = outer->outerRun) {
+    if (outer->currentSelection != nullptr && outer->currentSelection->hiiHandle == handle)
+      return true;
+  }
+  return false;
+}
+
+bool IsStorageUsedByOuterRun(const BrowserStorage& storage) {
+  for (const RunState* outer = Browser().run.outerRun; outer != nullptr; outer = outer->outerRun) {
+    for (FormSetRecord* formSet : outer->loadedFormSets) {
+      if (FindStorageReference(*formSet, storage) != nullptr)
+        return true;
+    }
+  }
+  return false;
 }
 
 bool IsStorageUsedByOthers(const BrowserStorage& storage, const FormSetRecord& formSet) {
@@ -193,7 +202,7 @@ bool IsStorageUsedByOthers(const BrowserStorage& storage, const FormSetRecord& f
     return other != &formSet && FindStorageReference(*other, storage) != nullptr;
   };
   return std::ranges::any_of(Browser().run.loadedFormSets, usesStorage) ||
-         BrowserContext::IsUsedByOuterRun(storage);
+         IsStorageUsedByOuterRun(storage);
 }
 
 }  // namespace qyx::browser

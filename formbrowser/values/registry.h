@@ -2,14 +2,13 @@
 #pragma once
 
 #include "formbrowser/model/form_set.h"
+#include "formbrowser/model/ifr_parser.h"
 
 namespace qyx::browser {
 
 // Parses the handle's first form set that has this GUID or class; the zero GUID matches any. The
 // result is an active form set, but not yet a loaded one.
 Result<OwnedFormSet> InitializeFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid);
-// The same, but it joins no list: for a form set that is only looked into.
-Result<OwnedFormSet> ParseFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid);
 // InitializeFormSet, then the imports and the overrides of the layout package.
 Result<OwnedFormSet> PrepareFormSet(EFI_HII_HANDLE handle, const EFI_GUID& guid);
 
@@ -30,10 +29,15 @@ bool ValidateFormSet(FormSetRecord& formSet);
 void UnloadRemovedFormSets();
 void DestroyAllFormSets();
 
+// Drops the import sources whose forms have changed, and loads those who imported from them again.
+void ReloadStaleImports();
+
 FormSetRecord* FindFormSetByHandle(EFI_HII_HANDLE handle);
 // Whether the handle is on display, in this SendForm or in one that it is nested in.
 bool IsHiiHandleInUse(EFI_HII_HANDLE handle);
 // By a loaded form set other than this one, of any run.
 bool IsStorageUsedByOthers(const BrowserStorage& storage, const FormSetRecord& formSet);
+// By a loaded form set of a SendForm that the running one is nested in.
+bool IsStorageUsedByOuterRun(const BrowserStorage& storage);
 
 }  // namespace qyx::browser

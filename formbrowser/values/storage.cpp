@@ -2,7 +2,6 @@
 #include "formbrowser/values/storage.h"
 
 #include "formbrowser/browser.h"
-#include "formbrowser/browsing/browser_context.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/config_calls.h"
@@ -51,7 +50,7 @@ EFI_STATUS ReadStorageFromDriver(FormSetRecord& formSet, const FormSetStorage& r
 // Takes a form set's elements out of a shared request, but for those that others ask for too.
 EFI_STATUS WithdrawElements(const FormSetRecord& formSet, const FormSetStorage& reference) {
   BrowserStorage& storage = *reference.storage;
-  if (storage.configRequest.empty() || BrowserContext::IsUsedByOuterRun(storage))
+  if (storage.configRequest.empty() || IsStorageUsedByOuterRun(storage))
     return EFI_SUCCESS;
   String before = TRY(storage.configRequest.Clone());
   ScopeExit undo{[&] { storage.configRequest = std::move(before); }};

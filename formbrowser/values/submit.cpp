@@ -3,6 +3,7 @@
 #include "formbrowser/browser.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/model/selection.h"
+#include "formbrowser/model/storage_copies.h"
 #include "formbrowser/values/changes.h"
 #include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/defaults.h"

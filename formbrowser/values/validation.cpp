@@ -1,6 +1,5 @@
 #include "formbrowser/values/validation.h"
 
-#include "formbrowser/dialogs/messages.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/values/question_driver.h"
 #include "formbrowser/values/question_value.h"

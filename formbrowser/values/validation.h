@@ -5,6 +5,22 @@
 
 namespace qyx::browser {
 
+enum class BrowserStatus : uint32_t {
+  SubmitFailed = 0x80000001,
+  NoSubmitIf = 0x80000002,
+  FormNotFound = 0x80000003,
+  FormSuppressed = 0x80000004,
+  ProtocolNotFound = 0x80000005,
+  InconsistentIf = 0x80000006,
+  WarningIf = 0x80000007,
+};
+
+// Shows the string `error` of `handle`, or the browser's own text for the status if that id is 0. A
+// check that fails is reported at once, from the middle of the checks; the dialogs, which lie
+// above, define this.
+void ShowValidationMessage(BrowserStatus status, EFI_HII_HANDLE handle = nullptr,
+                           EFI_STRING_ID error = 0);
+
 // Runs the question's checks of one type. The first that is true decides: no-submit gives
 // EFI_NOT_READY, inconsistent shows its message and gives EFI_NOT_READY, a warning only shows it.
 EFI_STATUS ValidateQuestion(FormSetRecord& formSet, FormRecord& form, StatementRecord& question,

@@ -171,7 +171,8 @@ TEST_F(FormLoopTest, GotosThatLeadNowhereStay) {
 }
 
 // A goto that names a form set by its GUID loads that form set, which ends the browse when it lacks
-// the form, unless that would lose a change that the user was not asked about.
+// the form or the form is suppressed, unless that would lose a change that the user was not asked
+// about.
 enum class GotoOutcome { Arrives, EndsTheBrowse, StaysWithItsChanges };
 
 struct GotoIntoAFormSetCase {
@@ -186,6 +187,7 @@ struct GotoIntoAFormSetCase {
 constexpr EFI_GUID OnDisplay = TestGuid(1);
 constexpr EFI_GUID Another = TestGuid(2);
 constexpr EFI_FORM_ID Missing = 77;
+constexpr EFI_FORM_ID Suppressed = 8;
 constexpr BrowserScope FormScope = BrowserScope::Form;
 constexpr BrowserScope FormSetScope = BrowserScope::FormSet;
 constexpr BrowserScope SystemScope = BrowserScope::System;
@@ -202,6 +204,11 @@ const GotoIntoAFormSetCase GotoIntoAFormSetCases[] = {
     {"OnDisplayChanged", FormSetScope, OnDisplay, Missing, true, GotoOutcome::StaysWithItsChanges},
     {"OnDisplayChangedAtFormScope", FormScope, OnDisplay, Missing, true,
      GotoOutcome::StaysWithItsChanges},
+    {"SuppressedUnchangedAtSystemScope", SystemScope, Another, Suppressed, false,
+     GotoOutcome::EndsTheBrowse},
+    {"SuppressedChangedAtSystemScope", SystemScope, Another, Suppressed, true,
+     GotoOutcome::StaysWithItsChanges},
+    {"SuppressedDiscarded", FormSetScope, Another, Suppressed, true, GotoOutcome::EndsTheBrowse},
 };
 
 class GotoIntoAFormSet : public FormLoopTest,
@@ -211,7 +218,9 @@ TEST_P(GotoIntoAFormSet, EndsTheBrowseOnlyWhereNoChangeIsLost) {
   const GotoIntoAFormSetCase& test = GetParam();
   FormDriver& other = AddDriver();
   other.block = {0};
-  other.Publish(FormSetOf(other, Another).With(Form(7).With(Numeric(Byte(1)))));
+  other.Publish(FormSetOf(other, Another)
+                    .With(Form(7).With(Numeric(Byte(1))),
+                          SuppressIf(True()).With(Form(Suppressed).With(Numeric(Byte(1))))));
   driver.block.resize(12);
   driver.Publish(
       FormSetOf(driver, OnDisplay)
@@ -229,17 +238,22 @@ TEST_P(GotoIntoAFormSet, EndsTheBrowseOnlyWhereNoChangeIsLost) {
   if (test.changed && test.scope != SystemScope && test.formSet == Another)
     Press(u"Yes");
 
+  const char16_t* message = test.form == Suppressed ? u"Form is suppressed. Nothing is displayed."
+                                                    : u"Form not found, return!";
   switch (test.outcome) {
     case GotoOutcome::Arrives:
       EXPECT_EQ(Page().formSetGuid, test.formSet);
       EXPECT_EQ(Page().formId, test.form);
       break;
     case GotoOutcome::EndsTheBrowse:
+      if (test.form == Suppressed)
+        EXPECT_THAT(Dismiss(), ElementsAre(message));
       EXPECT_EQ(outcome, EFI_NOT_FOUND);
       break;
     case GotoOutcome::StaysWithItsChanges:
-      EXPECT_THAT(Dismiss(), ElementsAre(u"Form not found, return!"));
+      EXPECT_THAT(Dismiss(), ElementsAre(message));
       EXPECT_EQ(Page().formSetGuid, OnDisplay);
+      EXPECT_EQ(Page().formId, 1);
       EXPECT_EQ(Value(1), 5u);
       break;
   }

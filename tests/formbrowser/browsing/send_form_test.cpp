@@ -1,4 +1,8 @@
 // Entering setup, its pages, saving and leaving, and browses inside browses.
+#include <array>
+#include <cstdio>
+#include <string>
+
 #include "include/browser_pcds.h"
 #include "include/browser_waypoints.h"
 #include "include/setup_variable.h"
@@ -28,6 +32,50 @@ EFI_HII_HANDLE PublishPage(FormDriver& owner, const EFI_GUID& guid, const std::u
                                  .With(Option(owner.Id(u"Quiet"), 0), Option(owner.Id(u"Fast"), 1)),
                              Numeric(Byte(2, 0, EFI_IFR_FLAG_CALLBACK)), Numeric(Byte(3)))));
   return owner.hiiHandle;
+}
+
+template <typename T>
+constexpr bool IsVector = false;
+template <typename T>
+constexpr bool IsVector<Vector<T>> = true;
+
+// What a field shows of itself: a vector, which the compiler cannot look into, shows where its
+// items are and how many, and an owner its pointer.
+template <typename Field>
+auto Inside(Field field, std::string& tail) {
+  if constexpr (std::is_pointer_v<Field>) {
+    using Pointee = std::remove_cv_t<std::remove_pointer_t<Field>>;
+    if constexpr (IsVector<Pointee>) {
+      tail += " of " + std::to_string(field->size());
+      return static_cast<const void*>(field->data());
+    } else if constexpr (requires { field->get(); }) {
+      return static_cast<const void*>(field->get());
+    } else {
+      return field;
+    }
+  } else {
+    return field;
+  }
+}
+
+// Each field of the run, those of its records and the insides of its vectors too, so that a
+// comparison also covers a field that is added later.
+std::string EveryField(const browser::RunState& run) {
+  std::string text;
+  auto print = [&text](const char* format, auto... fields) {
+    std::string tail;
+    std::array<char, 256> line{};
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wformat-nonliteral"
+#pragma clang diagnostic ignored "-Wformat-security"
+    std::snprintf(line.data(), line.size(), format, Inside(fields, tail)...);
+#pragma clang diagnostic pop
+    std::string_view shown{line.data()};
+    const bool ended = shown.ends_with('\n');
+    text.append(shown.substr(0, shown.size() - ended)).append(tail).append(ended, '\n');
+  };
+  __builtin_dump_struct(&run, print);
+  return text;
 }
 
 // In an order that is not the menu's, and with one that the menu does not know.
@@ -201,7 +249,19 @@ TEST_F(SetupTest, ANestedBrowseLeavesTheOuterOneIntact) {
   // The second inner browse shows the outer one's own form set, and so shares its storage.
   EFI_HII_HANDLE inner = device.hiiHandle;
   driver.onCall = [&](const FormDriver::Call& call, EFI_IFR_TYPE_VALUE&) {
-    return call.action == EFI_BROWSER_ACTION_CHANGED ? SendForm({inner}) : EFI_UNSUPPORTED;
+    if (call.action != EFI_BROWSER_ACTION_CHANGED)
+      return EFI_UNSUPPORTED;
+    browser::RunState& run = browser::Browser().run;
+    const std::string outer = EveryField(run);
+    const bool redisplayWanted = run.redisplayWanted;
+    const EFI_STATUS status = SendForm({inner});
+    // The outer run comes back as it was set aside, down to a field that nobody has listed, but
+    // for the redisplay that the inner run asks for, since the engines still show its records.
+    EXPECT_TRUE(run.redisplayWanted);
+    run.redisplayWanted = redisplayWanted;
+    EXPECT_EQ(EveryField(run), outer);
+    run.redisplayWanted = true;
+    return status;
   };
   Enter({driver.hiiHandle, second});
   Change(1, 1);

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Fails when a file of the form browser includes a header of a folder above its own.
+"""Fails when a file of the form browser reaches a header of a folder above its own.
 
-The order is read from the browser's README, so that the text and the check cannot drift apart.
+A header counts as reached when the file includes it, or includes a header that reaches it: a file
+at the top, such as browser.h, is for all folders only as far as it includes nothing from above
+them. The order is read from the browser's README, so that the text and the check cannot drift
+apart.
 """
+import functools
 import pathlib
 import re
 import sys
@@ -14,25 +18,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"formbrowser/([^"]+)"', re.MULTILINE)
 # check above.
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
-# Calls that still go up. Each is a knot to cut by moving code; none may be added, and one that is
-# gone has to leave this list, so that it only shrinks.
-KNOTS = {
-    # An expression or an import reads questions, even of a form set that it has to load.
-    ("expressions/question_operators.cpp", "values/question_value.h"),
-    ("expressions/question_operators.cpp", "values/registry.h"),
-    ("expressions/storage_operators.cpp", "values/storage.h"),
-    ("imports/import.cpp", "values/registry.h"),
-    # The parser leaves out what a true DISABLE_IF outside the forms encloses.
-    ("model/ifr_parser.cpp", "expressions/evaluator.h"),
-    # Defaults that the user loads go through the drivers' callbacks.
-    ("values/defaults.cpp", "browsing/callbacks.h"),
-    # What a nested SendForm has set aside still holds form sets and storages.
-    ("values/registry.cpp", "browsing/browser_context.h"),
-    ("values/storage.cpp", "browsing/browser_context.h"),
-    # A value that fails its check is reported at once.
-    ("values/validation.cpp", "dialogs/messages.h"),
-}
-
 
 def read_order():
     """The folders from the top down, from the README's line that starts with "Order:"."""
@@ -43,15 +28,32 @@ def read_order():
 
 
 def folder_of(path):
-    """None for the files at the top, which every folder may include."""
+    """None for the files at the top."""
     return path.split("/")[0] if "/" in path else None
+
+
+@functools.cache
+def includes_of(path):
+    file = BROWSER / path
+    return INCLUDE.findall(file.read_text()) if file.is_file() else []
+
+
+@functools.cache
+def reached(path):
+    """Every header that `path` reaches, each with the chain of includes that leads to it."""
+    found = {}
+    for header in includes_of(path):
+        if header not in found:
+            found[header] = [header]
+        for further, chain in reached(header).items():
+            found.setdefault(further, [header] + chain)
+    return found
 
 
 def main():
     order = read_order()
     rank = {name: len(order) - index for index, name in enumerate(order)}
     faults = []
-    seen_knots = set()
     for file in sorted(BROWSER.rglob("*")):
         if file.suffix not in (".h", ".cpp"):
             continue
@@ -62,26 +64,20 @@ def main():
         if own not in rank:
             faults.append(f"formbrowser/{own}/ is not in the order of formbrowser/README.md")
             continue
-        text = file.read_text()
-        for header in QUOTED.findall(text):
+        for header in QUOTED.findall(file.read_text()):
             if (file.parent / header).is_file():
                 faults.append(f"formbrowser/{source} includes \"{header}\" from its own folder: "
                               "write it from the root")
-        for header in INCLUDE.findall(text):
+        for header, chain in sorted(reached(source).items()):
             target = folder_of(header)
             if target is None or target == own:
                 continue
             if target not in rank:
                 faults.append(f"formbrowser/{header}: its folder is not in the order")
             elif rank[target] > rank[own]:
-                if (source, header) in KNOTS:
-                    seen_knots.add((source, header))
-                else:
-                    faults.append(f"formbrowser/{source} includes formbrowser/{header}, "
-                                  f"but {target}/ is above {own}/ in formbrowser/README.md")
-    for source, header in sorted(KNOTS - seen_knots):
-        faults.append(f"formbrowser/{source} no longer includes formbrowser/{header}: "
-                      "take it off the list of knots")
+                through = "".join(f" through formbrowser/{step}" for step in chain[:-1])
+                faults.append(f"formbrowser/{source} includes formbrowser/{header}{through}, "
+                              f"but {target}/ is above {own}/ in formbrowser/README.md")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -1,3 +1,4 @@
+#include "formbrowser/events/event_state.h"
 #include "formbrowser/model/selection.h"
 #include "formbrowser/pages/display_records.h"
 #include "formbrowser/pages/form_history.h"
@@ -309,7 +310,7 @@ TEST_F(ServiceTest, AFormOfAnotherFormSetIsLoadedAndOpenedButNeverInPlaceOfTheOn
 TEST_F(ServiceTest, EventsAreQueuedAndReservedMembersSucceed) {
   const DisplayEvent help = MakeEvent(DISPLAY_EVENT_SHOW_HELP);
   EXPECT_OK(service.SendEvent(&service, &help));
-  EXPECT_EQ(Browser().browsing.events.DequeueDisplayEvent().value().Header().type,
+  EXPECT_EQ(BrowserEvents().queue.DequeueDisplayEvent().value().Header().type,
             DISPLAY_EVENT_SHOW_HELP);
   EXPECT_STATUS(service.RegisterTimer(&service, nullptr, 1), EFI_INVALID_PARAMETER);
   EXPECT_STATUS(AskAll<uint32_t>(&Service::GetEngineIds), EFI_NOT_FOUND);

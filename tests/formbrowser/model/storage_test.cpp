@@ -1,3 +1,5 @@
+#include "formbrowser/values/storage.h"
+#include "formbrowser/expressions/evaluation.h"
 #include "formbrowser/expressions/evaluator.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/model/selection.h"

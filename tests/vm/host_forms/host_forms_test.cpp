@@ -1,6 +1,7 @@
 // Loads every form set in the board's HII database, most of them those of the host firmware, and
 // reads their values through its real configuration routing.
 #include "formbrowser/browser.h"
+#include "formbrowser/expressions/evaluation.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/pages/display_records.h"
 #include "formbrowser/values/alternative_configs.h"

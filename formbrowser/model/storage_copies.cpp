@@ -1,6 +1,6 @@
-// Reading and writing the two copies of a storage.
+#include "formbrowser/model/storage_copies.h"
+
 #include "formbrowser/browser.h"
-#include "formbrowser/values/storage.h"
 
 namespace qyx::browser {
 namespace {

@@ -1,10 +1,7 @@
-// What the browse loop keeps.
+// What one SendForm keeps.
 #pragma once
 
-#include "formbrowser/browsing/browser_extension.h"
-#include "formbrowser/dialogs/status_popup.h"
-#include "formbrowser/events/timers.h"
-#include "formbrowser/imports/import.h"
+#include "formbrowser/model/form_set.h"
 #include "formbrowser/model/selection.h"
 #include "include/display_records.h"
 #include "include/hot_key.h"
@@ -12,11 +9,15 @@
 
 namespace qyx::browser {
 
-class BrowserContext;
+// The form sets that one SendForm has parsed only to import from them.
+struct ImportSource {
+  OwnedFormSet formSet;
+  bool stale = false;  // Its forms package was removed.
+};
 
 // Of one SendForm. A nested one starts afresh, and the outer one's comes back when it ends, so
-// everything that belongs to one run has to be a member here: BrowserContext swaps the record
-// whole.
+// everything that belongs to one run has to be a member here: a nested SendForm sets the record
+// aside whole.
 struct RunState {
   Vector<FormSetRecord*> loadedFormSets;  // in the order of loading, one for each HII handle
   Vector<FormSetRecord*> activeFormSets;  // those of this SendForm
@@ -54,20 +55,9 @@ struct RunState {
   // The form set that was shown last. The engines point into it until they are shown the next.
   OwnedFormSet retiredFormSet;
   Vector<ImportSource> importSources;
-};
 
-// What outlives a SendForm.
-struct BrowsingState {
-  EventQueue events;
-  TimerList timers;
-  Vector<HotKeyRecord> registeredHotKeys;
-  Vector<IdRemapRecord> idRemaps;
-  PasswordDetails passwordDetails;
-
-  BrowserContext* context = nullptr;  // Of the innermost SendForm; null outside any.
-  EFI_HANDLE stringPackageNotify = nullptr;
-  uint8_t lastClockSecond = 0;
-  bool hiddenPagesUnlocked = false;
+  // The run of the SendForm that this one is nested in, set aside until this one ends.
+  const RunState* outerRun = nullptr;
 };
 
 }  // namespace qyx::browser

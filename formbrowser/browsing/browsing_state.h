@@ -1,0 +1,21 @@
+// What the browse loop keeps from one SendForm to the next.
+#pragma once
+
+#include "formbrowser/browsing/browser_extension.h"
+#include "platform/runtime/vector.h"
+
+namespace qyx::browser {
+
+class BrowserContext;
+
+struct BrowsingState {
+  Vector<HotKeyRecord> registeredHotKeys;
+  BrowserContext* context = nullptr;  // Of the innermost SendForm; null outside any.
+  EFI_HANDLE stringPackageNotify = nullptr;
+  uint8_t lastClockSecond = 0;
+  bool hiddenPagesUnlocked = false;
+};
+
+BrowsingState& Browsing();
+
+}  // namespace qyx::browser
