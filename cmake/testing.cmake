@@ -22,36 +22,31 @@ function(qyx_test name)
 endfunction()
 
 # qyx_fuzzer(<name> <source>... [LIBRARIES <target>...])
-# The host build replays the files in seeds/<name>/ as a test; the fuzz build explores from them.
+# The fuzz build explores from the files in seeds/<name>/. The host build replays them as a test
+# without the fuzzer, in the orders that show each input to be independent of the ones before it
+# (tests/fuzz/replay.cpp); the bench build makes the same program without the sanitizers, so that
+# valgrind counts what an input costs.
 function(qyx_fuzzer name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBRARIES")
-  if(QYX_BUILD STREQUAL bench)
-    # Without the fuzzer and the sanitizers, so that valgrind counts what an input costs.
-    add_executable(${name} ${arg_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay.cpp)
-    target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} test_support)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
-    return()
-  endif()
-  if(NOT QYX_BUILD MATCHES "^(host|fuzz)$")
+  if(NOT QYX_BUILD MATCHES "^(host|fuzz|bench)$")
     return()
   endif()
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})
-  add_executable(${name} ${arg_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/fuzz/harness_runtime.cpp)
-  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} test_support)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
   file(GLOB seed_files CONFIGURE_DEPENDS ${seeds}/*)
   if(NOT seed_files)
     message(FATAL_ERROR "${name} needs at least one input in ${seeds}")
   endif()
-  add_test(NAME ${name} COMMAND ${name} ${seed_files})
-  # The same inputs without the fuzzer, in two orders: each must take the same path.
+  if(QYX_BUILD STREQUAL fuzz)
+    add_executable(${name} ${arg_UNPARSED_ARGUMENTS}
+      ${PROJECT_SOURCE_DIR}/tests/fuzz/harness_runtime.cpp)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${arg_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay.cpp)
+  endif()
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} test_support)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
   if(QYX_BUILD STREQUAL host)
-    set(check ${name}_independent)
-    add_executable(${check} ${arg_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay.cpp)
-    target_link_libraries(${check} PRIVATE ${arg_LIBRARIES} test_support)
-    add_test(NAME ${check} COMMAND ${check} --independent ${seed_files})
-    set_tests_properties(${check} PROPERTIES SKIP_RETURN_CODE 77)
+    add_test(NAME ${name} COMMAND ${name} --independent ${seed_files})
   endif()
 endfunction()
 

@@ -37,4 +37,11 @@ void ReportCounts() {
 // Each input is independent of the others and frees all it took well within this, so a freed
 // block need not stay poisoned for the default 256 MB, which only sends each input's heap through
 // memory that is cold.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+//
+// Every allocation records the stack that made it, and a bed's start makes thousands: at the
+// default depth of thirty frames, walking and storing those stacks was a tenth of what an input
+// cost. Eight frames still name the driver's function in a report, and the input that is kept
+// replays in the host tests with whole stacks.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=32:malloc_context_size=8";
+}

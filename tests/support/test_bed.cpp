@@ -23,9 +23,15 @@ bool UsesMemoryServices(std::string_view name) {
 
 }  // namespace
 
+// Apart from Bed(), which every service and device access calls: the message's string would give
+// each call a stack frame for the sanitizer to set up, though it is hardly ever made.
+[[noreturn, gnu::noinline, gnu::cold]] void HangWithoutBed() {
+  Hang("firmware code runs without a TestBed");
+}
+
 TestBed& Bed() {
   if (!currentBed)
-    Hang("firmware code runs without a TestBed");
+    HangWithoutBed();
   return *currentBed;
 }
 

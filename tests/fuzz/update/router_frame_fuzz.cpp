@@ -10,7 +10,8 @@ namespace {
 
 class HostileRouter {
  public:
-  explicit HostileRouter(ByteSpan input) : input_(input) {}
+  explicit HostileRouter(ByteSpan input)
+      : input_(input), recordsLeft_(input.size() / sizeof(Record)) {}
 
   // Takes the place of the receive ring's registers.
   bool Access(board::BusAccess& access) {
@@ -22,19 +23,18 @@ class HostileRouter {
     return false;
   }
 
-  EFI_STATUS Stall(size_t microseconds) {
+  // Once the input has no record left the router is silent, and a poll is only a tick of its
+  // clock. The driver polls a silent ring to its timeout thousands of times for one input, so
+  // that path is kept short and out of the coverage, where it could find nothing.
+  [[clang::no_sanitize("coverage")]] EFI_STATUS Stall(size_t microseconds) {
     constexpr size_t RingPoll = 2000;
-    if (microseconds != RingPoll)
-      return EFI_SUCCESS;
-    if (const auto record = input_.Read<std::array<uint32_t, 2>>()) {
-      Descriptor& descriptor = ring_[(consumer_ + 1) % Slots];
-      descriptor.status = (*record)[0];
-      descriptor.frame[3] = (*record)[1];
-    }
+    if (microseconds == RingPoll && recordsLeft_ != 0)
+      Deliver();
     return EFI_SUCCESS;
   }
 
  private:
+  using Record = std::array<uint32_t, 2>;
   struct Descriptor {
     uint32_t* frame;
     uint32_t status;
@@ -43,7 +43,16 @@ class HostileRouter {
   static constexpr uint64_t ReceiveIndex = 0x8008;
   static constexpr size_t Slots = 13;
 
+  [[gnu::noinline]] void Deliver() {
+    --recordsLeft_;
+    const Record record = *input_.Read<Record>();
+    Descriptor& descriptor = ring_[(consumer_ + 1) % Slots];
+    descriptor.status = record[0];
+    descriptor.frame[3] = record[1];
+  }
+
   ByteReader input_;
+  size_t recordsLeft_;
   Descriptor* ring_ = nullptr;
   size_t consumer_ = 0;
 };
@@ -52,7 +61,9 @@ class HostileRouter {
 // directly rather than by a lookup of image state at every poll.
 HostileRouter* router = nullptr;
 
-EFI_STATUS EFIAPI Stall(size_t microseconds) { return router->Stall(microseconds); }
+[[clang::no_sanitize("coverage")]] EFI_STATUS EFIAPI Stall(size_t microseconds) {
+  return router->Stall(microseconds);
+}
 
 }  // namespace
 
