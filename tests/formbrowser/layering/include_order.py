@@ -13,7 +13,8 @@ import sys
 
 ROOT = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).parents[3]
 BROWSER = ROOT / "formbrowser"
-INCLUDE = re.compile(r'^\s*#\s*include\s+"formbrowser/([^"]+)"', re.MULTILINE)
+# Angle brackets reach the same files, since the root is on the include path.
+INCLUDE = re.compile(r'^\s*#\s*include\s+["<]formbrowser/([^">]+)[">]', re.MULTILINE)
 # Every include starts at the root; one that the compiler finds beside the file would hide from the
 # check above.
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
