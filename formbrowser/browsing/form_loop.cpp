@@ -83,7 +83,7 @@ bool FormLoop::MustReload() {
 }
 
 EFI_STATUS FormLoop::SelectForm() {
-  FormHistoryEntry* gotoOrigin = std::exchange(selection_.gotoOrigin, nullptr);
+  FormHistoryEntry* origin = std::exchange(selection_.origin, nullptr);
   FormRecord* form = TargetForm(formSet_, selection_.formId);
   if (form == nullptr)
     return EFI_NOT_FOUND;
@@ -96,11 +96,11 @@ EFI_STATUS FormLoop::SelectForm() {
   if (EvaluateExpressionList(form->suppressExpressions, formSet_, form) != Visibility::Suppressed)
     return EFI_SUCCESS;
   ShowValidationMessage(BrowserStatus::FormSuppressed);
-  if (gotoOrigin != nullptr) {
+  if (origin != nullptr) {
     // The origin's form-close callbacks have run, so its form-open ones run again.
     run_.openedForm = {};
     selection_.action = SelectionAction::LoadFormSet;
-    selection_.GoTo(gotoOrigin->Address(), gotoOrigin->questionId);
+    selection_.GoTo(origin->Address(), origin->questionId);
     return EFI_SUCCESS;
   }
   return EFI_NOT_FOUND;

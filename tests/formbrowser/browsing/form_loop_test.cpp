@@ -262,6 +262,65 @@ TEST_P(GotoIntoAFormSet, EndsTheBrowseOnlyWhereNoChangeIsLost) {
 INSTANTIATE_TEST_SUITE_P(, GotoIntoAFormSet, testing::ValuesIn(GotoIntoAFormSetCases),
                          [](const auto& info) { return info.param.name; });
 
+// Going back to the parent form set loads it again, and its form may have been suppressed since.
+// That ends the browse, unless it would lose a change that the user was not asked about.
+struct BackToASuppressedParentCase {
+  const char* name;
+  BrowserScope scope;
+  bool changed;
+  bool staysWithItsChanges;
+};
+
+const BackToASuppressedParentCase BackToASuppressedParentCases[] = {
+    {"UnchangedAtSystemScope", SystemScope, false, false},
+    {"ChangedAtSystemScope", SystemScope, true, true},
+    {"Discarded", FormSetScope, true, false},
+    {"DiscardedAtFormScope", FormScope, true, false},
+};
+
+class BackToASuppressedParent : public FormLoopTest,
+                                public testing::WithParamInterface<BackToASuppressedParentCase> {};
+
+TEST_P(BackToASuppressedParent, EndsTheBrowseOnlyWhereNoChangeIsLost) {
+  const BackToASuppressedParentCase& test = GetParam();
+  FormDriver& other = AddDriver();
+  other.block = {0};
+  other.Publish(FormSetOf(other, Another).With(Form(7).With(Numeric(Byte(1)))));
+  driver.block.resize(12);
+  const Ifr parent = Form(1).With(Numeric(Byte(2)), Goto({.id = 9}, 7, 0, Another));
+  driver.Publish(FormSetOf(driver, OnDisplay).With(parent));
+  browser::Browser().scope = test.scope;
+  if (test.scope == SystemScope)
+    Enter({driver.hiiHandle, other.hiiHandle});
+  else
+    Enter(driver);
+  Open(9);
+  ASSERT_EQ(Page().formSetGuid, Another);
+  if (test.changed)
+    Change(1, 5);
+  // The parent's driver hides its form meanwhile.
+  driver.Publish(FormSetOf(driver, OnDisplay).With(SuppressIf(True()).With(parent)));
+  Send(DISPLAY_EVENT_DISCARD_EXIT);
+  // Leaving a changed form or form set at a narrower scope asks first.
+  if (test.changed && test.scope != SystemScope) {
+    EXPECT_THAT(Dialog().body, ElementsAre(u"Exit Discarding Changes"));
+    Press(u"Yes");
+  }
+
+  EXPECT_THAT(Dismiss(), ElementsAre(u"Form is suppressed. Nothing is displayed."));
+  if (!test.staysWithItsChanges) {
+    EXPECT_EQ(outcome, EFI_NOT_FOUND);
+    return;
+  }
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(Page().formSetGuid, Another);
+  EXPECT_EQ(Page().formId, 7);
+  EXPECT_EQ(Value(1), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BackToASuppressedParent, testing::ValuesIn(BackToASuppressedParentCases),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(FormLoopTest, AGotoAsksAboutTheChangesBeforeItLooksAtTheTarget) {
   browser::Browser().scope = BrowserScope::Form;
   EnterForms(Form(1).With(Numeric(Byte(1)), Goto({.id = 9}, 2)) + SuppressIf(True()).With(Form(2)));
