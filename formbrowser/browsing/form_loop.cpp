@@ -99,8 +99,10 @@ EFI_STATUS FormLoop::SelectForm() {
   if (origin != nullptr) {
     // The origin's form-close callbacks have run, so its form-open ones run again.
     run_.openedForm = {};
-    selection_.action = SelectionAction::LoadFormSet;
     selection_.GoTo(origin->Address(), origin->questionId);
+    if (selection_.hiiHandle == formSet_.hiiHandle && selection_.formSetGuid == formSet_.guid)
+      return SelectForm();
+    selection_.action = SelectionAction::LoadFormSet;
     return EFI_SUCCESS;
   }
   return EFI_NOT_FOUND;

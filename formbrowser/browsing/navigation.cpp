@@ -41,7 +41,7 @@ bool MayLeaveFormSet(Selection& selection) {
          ProcessChangedData(selection, BrowserScope::FormSet);
 }
 
-// Before the selection leaves the form on display for another form set.
+// Before the selection leaves the form on display.
 void KeepTheWayBack(Selection& selection) {
   selection.origin = IsAnyFormSetModified() ? selection.currentMenu : nullptr;
 }
@@ -147,8 +147,7 @@ void FindNextMenu(Selection& selection, BrowserScope scope) {
   // Two devices of one driver have the same form set on different handles.
   const bool sameFormSet = !leavesFormSet && parent->hiiHandle == selection.hiiHandle;
   selection.action = sameFormSet ? SelectionAction::ShowForm : SelectionAction::LoadFormSet;
-  if (!sameFormSet)
-    KeepTheWayBack(selection);
+  KeepTheWayBack(selection);
   selection.statement = nullptr;
   selection.GoTo(parent->Address(), parent->questionId);
   left->questionId = 0;

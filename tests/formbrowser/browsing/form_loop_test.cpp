@@ -321,6 +321,19 @@ TEST_P(BackToASuppressedParent, EndsTheBrowseOnlyWhereNoChangeIsLost) {
 INSTANTIATE_TEST_SUITE_P(, BackToASuppressedParent, testing::ValuesIn(BackToASuppressedParentCases),
                          [](const auto& info) { return info.param.name; });
 
+TEST_F(FormLoopTest, AParentFormThatAChangeSuppressesKeepsTheChange) {
+  browser::Browser().scope = BrowserScope::FormSet;
+  EnterForms(SuppressIf(EqIdVal(2, 1)).With(Form(1).With(Goto({.id = 9}, 2))) +
+             Form(2).With(Numeric(Byte(2))));
+  Open(9);
+  Change(2, 1);
+  Send(DISPLAY_EVENT_DISCARD_EXIT);
+  EXPECT_THAT(Dismiss(), ElementsAre(u"Form is suppressed. Nothing is displayed."));
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(Page().formId, 2);
+  EXPECT_EQ(Value(2), 1u);
+}
+
 TEST_F(FormLoopTest, AGotoAsksAboutTheChangesBeforeItLooksAtTheTarget) {
   browser::Browser().scope = BrowserScope::Form;
   EnterForms(Form(1).With(Numeric(Byte(1)), Goto({.id = 9}, 2)) + SuppressIf(True()).With(Form(2)));
