@@ -262,27 +262,31 @@ TEST_P(GotoIntoAFormSet, EndsTheBrowseOnlyWhereNoChangeIsLost) {
 INSTANTIATE_TEST_SUITE_P(, GotoIntoAFormSet, testing::ValuesIn(GotoIntoAFormSetCases),
                          [](const auto& info) { return info.param.name; });
 
-// Going back to the parent form set loads it again, and its form may have been suppressed since.
-// That ends the browse, unless it would lose a change that the user was not asked about.
-struct BackToASuppressedParentCase {
+// Going back to the parent form set loads it again, and its form may have gone or been suppressed
+// since. That ends the browse, unless it would lose a change that the user was not asked about.
+struct BackToAParentFormSetCase {
   const char* name;
   BrowserScope scope;
+  bool suppressed;  // Else the form has gone.
   bool changed;
   bool staysWithItsChanges;
 };
 
-const BackToASuppressedParentCase BackToASuppressedParentCases[] = {
-    {"UnchangedAtSystemScope", SystemScope, false, false},
-    {"ChangedAtSystemScope", SystemScope, true, true},
-    {"Discarded", FormSetScope, true, false},
-    {"DiscardedAtFormScope", FormScope, true, false},
+const BackToAParentFormSetCase BackToAParentFormSetCases[] = {
+    {"SuppressedUnchangedAtSystemScope", SystemScope, true, false, false},
+    {"SuppressedChangedAtSystemScope", SystemScope, true, true, true},
+    {"SuppressedDiscarded", FormSetScope, true, true, false},
+    {"SuppressedDiscardedAtFormScope", FormScope, true, true, false},
+    {"GoneUnchangedAtSystemScope", SystemScope, false, false, false},
+    {"GoneChangedAtSystemScope", SystemScope, false, true, true},
+    {"GoneDiscarded", FormSetScope, false, true, false},
 };
 
-class BackToASuppressedParent : public FormLoopTest,
-                                public testing::WithParamInterface<BackToASuppressedParentCase> {};
+class BackToAParentFormSet : public FormLoopTest,
+                             public testing::WithParamInterface<BackToAParentFormSetCase> {};
 
-TEST_P(BackToASuppressedParent, EndsTheBrowseOnlyWhereNoChangeIsLost) {
-  const BackToASuppressedParentCase& test = GetParam();
+TEST_P(BackToAParentFormSet, EndsTheBrowseOnlyWhereNoChangeIsLost) {
+  const BackToAParentFormSetCase& test = GetParam();
   FormDriver& other = AddDriver();
   other.block = {0};
   other.Publish(FormSetOf(other, Another).With(Form(7).With(Numeric(Byte(1)))));
@@ -298,8 +302,9 @@ TEST_P(BackToASuppressedParent, EndsTheBrowseOnlyWhereNoChangeIsLost) {
   ASSERT_EQ(Page().formSetGuid, Another);
   if (test.changed)
     Change(1, 5);
-  // The parent's driver hides its form meanwhile.
-  driver.Publish(FormSetOf(driver, OnDisplay).With(SuppressIf(True()).With(parent)));
+  // The parent's driver replaces its forms meanwhile.
+  driver.Publish(FormSetOf(driver, OnDisplay)
+                     .With(test.suppressed ? SuppressIf(True()).With(parent) : Form(3)));
   Send(DISPLAY_EVENT_DISCARD_EXIT);
   // Leaving a changed form or form set at a narrower scope asks first.
   if (test.changed && test.scope != SystemScope) {
@@ -307,18 +312,21 @@ TEST_P(BackToASuppressedParent, EndsTheBrowseOnlyWhereNoChangeIsLost) {
     Press(u"Yes");
   }
 
-  EXPECT_THAT(Dismiss(), ElementsAre(u"Form is suppressed. Nothing is displayed."));
+  if (test.suppressed)
+    EXPECT_THAT(Dismiss(), ElementsAre(u"Form is suppressed. Nothing is displayed."));
   if (!test.staysWithItsChanges) {
     EXPECT_EQ(outcome, EFI_NOT_FOUND);
     return;
   }
+  if (!test.suppressed)
+    EXPECT_THAT(Dismiss(), ElementsAre(u"Form not found, return!"));
   EXPECT_FALSE(outcome);
   EXPECT_EQ(Page().formSetGuid, Another);
   EXPECT_EQ(Page().formId, 7);
   EXPECT_EQ(Value(1), 5u);
 }
 
-INSTANTIATE_TEST_SUITE_P(, BackToASuppressedParent, testing::ValuesIn(BackToASuppressedParentCases),
+INSTANTIATE_TEST_SUITE_P(, BackToAParentFormSet, testing::ValuesIn(BackToAParentFormSetCases),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(FormLoopTest, AParentFormThatAChangeSuppressesKeepsTheChange) {
