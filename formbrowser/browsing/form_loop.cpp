@@ -27,6 +27,7 @@ class FormLoop {
   EFI_STATUS Turn();
   bool MustReload();
   EFI_STATUS SelectForm();
+  EFI_STATUS GoBackTo(const FormHistoryEntry& origin);
   EFI_STATUS OpenForm();
   EFI_STATUS RetrieveValues();
   void FinishStatement(StatementRecord& statement);
@@ -83,10 +84,14 @@ bool FormLoop::MustReload() {
 }
 
 EFI_STATUS FormLoop::SelectForm() {
-  FormHistoryEntry* gotoOrigin = std::exchange(selection_.gotoOrigin, nullptr);
+  FormHistoryEntry* origin = std::exchange(selection_.origin, nullptr);
   FormRecord* form = TargetForm(formSet_, selection_.formId);
-  if (form == nullptr)
-    return EFI_NOT_FOUND;
+  if (form == nullptr) {
+    if (origin == nullptr)
+      return EFI_NOT_FOUND;
+    ShowValidationMessage(BrowserStatus::FormNotFound);
+    return GoBackTo(*origin);
+  }
   selection_.form = form;
   selection_.formId = form->formId;
   if (form->suppressExpressions.empty())
@@ -96,14 +101,17 @@ EFI_STATUS FormLoop::SelectForm() {
   if (EvaluateExpressionList(form->suppressExpressions, formSet_, form) != Visibility::Suppressed)
     return EFI_SUCCESS;
   ShowValidationMessage(BrowserStatus::FormSuppressed);
-  if (gotoOrigin != nullptr) {
-    // The origin's form-close callbacks have run, so its form-open ones run again.
-    run_.openedForm = {};
-    selection_.action = SelectionAction::LoadFormSet;
-    selection_.GoTo(gotoOrigin->Address(), gotoOrigin->questionId);
-    return EFI_SUCCESS;
-  }
-  return EFI_NOT_FOUND;
+  return origin != nullptr ? GoBackTo(*origin) : EFI_NOT_FOUND;
+}
+
+EFI_STATUS FormLoop::GoBackTo(const FormHistoryEntry& origin) {
+  // The origin's form-close callbacks have run, so its form-open ones run again.
+  run_.openedForm = {};
+  selection_.GoTo(origin.Address(), origin.questionId);
+  if (selection_.hiiHandle == formSet_.hiiHandle && selection_.formSetGuid == formSet_.guid)
+    return SelectForm();
+  selection_.action = SelectionAction::LoadFormSet;
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS FormLoop::OpenForm() {

@@ -41,6 +41,11 @@ bool MayLeaveFormSet(Selection& selection) {
          ProcessChangedData(selection, BrowserScope::FormSet);
 }
 
+// Before the selection leaves the form on display.
+void KeepTheWayBack(Selection& selection) {
+  selection.origin = IsAnyFormSetModified() ? selection.currentMenu : nullptr;
+}
+
 void FallbackToParentFormSet(Selection& selection) {
   selection.statement = nullptr;
   const FormHistoryEntry* first = FirstEntryOfFormSet(selection.currentMenu);
@@ -75,7 +80,7 @@ void GoToFormSet(Selection& selection, const EFI_HII_REF& target, EFI_HII_HANDLE
     ShowValidationMessage(BrowserStatus::FormNotFound);
   } else {
     selection.action = SelectionAction::LoadFormSet;
-    selection.gotoOrigin = IsAnyFormSetModified() ? selection.currentMenu : nullptr;
+    KeepTheWayBack(selection);
     selection.GoTo({handle, target.FormSetGuid, target.FormId}, target.QuestionId);
   }
 }
@@ -142,6 +147,7 @@ void FindNextMenu(Selection& selection, BrowserScope scope) {
   // Two devices of one driver have the same form set on different handles.
   const bool sameFormSet = !leavesFormSet && parent->hiiHandle == selection.hiiHandle;
   selection.action = sameFormSet ? SelectionAction::ShowForm : SelectionAction::LoadFormSet;
+  KeepTheWayBack(selection);
   selection.statement = nullptr;
   selection.GoTo(parent->Address(), parent->questionId);
   left->questionId = 0;

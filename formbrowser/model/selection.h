@@ -38,10 +38,10 @@ struct Selection : FormAddress {
   FormRecord* form = nullptr;
   StatementRecord* statement = nullptr;  // The one that the user chose.
   FormHistoryEntry* currentMenu = nullptr;
-  // The form that a goto into a form set left while changes were pending. Should the target turn
-  // out to be suppressed, the browse goes back there: ending it would lose what nobody was asked
-  // about.
-  FormHistoryEntry* gotoOrigin = nullptr;
+  // The form that the browse left while changes were pending, by a goto into a form set or back to
+  // a parent. Should the target form turn out to be missing or suppressed, the browse goes back
+  // there: ending it would lose what nobody was asked about.
+  FormHistoryEntry* origin = nullptr;
 };
 
 }  // namespace qyx::browser

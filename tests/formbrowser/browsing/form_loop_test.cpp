@@ -262,6 +262,86 @@ TEST_P(GotoIntoAFormSet, EndsTheBrowseOnlyWhereNoChangeIsLost) {
 INSTANTIATE_TEST_SUITE_P(, GotoIntoAFormSet, testing::ValuesIn(GotoIntoAFormSetCases),
                          [](const auto& info) { return info.param.name; });
 
+// Going back to the parent form set loads it again, and its form may have gone or been suppressed
+// since. That ends the browse, unless it would lose a change that the user was not asked about.
+struct BackToAParentFormSetCase {
+  const char* name;
+  BrowserScope scope;
+  bool suppressed;  // Else the form has gone.
+  bool changed;
+  bool staysWithItsChanges;
+};
+
+const BackToAParentFormSetCase BackToAParentFormSetCases[] = {
+    {"SuppressedUnchangedAtSystemScope", SystemScope, true, false, false},
+    {"SuppressedChangedAtSystemScope", SystemScope, true, true, true},
+    {"SuppressedDiscarded", FormSetScope, true, true, false},
+    {"SuppressedDiscardedAtFormScope", FormScope, true, true, false},
+    {"GoneUnchangedAtSystemScope", SystemScope, false, false, false},
+    {"GoneChangedAtSystemScope", SystemScope, false, true, true},
+    {"GoneDiscarded", FormSetScope, false, true, false},
+};
+
+class BackToAParentFormSet : public FormLoopTest,
+                             public testing::WithParamInterface<BackToAParentFormSetCase> {};
+
+TEST_P(BackToAParentFormSet, EndsTheBrowseOnlyWhereNoChangeIsLost) {
+  const BackToAParentFormSetCase& test = GetParam();
+  FormDriver& other = AddDriver();
+  other.block = {0};
+  other.Publish(FormSetOf(other, Another).With(Form(7).With(Numeric(Byte(1)))));
+  driver.block.resize(12);
+  const Ifr parent = Form(1).With(Numeric(Byte(2)), Goto({.id = 9}, 7, 0, Another));
+  driver.Publish(FormSetOf(driver, OnDisplay).With(parent));
+  browser::Browser().scope = test.scope;
+  if (test.scope == SystemScope)
+    Enter({driver.hiiHandle, other.hiiHandle});
+  else
+    Enter(driver);
+  Open(9);
+  ASSERT_EQ(Page().formSetGuid, Another);
+  if (test.changed)
+    Change(1, 5);
+  // The parent's driver replaces its forms meanwhile.
+  driver.Publish(FormSetOf(driver, OnDisplay)
+                     .With(test.suppressed ? SuppressIf(True()).With(parent) : Form(3)));
+  Send(DISPLAY_EVENT_DISCARD_EXIT);
+  // Leaving a changed form or form set at a narrower scope asks first.
+  if (test.changed && test.scope != SystemScope) {
+    EXPECT_THAT(Dialog().body, ElementsAre(u"Exit Discarding Changes"));
+    Press(u"Yes");
+  }
+
+  if (test.suppressed)
+    EXPECT_THAT(Dismiss(), ElementsAre(u"Form is suppressed. Nothing is displayed."));
+  if (!test.staysWithItsChanges) {
+    EXPECT_EQ(outcome, EFI_NOT_FOUND);
+    return;
+  }
+  if (!test.suppressed)
+    EXPECT_THAT(Dismiss(), ElementsAre(u"Form not found, return!"));
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(Page().formSetGuid, Another);
+  EXPECT_EQ(Page().formId, 7);
+  EXPECT_EQ(Value(1), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BackToAParentFormSet, testing::ValuesIn(BackToAParentFormSetCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(FormLoopTest, AParentFormThatAChangeSuppressesKeepsTheChange) {
+  browser::Browser().scope = BrowserScope::FormSet;
+  EnterForms(SuppressIf(EqIdVal(2, 1)).With(Form(1).With(Goto({.id = 9}, 2))) +
+             Form(2).With(Numeric(Byte(2))));
+  Open(9);
+  Change(2, 1);
+  Send(DISPLAY_EVENT_DISCARD_EXIT);
+  EXPECT_THAT(Dismiss(), ElementsAre(u"Form is suppressed. Nothing is displayed."));
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(Page().formId, 2);
+  EXPECT_EQ(Value(2), 1u);
+}
+
 TEST_F(FormLoopTest, AGotoAsksAboutTheChangesBeforeItLooksAtTheTarget) {
   browser::Browser().scope = BrowserScope::Form;
   EnterForms(Form(1).With(Numeric(Byte(1)), Goto({.id = 9}, 2)) + SuppressIf(True()).With(Form(2)));
