@@ -90,9 +90,36 @@ FakePcds::Token* FakePcds::Find(const EFI_GUID* space, size_t number) {
   return found != tokens_.end() ? &found->second : nullptr;
 }
 
+// A bed's start defines hundreds of tokens, and a fuzz harness starts a bed for every input: the
+// sanitizer's work for a map node of each was a tenth of what the board's defaults cost. The nodes
+// of the beds that ended wait here; each is given its whole token anew when it is taken.
+std::vector<FakePcds::Tokens::node_type>& FakePcds::SpareNodes() {
+  static auto& nodes = *new std::vector<Tokens::node_type>;
+  return nodes;
+}
+
+FakePcds::~FakePcds() {
+  constexpr size_t Limit = 1 << 12;
+  while (!tokens_.empty() && SpareNodes().size() < Limit)
+    SpareNodes().push_back(tokens_.extract(tokens_.begin()));
+}
+
 void FakePcds::Define(const PcdToken& name, EFI_PCD_TYPE type, Blob value, size_t capacity) {
-  Token& token =
-      tokens_.try_emplace(KeyOf(name.space, name.number), Token{.name = name}).first->second;
+  const Key key = KeyOf(name.space, name.number);
+  auto found = tokens_.lower_bound(key);
+  if (found == tokens_.end() || found->first != key) {
+    if (SpareNodes().empty()) {
+      found = tokens_.emplace_hint(found, key, Token{.name = name});
+    } else {
+      Tokens::node_type node = std::move(SpareNodes().back());
+      SpareNodes().pop_back();
+      node.key() = key;
+      node.mapped().name = name;
+      node.mapped().callbacks.clear();
+      found = tokens_.insert(found, std::move(node));
+    }
+  }
+  Token& token = found->second;
   token.type = type;
   token.capacity = std::max(capacity, value.size());
   token.value = std::move(value);

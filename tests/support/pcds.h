@@ -10,6 +10,10 @@ namespace qyx::test {
 
 class FakePcds {
  public:
+  FakePcds() = default;
+  ~FakePcds();
+  FakePcds(const FakePcds&) = delete;
+
   void Publish();
 
   // Makes the token if it is new. The zero GUID is the space of the tokens that have none.
@@ -90,7 +94,10 @@ class FakePcds {
       [](FakePcds& pcds, auto... arguments) { return (pcds.*Method)(nullptr, arguments...); };
 
   // Map nodes stay where they are, as the values that GetPtr gave out must.
-  std::map<Key, Token> tokens_;
+  using Tokens = std::map<Key, Token>;
+  static std::vector<Tokens::node_type>& SpareNodes();
+
+  Tokens tokens_;
   size_t sku_ = 0;
   EFI_PCD_PROTOCOL standard_{};
   PCD_PROTOCOL older_{};

@@ -340,5 +340,41 @@ TEST_F(TestBedTest, PointerPcdStaysWhereGetPtrFoundIt) {
   EXPECT_EQ(pcd.SetPtr(&SomeGuid, 1, &size, Blob(size).data()), EFI_INVALID_PARAMETER);
 }
 
+// A fuzz harness starts a bed for every input, and the map nodes of a bed's tokens serve the next
+// one: a token must come out of that as a new one would, whatever its node held.
+TEST(TestBedPcdsTest, ATokenOfAnEndedBedLeavesNothingToTheNext) {
+  static size_t calls = 0;
+  struct Counter {
+    static void EFIAPI Count(const EFI_GUID*, size_t, void*, size_t) { ++calls; }
+  };
+  const EFI_PCD_PROTOCOL_CALLBACK count = Counter::Count;
+  constexpr Pcd<ByteSpan> Pointer{SomeGuid, 1};
+  {
+    TestBed first;
+    first.pcds.Set(Pointer, Blob{1, 2}, 4 * KiB);
+    const auto& pcd = *first.protocols.Find<EFI_PCD_PROTOCOL>();
+    ASSERT_OK(pcd.CallbackOnSet(&SomeGuid, 1, count));
+    (void)pcd.GetPtr(&SomeGuid, 1);
+  }
+  // By a number of its own too, so that the node must be given its key and name anew.
+  for (const uint32_t number : {1u, 8u}) {
+    TestBed next;
+    next.pcds.Set(Pcd<ByteSpan>{OtherGuid, number}, Blob{3});
+    const auto& pcd = *next.protocols.Find<EFI_PCD_PROTOCOL>();
+    EXPECT_EQ(pcd.GetSize(&OtherGuid, number), 1u);
+    EXPECT_EQ(pcd.GetSize(&SomeGuid, 1), 0u);
+    size_t size = 2;
+    EXPECT_EQ(pcd.SetPtr(&OtherGuid, number, &size, Blob{4, 5}.data()), EFI_INVALID_PARAMETER);
+    size = 1;
+    calls = 0;
+    ASSERT_OK(pcd.SetPtr(&OtherGuid, number, &size, Blob{6}.data()));
+    EXPECT_EQ(calls, 0u);
+    EXPECT_EQ(next.pcds.Data(Pcd<ByteSpan>{OtherGuid, number}), Blob{6});
+    const EFI_GUID* space = nullptr;
+    ASSERT_OK(pcd.GetNextTokenSpace(&space));
+    EXPECT_EQ(*space, OtherGuid);
+  }
+}
+
 }  // namespace
 }  // namespace qyx::test
