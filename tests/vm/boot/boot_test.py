@@ -4,7 +4,7 @@ import io
 import unittest
 
 from harness import Board
-from harness.looks import LOGO_BLUE
+from harness.looks import LOGO_BLUE, SUBSTITUTE_PLATE
 from PIL import Image
 
 # The colour of the test's own logo.
@@ -39,7 +39,7 @@ class Boot(unittest.TestCase):
             self.assert_shows(look(board, "firmware"), (480, 144), LOGO_BLUE)
             self.assert_shows(look(board, "custom"), (300, 200), ORANGE)
             self.assert_shows(look(board, "wrong-crc"), (480, 144), LOGO_BLUE)
-            self.assertGreater(min(look(board, "substitute").getpixel((960, 484))), 0xF0)
+            self.assertGreater(min(look(board, "substitute").getpixel(SUBSTITUTE_PLATE)), 0xF0)
             board.wait_for_pass()
 
     def test_large_panel_and_texts(self):

@@ -23,7 +23,8 @@ class Browse(unittest.TestCase):
 
     def change_the_resolution(self):
         self.setup.go_to_menu("Configuration")
-        self.board.wait_for("Configuration / Language.*")
+        # The browser has sent the page: the menu alone may show it chosen before.
+        self.board.wait_for("Configuration / .*")
         self.board.keyboard.press("right")
         self.setup.go_to_row("Start-up Screen Resolution")
         old = int(self.board.wait_for(RESOLUTION + r" = (\d).*")[1])
@@ -33,7 +34,6 @@ class Browse(unittest.TestCase):
 
     def boot_from_the_hosts_menu(self):
         self.board.wait_for_reset()
-        self.setup.wait_for_focus("Device Manager")
         self.setup.go_to_row("Boot Manager")
         self.board.keyboard.press("enter")
         self.board.wait_for_pixel(BOOT_MENU, FRAME, "browse_boot_menu")

@@ -44,10 +44,26 @@ PROGRESS_FILL = BLUE
 
 # The logo's middle, on a screen of 1920 x 1080 while the board starts.
 LOGO_MIDDLE = (960, 476)
+
+
+def _plate(drawing: str) -> tuple[int, int]:
+    """A point of the first rectangle of a drawing as large as the screen, a little below its top
+    edge and clear of any text on it."""
+    match = re.search(r'<rect x="(\d+)" y="(\d+)" width="(\d+)"', (_ROOT / drawing).read_text())
+    if match is None:
+        raise ValueError(f"{drawing} has no rectangle")
+    left, top, width = map(int, match.groups())
+    return (left + width // 2, top + 16)
+
+
+# The white plate of the substitute logo, above the maker's name.
+SUBSTITUTE_PLATE = _plate("board/boot/artwork/substitute.svg")
 # Where the pointer's cursor starts: the middle of the screen.
 CURSOR_START = (960, 540)
 # A point outside every dialog and the on-screen keyboard, where a tap closes a message.
 OUTSIDE_DIALOGS = (1600, 850)
+# Below the open list of languages on the Configuration page, where a tap closes it unchanged.
+BESIDE_THE_LANGUAGES = (1000, 900)
 
 # A point of each dialog's border at 1920 x 1080.
 QUESTION_FRAME = (5, 5)

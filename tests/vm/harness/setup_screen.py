@@ -167,9 +167,15 @@ class SetupScreen:
         self.tap(self.menu_entry(title))
         self.wait_for_chosen(title)
 
-    def go_to_row(self, prompt: str) -> Window:
-        """Moves the focus with the arrow keys, one row or tile at a time, to the prompt's."""
-        return self._step_to(prompt, self.focused_row, (ROW, TILE), "row")
+    def go_to_row(self, prompt: str, name: str | None = None) -> Window:
+        """Moves the focus with the arrow keys, one row or tile at a time, to the prompt's.
+
+        It waits for a page that shows the prompt and has a row with the focus, so a step that has
+        just entered a page names the row it needs, not the one that gets the focus first."""
+        row = self._step_to(prompt, self.focused_row, (ROW, TILE), "row")
+        if name:
+            self.board.screenshot(name)
+        return row
 
     def go_to_menu(self, title: str) -> Window:
         """Moves the menu's choice with the arrow keys to the entry of that title."""

@@ -1,12 +1,14 @@
 """The setup utility on the board, by key and by pointer. Its screenshots are those of the README.
 
-Rows, tiles and menu entries are found by their prompts and titles; only the dialogs, which open
-where the display engine centres them, are found at a point of their frame."""
+Rows, tiles and menu entries are found by their prompts and titles, and a step goes to the row that
+it needs even on entering a page, so a row put first on a page changes no step. Only the dialogs,
+which open where the display engine centres them, are found at a point of their frame."""
 
 import unittest
 
 from harness import Board
 from harness.looks import (
+    BESIDE_THE_LANGUAGES,
     BOOT_MENU,
     CONFIRMATION,
     DARK_DIALOG,
@@ -47,12 +49,12 @@ class Setup(unittest.TestCase):
         setup = self.setup
         setup.tap_menu("Configuration")
         self.press("right")
-        setup.wait_for_focus("Language")
+        setup.go_to_row("Language")
 
         # A click beside the options leaves the language as it is.
         self.press("enter", "down")
         setup.wait_for_option("简体中文")
-        self.board.tablet.tap(1000, 900)
+        self.board.tablet.tap(*BESIDE_THE_LANGUAGES)
         setup.wait_for_focus("Language")
         setup.wait_for_value("Language", "English")
 
@@ -70,7 +72,7 @@ class Setup(unittest.TestCase):
         setup = self.setup
         setup.go_to_row("Wake on Alarm")
         self.press("enter")
-        setup.wait_for_focus("Repeat")
+        setup.go_to_row("Repeat")
         self.press("f5")
         setup.go_to_row("Alarm Time")
         self.press("enter", "f6")
@@ -86,7 +88,7 @@ class Setup(unittest.TestCase):
         setup = self.setup
         setup.go_to_row("Owner Record")
         self.press("enter")
-        setup.wait_for_focus("Owner's Name")
+        setup.go_to_row("Owner's Name")
         self.press("enter")
         self.board.wait_for_pixel(QUESTION_FRAME, DARK_DIALOG)
         self.board.keyboard.type("Ada\n\n")
@@ -139,7 +141,7 @@ class Setup(unittest.TestCase):
     def edit_host_page(self):
         """These forms are the host firmware's, and know nothing of our browser."""
         setup = self.setup
-        setup.wait_for_focus("Device Manager", "setup-front-page")
+        setup.go_to_row("Device Manager", "setup-front-page")
         self.press("enter")
         setup.wait_for_report(lambda report, screen: setup.focused_row(report, screen), "a row")
         self.press("esc")
