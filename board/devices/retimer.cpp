@@ -14,7 +14,6 @@ constexpr uint32_t OffsetMask = 0x00FFFFFC;
 
 Retimer::Retimer() {
   active.size = BlockDwords * sizeof(uint32_t);
-  std::fill_n(active.bytes.begin(), active.size, 0);
   active.bytes[VersionOffset] = 0x02;
   active.bytes[VersionOffset + 2] = 0x07;
 }

@@ -21,9 +21,7 @@ class Retimer {
     std::span<const uint8_t> Content() const { return {bytes.data(), size}; }
 
     size_t size = 0;
-    // Only the first `size` bytes are ever read, and each is written first. The rest is not
-    // cleared, since host tests make a new board for each test and each fuzz input.
-    std::array<uint8_t, 512 * KiB> bytes;
+    std::array<uint8_t, 512 * KiB> bytes{};
   };
 
   // The retimer does not run `opcode`, and gives `answer`. The opcode itself means "still busy".
