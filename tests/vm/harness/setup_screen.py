@@ -37,9 +37,11 @@ class SetupScreen:
     def report(self) -> Report:
         return screen_report.read(self.board.state.devices) or Report([], [])
 
-    def wait_for_report(self, condition: Callable[[Report, Image.Image], object], what: str):
+    def wait_for_report(
+        self, condition: Callable[[Report, Image.Image], object], what: str, name: str | None = None
+    ):
         """The first true result of the condition on a report and the still screen that it
-        describes."""
+        describes; with a name, the screen is then saved under it."""
 
         def look():
             screen = self.board.screenshot()
@@ -50,10 +52,13 @@ class SetupScreen:
             return None
 
         try:
-            return self.board.wait_until(look, what)
+            result = self.board.wait_until(look, what)
         except BoardFailure as failure:
             shown = ", ".join(repr(text.text) for text in self.report().texts)
             raise BoardFailure(f"{failure}; the screen shows {shown}") from None
+        if name:
+            self.board.screenshot(name)
+        return result
 
     def row_of(self, prompt: str) -> Window:
         """The row of the page, or the tile of the front page, whose prompt this is."""
@@ -105,10 +110,7 @@ class SetupScreen:
             row = _holder(report, prompt, ROW, TILE)
             return row if row is not None and row == self.focused_row(report, screen) else None
 
-        row = self.wait_for_report(focused, f"the focus on '{prompt}'")
-        if name:
-            self.board.screenshot(name)
-        return row
+        return self.wait_for_report(focused, f"the focus on '{prompt}'", name)
 
     def wait_for_no_focus(self, name: str | None = None) -> Image.Image:
         """Waits until no row of the page has the focus: it is in the menu, say."""
@@ -128,10 +130,7 @@ class SetupScreen:
                 return row
             return None
 
-        row = self.wait_for_report(shows, f"'{value}' in the row '{prompt}'")
-        if name:
-            self.board.screenshot(name)
-        return row
+        return self.wait_for_report(shows, f"'{value}' in the row '{prompt}'", name)
 
     def wait_for_option(self, option: str, name: str | None = None) -> Text:
         """Waits until a list of options has that one marked: BLUE beside its text."""
@@ -143,10 +142,7 @@ class SetupScreen:
                     return text
             return None
 
-        text = self.wait_for_report(marked, f"the option '{option}' marked")
-        if name:
-            self.board.screenshot(name)
-        return text
+        return self.wait_for_report(marked, f"the option '{option}' marked", name)
 
     def wait_for_chosen(self, title: str, name: str | None = None) -> Image.Image:
         """Waits until the menu entry of that title is chosen: BLUE at its left edge."""
