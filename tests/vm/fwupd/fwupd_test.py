@@ -95,8 +95,9 @@ def sections(output: str) -> dict[str, str]:
 
 
 def number(text: str) -> int:
-    """A variable's value as the script prints it; daemons may write their own lines after it."""
-    return int(text.split()[0], 16)
+    """A variable's value as the script prints it: daemons share the console and may write their own
+    lines before or after it."""
+    return int(re.search(r"^ ([0-9a-f]{16})$", text, re.MULTILINE)[1], 16)
 
 
 def retimer(tree: str) -> str:
