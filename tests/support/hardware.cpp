@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -155,6 +156,35 @@ void Write(BusSpace space, uint64_t address, size_t width, uint64_t value) {
 }
 
 }  // namespace
+
+bool NextDevicesAreNew() {
+  // What making the models sets: the bytes that come out the same over zeros and over ones.
+  struct Made {
+    std::vector<std::pair<size_t, size_t>> runs;
+    std::unique_ptr<std::byte[]> bytes;
+  };
+  static const Made made = [] {
+    constexpr size_t Size = sizeof(board::Devices);
+    Made made{{}, std::make_unique<std::byte[]>(Size)};
+    const auto ones = std::make_unique_for_overwrite<std::byte[]>(Size);
+    std::memset(ones.get(), 0xFF, Size);
+    new (made.bytes.get()) board::Devices;
+    new (ones.get()) board::Devices;
+    for (size_t at = 0; at < Size; ++at) {
+      if (made.bytes[at] != ones[at])
+        continue;
+      if (!made.runs.empty() && made.runs.back().second == at)
+        ++made.runs.back().second;
+      else
+        made.runs.emplace_back(at, at + 1);
+    }
+    return made;
+  }();
+  const auto* next = reinterpret_cast<const std::byte*>(&FreshDevices());
+  return std::ranges::all_of(made.runs, [&](const auto& run) {
+    return std::memcmp(next + run.first, &made.bytes[run.first], run.second - run.first) == 0;
+  });
+}
 
 FakeHardware::FakeHardware() : devices(FreshDevices()) {
   constexpr uint32_t TigerLake = 0x806C1;
