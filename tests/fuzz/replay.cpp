@@ -6,10 +6,11 @@
 //   HARNESS --independent FILE...
 //                              runs the files in their order, then backwards, then in their order
 //                              again, and fails unless each asked the beds for the same memory
-//                              each time: an input must not depend on what ran before it, as
-//                              the fuzzer takes a failure to be that input's alone. A harness
-//                              whose inputs ask no bed for anything has nothing to compare, and
-//                              passes once its files ran
+//                              each time, and unless the board models that a bed gets after
+//                              each file are as newly made ones: an input must not depend on what
+//                              ran before it, as the fuzzer takes a failure to be that input's
+//                              alone. A harness whose inputs ask no bed for anything has no
+//                              memory to compare
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <span>
 #include <vector>
 
+#include "tests/support/hardware.h"
 #include "tests/support/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -56,6 +58,16 @@ FakeMemory::Totals Run(const Input& input) {
   return {after.allocations - before.allocations, after.bytes - before.bytes};
 }
 
+// The beds keep their board models' memory from one to the next, and reset it.
+int CheckedRun(const Input& input, FakeMemory::Totals& totals) {
+  totals = Run(input);
+  if (qyx::test::NextDevicesAreNew())
+    return 0;
+  std::fprintf(stderr, "After %s, a new bed's board models hold what the beds before left\n",
+               input.path);
+  return 1;
+}
+
 int Count(long rounds, const std::vector<Input>& inputs) {
   // The first round pays for what is made once, which a fuzzer pays once too.
   for (const Input& input : inputs)
@@ -70,19 +82,20 @@ int Count(long rounds, const std::vector<Input>& inputs) {
 }
 
 int CheckIndependence(const std::vector<Input>& inputs) {
-  std::vector<FakeMemory::Totals> first;
-  for (const Input& input : inputs)
-    first.push_back(Run(input));
+  int failures = 0;
+  std::vector<FakeMemory::Totals> first(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i)
+    failures += CheckedRun(inputs[i], first[i]);
   std::vector<FakeMemory::Totals> backwards(inputs.size());
   for (size_t i = inputs.size(); i-- > 0;)
-    backwards[i] = Run(inputs[i]);
+    failures += CheckedRun(inputs[i], backwards[i]);
   if (std::ranges::all_of(first, [](const auto& totals) { return totals.allocations == 0; })) {
     std::fprintf(stderr, "No input asked a bed for memory, so there is nothing to compare.\n");
-    return 0;
+    return failures == 0 ? 0 : 1;
   }
-  int failures = 0;
   for (size_t i = 0; i < inputs.size(); ++i) {
-    const FakeMemory::Totals again = Run(inputs[i]);
+    FakeMemory::Totals again;
+    failures += CheckedRun(inputs[i], again);
     for (const FakeMemory::Totals& other : {backwards[i], again}) {
       if (other == first[i])
         continue;

@@ -1,5 +1,15 @@
 #include "tests/support/hardware.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
 #include "platform/hardware/cpu.h"
 #include "tests/support/test_bed.h"
 
@@ -14,10 +24,106 @@ constexpr Duration PortAccessTime{1000};
 constexpr Duration OtherAccessTime{100};
 constexpr uint64_t TscTicksPerNanosecond = 2;
 
-// The models hold a whole flash part. Using the same storage again keeps a new bed cheap.
+// Making the models writes every byte that they initialise, among them a retimer's two memories
+// of 512 KB of zeros: a megabyte of stores for every bed, which was most of what many a fuzz input
+// cost. So they are made once, and a new bed's models come from that copy a page at a time:
+// - a page to which making them wrote more than zeros is copied;
+// - a page to which it wrote only zeros is cleared, and only if a bed has touched it since the
+//   operating system gave it: one that no bed touched still holds the system's zeros;
+// - a page that making them did not touch at all (the flash cells, which mean nothing until they
+//   are programmed) keeps what the last bed left there, as making the models over it would.
+class DeviceStorage {
+ public:
+  DeviceStorage()
+      : pageSize_(static_cast<size_t>(sysconf(_SC_PAGESIZE))),
+        pages_((sizeof(board::Devices) + pageSize_ - 1) / pageSize_),
+        pageMap_(open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC)),
+        made_(MapPages()),
+        live_(MapPages()) {
+    new (made_) board::Devices;
+    if (pageMap_ < 0)
+      return;
+    const std::vector<bool> touched = Touched(made_, 0, pages_);
+    for (size_t page = 0; page < pages_; ++page) {
+      if (!touched[page])
+        continue;
+      const std::span bytes{made_ + page * pageSize_, ByteEnd(page + 1) - page * pageSize_};
+      const bool zeros = std::ranges::all_of(bytes, [](std::byte b) { return b == std::byte{}; });
+      Add(zeros ? zeroed_ : copied_, page);
+    }
+  }
+
+  board::Devices& Fresh() {
+    // Without the page map, where each page is can't be known, so the models are made anew.
+    if (pageMap_ < 0)
+      return *new (live_) board::Devices;
+    for (const Run& run : copied_) {
+      std::memcpy(live_ + run.first * pageSize_, made_ + run.first * pageSize_,
+                  ByteEnd(run.end) - run.first * pageSize_);
+    }
+    for (const Run& run : zeroed_) {
+      const std::vector<bool> touched = Touched(live_, run.first, run.end);
+      for (size_t page = run.first; page < run.end; ++page) {
+        if (touched[page - run.first])
+          std::memset(live_ + page * pageSize_, 0, ByteEnd(page + 1) - page * pageSize_);
+      }
+    }
+    return *std::launder(reinterpret_cast<board::Devices*>(live_));
+  }
+
+ private:
+  struct Run {
+    size_t first;
+    size_t end;
+  };
+
+  std::byte* MapPages() const {
+    void* pages = mmap(nullptr, pages_ * pageSize_, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    VERIFY(pages != MAP_FAILED);
+    // A huge page would make a bed that touches one byte of it clear two megabytes.
+    (void)madvise(pages, pages_ * pageSize_, MADV_NOHUGEPAGE);
+    return static_cast<std::byte*>(pages);
+  }
+
+  // The last page is used only as far as the models reach.
+  size_t ByteEnd(size_t pageEnd) const {
+    return std::min(pageEnd * pageSize_, sizeof(board::Devices));
+  }
+
+  static void Add(std::vector<Run>& runs, size_t page) {
+    if (!runs.empty() && runs.back().end == page)
+      ++runs.back().end;
+    else
+      runs.push_back({page, page + 1});
+  }
+
+  // Whether each page may hold more than zeros: it is in memory, or swapped out.
+  std::vector<bool> Touched(const std::byte* base, size_t first, size_t end) const {
+    constexpr uint64_t PresentOrSwapped = uint64_t{3} << 62;
+    std::vector<uint64_t> entries(end - first);
+    const size_t size = entries.size() * sizeof(uint64_t);
+    const auto at = static_cast<off_t>((reinterpret_cast<uintptr_t>(base) / pageSize_ + first) *
+                                       sizeof(uint64_t));
+    VERIFY(pread(pageMap_, entries.data(), size, at) == static_cast<ssize_t>(size));
+    std::vector<bool> touched(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+      touched[i] = (entries[i] & PresentOrSwapped) != 0;
+    return touched;
+  }
+
+  const size_t pageSize_;
+  const size_t pages_;
+  const int pageMap_;
+  std::byte* const made_;
+  std::byte* const live_;
+  std::vector<Run> copied_;
+  std::vector<Run> zeroed_;
+};
+
 board::Devices& FreshDevices() {
-  alignas(board::Devices) static std::byte storage[sizeof(board::Devices)];
-  return *new (storage) board::Devices;
+  static DeviceStorage storage;
+  return storage.Fresh();
 }
 
 bool Transfer(BusAccess& access, void* cells) {
@@ -50,6 +156,35 @@ void Write(BusSpace space, uint64_t address, size_t width, uint64_t value) {
 }
 
 }  // namespace
+
+bool NextDevicesAreNew() {
+  // What making the models sets: the bytes that come out the same over zeros and over ones.
+  struct Made {
+    std::vector<std::pair<size_t, size_t>> runs;
+    std::unique_ptr<std::byte[]> bytes;
+  };
+  static const Made made = [] {
+    constexpr size_t Size = sizeof(board::Devices);
+    Made made{{}, std::make_unique<std::byte[]>(Size)};
+    const auto ones = std::make_unique_for_overwrite<std::byte[]>(Size);
+    std::memset(ones.get(), 0xFF, Size);
+    new (made.bytes.get()) board::Devices;
+    new (ones.get()) board::Devices;
+    for (size_t at = 0; at < Size; ++at) {
+      if (made.bytes[at] != ones[at])
+        continue;
+      if (!made.runs.empty() && made.runs.back().second == at)
+        ++made.runs.back().second;
+      else
+        made.runs.emplace_back(at, at + 1);
+    }
+    return made;
+  }();
+  const auto* next = reinterpret_cast<const std::byte*>(&FreshDevices());
+  return std::ranges::all_of(made.runs, [&](const auto& run) {
+    return std::memcmp(next + run.first, &made.bytes[run.first], run.second - run.first) == 0;
+  });
+}
 
 FakeHardware::FakeHardware() : devices(FreshDevices()) {
   constexpr uint32_t TigerLake = 0x806C1;

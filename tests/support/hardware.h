@@ -64,4 +64,8 @@ class FakeHardware {
   uint8_t smiPorts_[2] = {};  // Command and data.
 };
 
+// Whether the models that the next bed gets hold what newly made ones hold, in every byte that
+// making them sets: nothing that a bed did may reach the next one. Only between beds.
+bool NextDevicesAreNew();
+
 }  // namespace qyx::test

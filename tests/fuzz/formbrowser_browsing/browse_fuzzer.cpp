@@ -54,9 +54,9 @@ class Session : BrowseBed {
     const uint8_t options = Next();
     const EFI_GUID classGuid = (options & 1) != 0 ? SetupUtilityClassGuid : TestGuid(7);
     driver.Publish(FormSet(FormSets[1], 0, 0, {classGuid})
-                       .With(EveryKindOfQuestion(), Form(3).With(Import(FormSets[2], 1, 1, 13),
-                                                                 Import(FormSets[2], 1, 5, 14),
-                                                                 Import(FormSets[2], 1, 7, 15))));
+                       .With(questions_, Form(3).With(Import(FormSets[2], 1, 1, 13),
+                                                      Import(FormSets[2], 1, 5, 14),
+                                                      Import(FormSets[2], 1, 7, 15))));
     PublishSource();
     (void)browser::Browser().extension2.SetScope(BrowserScope{(options >> 2) % 3u});
     std::vector handles{driver.hiiHandle};
@@ -70,7 +70,7 @@ class Session : BrowseBed {
  private:
   uint8_t Next() { return input_.Read<uint8_t>().ValueOr(0); }
 
-  void PublishSource() { source_.Publish(FormSet(FormSets[2]).With(EveryKindOfQuestion())); }
+  void PublishSource() { source_.Publish(FormSet(FormSets[2]).With(questions_)); }
 
   EFI_STATUS Answer(const FormDriver::Call& call) {
     if (call.action == EFI_BROWSER_ACTION_CHANGED && std::exchange(nest_, false) && depth_ < 2) {
@@ -160,6 +160,8 @@ class Session : BrowseBed {
   }
 
   ByteReader input_;
+  // Both form sets have these, and the source may be published again and again.
+  const Ifr questions_ = EveryKindOfQuestion();
   FormDriver& source_ = AddDriver();
   EFI_STATUS answer_ = EFI_SUCCESS;
   bool nest_ = false;

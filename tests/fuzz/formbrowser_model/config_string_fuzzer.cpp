@@ -39,12 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t start = fuzzed.bed.memory.AllocationCount();
   const std::u16string text(data, data + size);
 
-  browser::FormSetRecord& formSet = fuzzed.Load(fuzzed.driver, fuzzed.FormSetOf(Questions()));
-  fuzzed.driver.fixedResponse = u"&" + text;
-  CallBack(formSet, text);
-  browser::UnloadFormSet(formSet);
+  {
+    // Both loads are of the same form set, which is built once.
+    const Ifr questions = fuzzed.FormSetOf(Questions());
+    browser::FormSetRecord& formSet = fuzzed.Load(fuzzed.driver, questions);
+    fuzzed.driver.fixedResponse = u"&" + text;
+    CallBack(formSet, text);
+    browser::UnloadFormSet(formSet);
 
-  fuzzed.Exercise(fuzzed.FormSetOf(Questions()));
+    fuzzed.Exercise(questions);
+  }
   fuzzed.CheckForLeaks(start);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <sanitizer/asan_interface.h>
 
+#include "include/lane_sideband.h"
 #include "platform/hardware/cpu.h"
 #include "platform/hardware/io.h"
 #include "platform/runtime/protocol.h"
@@ -373,6 +374,63 @@ TEST(TestBedPcdsTest, ATokenOfAnEndedBedLeavesNothingToTheNext) {
     const EFI_GUID* space = nullptr;
     ASSERT_OK(pcd.GetNextTokenSpace(&space));
     EXPECT_EQ(*space, OtherGuid);
+  }
+}
+
+// Writes `image` to a retimer in blocks, as an update does, and makes it the retimer's firmware.
+void Install(board::Retimer& retimer, std::span<const uint32_t> image) {
+  const auto write = [&](board::Retimer::Register number, std::span<const uint32_t> dwords) {
+    ASSERT_TRUE(retimer.Write(number, dwords));
+  };
+  const auto run = [&](sideband::Opcode opcode) {
+    write(board::Retimer::Opcode, std::array{static_cast<uint32_t>(opcode)});
+  };
+  retimer.SetPower(true);
+  retimer.Enumerate();
+  run(sideband::Opcode::SetInboundTransmitter);
+  write(board::Retimer::Metadata, std::array{0u});
+  run(sideband::Opcode::SetNvmOffset);
+  for (size_t at = 0; at < image.size(); at += board::Retimer::BlockDwords) {
+    write(board::Retimer::Data, image.subspan(at, board::Retimer::BlockDwords));
+    run(sideband::Opcode::WriteNvmBlock);
+  }
+  run(sideband::Opcode::AuthenticateNvm);
+  ASSERT_EQ(retimer.violations, 0u);
+  ASSERT_EQ(retimer.active.size, image.size_bytes());
+}
+
+size_t BytesThatDiffer(std::span<const uint8_t> bytes, std::span<const uint8_t> expected) {
+  size_t count = 0;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    count += bytes[i] != expected[i] ? 1 : 0;
+  return count;
+}
+
+// A new bed's models are not made anew but copied, and a retimer's memories are cleared only where
+// an earlier bed touched them: the next bed must find them as a retimer that was just made has
+// them.
+TEST(TestBedDevicesTest, ARetimerOfANewBedHoldsNothingThatAnEndedBedWrote) {
+  const auto made = std::make_unique<board::Retimer>();
+  constexpr size_t NvmDwords = sizeof(made->active.bytes) / sizeof(uint32_t);
+  {
+    TestBed first;
+    // Staged whole, and then copied whole into the active memory.
+    Install(first.devices.hostRouter.adapter.retimer, std::vector(NvmDwords, 0xA5A5A5A5u));
+    first.devices.ec.ram.fill(0x5A);
+  }
+  for (int bed = 0; bed < 2; ++bed) {
+    TestBed next;
+    board::Retimer& retimer = next.devices.hostRouter.adapter.retimer;
+    EXPECT_EQ(next.devices.ec.ram, board::EmbeddedController{}.ram);
+    EXPECT_EQ(retimer.active.size, made->active.size);
+    EXPECT_EQ(BytesThatDiffer(retimer.active.bytes, made->active.bytes), 0u);
+    // Only the bytes that it is sent are staged, so the rest of the image that becomes active
+    // shows what the staging memory held before.
+    const std::vector block(board::Retimer::BlockDwords, 0x11111111u);
+    Install(retimer, block);
+    std::vector<uint8_t> expected(sizeof(retimer.active.bytes));
+    std::fill_n(expected.begin(), std::span{block}.size_bytes(), 0x11);
+    EXPECT_EQ(BytesThatDiffer(retimer.active.bytes, expected), 0u);
   }
 }
 
