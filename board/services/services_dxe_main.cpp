@@ -8,7 +8,10 @@
 #include "board/services/board_protocols.h"
 #include "board/services/common_services.h"
 #include "board/services/pcd_database.h"
+#include "platform/runtime/firmware_volume.h"
+#include "platform/runtime/image.h"
 #include "platform/runtime/protocol.h"
+#include "platform/uefi/dxe_services.h"
 
 namespace qyx::board {
 namespace {
@@ -31,8 +34,24 @@ EFI_STATUS PowerOn() {
   return EFI_SUCCESS;
 }
 
+// The packer leaves some images uncompressed in a volume of their own, which the host does not
+// know of by itself. Its drivers join the dispatch as soon as it does.
+EFI_STATUS AnnouncePlainVolume() {
+  const Bytes location = TRY(ReadFirmwareSection(PlainVolumeFile));
+  ByteReader reader{location};
+  const uint64_t address = TRY(reader.Read<uint64_t>());
+  const uint64_t size = TRY(reader.Read<uint64_t>());
+  const auto* dxe = static_cast<EFI_DXE_SERVICES*>(FindConfigurationTable(DXE_SERVICES_TABLE_GUID));
+  if (dxe == nullptr)
+    return EFI_NOT_FOUND;
+  EFI_HANDLE volume = nullptr;
+  return dxe->ProcessFirmwareVolume(reinterpret_cast<const void*>(address), size, &volume);
+}
+
 EFI_STATUS StartServices() {
   TRY(StartOnce<PcdDatabase>());
+  if (const EFI_STATUS status = AnnouncePlainVolume(); Failed(status) && status != EFI_NOT_FOUND)
+    return status;
   TRY(PowerOn());
   TRY(StartCommonServices(SharedDevices()));
   EFI_HANDLE handle = nullptr;

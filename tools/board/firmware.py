@@ -18,6 +18,14 @@ BOARD_SERVICES = uuid.UUID("6f1d3c52-8b47-4e0a-a9d6-52c7e1b40f83")
 BOARD_READY = uuid.UUID("c84a7e19-30d5-4b6c-8f21-d9e05a6b73c4")
 FIRST_DRIVERS = ("BoardServicesDxe", "BoardServicesSmm")
 LAST_DRIVER = "BoardReadyDxe"
+# Where the first of them finds the plain volume: see board/services/board_protocols.h.
+PLAIN_VOLUME_FILE = uuid.UUID("a3f28c61-5d0e-4b97-8e14-c27b9d6f0a35")
+PLAIN_VOLUME = uuid.UUID("5b0e7d42-9c13-4a8f-b6e1-3d2f80a4c917")
+PLAIN_VOLUME_PAD = uuid.UUID("e81c4a96-27d5-4f0b-a3c8-61b9f5d2e074")
+# The host's firmware lies just below 4 GB.
+FLASH_END = 1 << 32
+# The host looks for its first volume at each 4 KB below its start code, and must not find ours.
+PLAIN_VOLUME_OFFSET = 0x800
 
 # Dropped for room and for a faster start: the search for a TPM alone takes seconds. The iSCSI and
 # TLS configuration drivers stay although there is no network, because their form sets are good
@@ -35,6 +43,12 @@ REPLACED_HOST_FILES = [
     ({"SetupNavigatorDxe", "SetupCanvasDxe"}, ["SetupBrowser", "DisplayEngine"]),
     ({"BootManagerDxe", "LogoPolicyDxe"}, ["LogoDxe"]),
 ]
+
+# Images that stay uncompressed, in a volume of their own outside the compressed one. The host
+# decompresses about 6 KB of code a millisecond, counted; reading an image from flash instead costs
+# next to nothing. These two are a third of every image and more than half of what decompressing
+# ours costs. The room is there: they take 1.1 MB more, and 0.9 MB of the 3.3 MB stay free.
+PLAIN_IMAGES = {"SetupNavigatorDxe", "SetupCanvasDxe"}
 
 FILE_TYPES = {
     "DXE": FileType.DRIVER,
@@ -120,6 +134,23 @@ def _change_volumes(content: bytes, dropped: set[str], added: list[File]) -> byt
     return volume.write_sections(sections)
 
 
+def _with_plain_volume(outer: Volume, plain: list[File]) -> bytes:
+    """The outer volume with the plain volume near its end, where its address does not depend on
+    what the compressed file before it holds."""
+    content = volume.new_volume(plain)
+    # An empty leading section keeps the file's start on its alignment.
+    sections = [Section(SectionType.RAW, b""), Section(SectionType.RAW, content)]
+    file = File(PLAIN_VOLUME, FileType.FREEFORM, volume.write_sections(sections))
+    gap = outer.size - PLAIN_VOLUME_OFFSET - len(file.to_bytes()) - outer.used
+    if gap < 0 or 0 < gap < volume.FILE_HEADER_SIZE:
+        raise volume.VolumeFull(f"the plain volume lacks {volume.FILE_HEADER_SIZE - gap} bytes")
+    if gap:
+        filler = volume.ERASED * (gap - volume.FILE_HEADER_SIZE)
+        outer.files.append(File(PLAIN_VOLUME_PAD, FileType.PAD, filler))
+    outer.files.append(file)
+    return outer.to_bytes()
+
+
 def _compressed(outer: Volume) -> tuple[File, Section]:
     """The file that holds the volumes of DXE and SMM, and its one section."""
     container = next(file for file in outer.files if file.guid == COMPRESSED_FILE)
@@ -133,11 +164,15 @@ def _decompressed(section: Section) -> bytes:
 
 def inner_volumes(firmware: bytes) -> list[Volume]:
     """The volumes of drivers in a firmware that `pack` made, or in the host's: those of the
-    compressed file."""
+    compressed file, and the plain one."""
     outer = Volume(firmware)
     _, section = _compressed(outer)
     sections = volume.read_sections(_decompressed(section))
-    return [Volume(inner.body) for inner in sections if inner.type == SectionType.VOLUME_IMAGE]
+    found = [Volume(inner.body) for inner in sections if inner.type == SectionType.VOLUME_IMAGE]
+    for file in outer.files:
+        if file.guid == PLAIN_VOLUME:
+            found.append(Volume(volume.read_sections(file.body)[-1].body))
+    return found
 
 
 def pack(entries: list[Entry], without_host_files: frozenset[str] = frozenset()) -> bytes:
@@ -146,11 +181,22 @@ def pack(entries: list[Entry], without_host_files: frozenset[str] = frozenset())
     container, section = _compressed(outer)
     header = section.body[:GUID_DEFINED_HEADER_SIZE]
 
+    ordered = sorted(entries, key=_dispatch_rank)
+    plain = [_file_of(entry) for entry in ordered if entry.driver in PLAIN_IMAGES]
+    added = [_file_of(entry) for entry in ordered if entry.driver not in PLAIN_IMAGES]
+    if plain:
+        # The outer volume starts the host's firmware.
+        size = len(volume.new_volume(plain))
+        address = FLASH_END - len(host) + outer.size - PLAIN_VOLUME_OFFSET - size
+        place = struct.pack("<QQ", address, size)
+        sections = volume.write_sections([Section(SectionType.RAW, place)])
+        added.append(File(PLAIN_VOLUME_FILE, FileType.FREEFORM, sections))
     content = _change_volumes(
         _decompressed(section),
         _host_files_to_drop(entries) | without_host_files,
-        [_file_of(entry) for entry in sorted(entries, key=_dispatch_rank)],
+        added,
     )
     section.body = header + _compress(content, COMPRESSION_PRESET)
     container.body = volume.write_sections([section])
-    return outer.to_bytes() + host[outer.size :]
+    packed = _with_plain_volume(outer, plain) if plain else outer.to_bytes()
+    return packed + host[outer.size :]

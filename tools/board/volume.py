@@ -102,6 +102,25 @@ class File:
         return guid + checksums + rest + bytes([header_and_data_valid]) + self.body
 
 
+FILE_SYSTEM = uuid.UUID("8c8ce578-8a3d-4f1c-9935-896185c32dd3")
+BLOCK_SIZE = 0x1000
+# Erased bits read one; status, locks and alignment as the host's own volumes have them.
+VOLUME_ATTRIBUTES = 0x0004FEFF
+VOLUME_HEADER_SIZE = 72
+
+
+def new_volume(files: list["File"]) -> bytes:
+    """A volume of whole blocks that holds the files, none of which may need alignment."""
+    body = b"".join(_pad(file.to_bytes(), FILE_ALIGNMENT, ERASED) for file in files)
+    size = -(-(VOLUME_HEADER_SIZE + len(body)) // BLOCK_SIZE) * BLOCK_SIZE
+    header = bytearray(16) + FILE_SYSTEM.bytes_le + struct.pack("<Q", size) + b"_FVH"
+    header += struct.pack("<IHHHBB", VOLUME_ATTRIBUTES, VOLUME_HEADER_SIZE, 0, 0, 0, 2)
+    header += struct.pack("<IIII", size // BLOCK_SIZE, BLOCK_SIZE, 0, 0)
+    checksum = -sum(struct.unpack(f"<{VOLUME_HEADER_SIZE // 2}H", header)) & 0xFFFF
+    struct.pack_into("<H", header, 50, checksum)
+    return (bytes(header) + body).ljust(size, ERASED)
+
+
 class Volume:
     """A volume of a fixed size whose files can be changed. None of them may need alignment."""
 
@@ -118,6 +137,12 @@ class Volume:
             guid = uuid.UUID(bytes_le=data[at : at + 16])
             self.files.append(File(guid, data[at + 18], data[at + FILE_HEADER_SIZE : at + size]))
             at += size + -size % FILE_ALIGNMENT
+
+    @property
+    def used(self) -> int:
+        """The bytes that the header and the files take."""
+        sizes = (len(_pad(file.to_bytes(), FILE_ALIGNMENT, ERASED)) for file in self.files)
+        return len(self._header) + sum(sizes)
 
     def to_bytes(self) -> bytes:
         files = (_pad(file.to_bytes(), FILE_ALIGNMENT, ERASED) for file in self.files)
