@@ -12,9 +12,9 @@
 namespace qyx::test {
 namespace {
 
-// The kernel keeps off the top 128 MB of the board's 512 MB, where the host firmware sets itself up
-// again after a reset: with what Linux left there, the host's start-up after the reset hung in about
-// half of the boots, before any of our drivers had run.
+// The kernel keeps off the top 128 MB of the board's 512 MB, where the host firmware sets itself
+// up again after a reset: with what Linux had left there, the host's start-up hung in about half of
+// the boots after it, before any of our drivers had run.
 constexpr char16_t CommandLine[] =
     u"initrd=\\initrd.img console=ttyS0 quiet iomem=relaxed cryptomgr.notests mitigations=off "
     u"no_timer_check mem=384M";
