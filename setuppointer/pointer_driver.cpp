@@ -400,11 +400,8 @@ void PointerDriver::DestroyKeyboard(const StateGuard&) {
 void PointerDriver::OnReadyToBoot() {
   const StateGuard guard{lock};
   readyToBoot = true;
-  if (savedStartImage != nullptr)
-    return;
-  savedStartImage = BootServices().StartImage;
-  BootServices().StartImage = StateThunk<&PointerDriver::StartImageHook>;
-  UpdateTableCrc(BootServices().Hdr);
+  HookService(BootServices(), &EFI_BOOT_SERVICES::StartImage, savedStartImage,
+              StateThunk<&PointerDriver::StartImageHook>);
 }
 
 EFI_STATUS PointerDriver::StartImageHook(EFI_HANDLE image, size_t* exitDataSize,

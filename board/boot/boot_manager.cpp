@@ -118,11 +118,8 @@ EFI_STATUS BootManager::Run() {
 // own level. So the notification only takes note, and the host's start of the option triggers it.
 void BootManager::OnReadyToBoot() {
   aboutToBoot_ = true;
-  if (hostStartImage_ != nullptr)
-    return;
-  hostStartImage_ = BootServices().StartImage;
-  BootServices().StartImage = StateThunk<&BootManager::StartImage>;
-  UpdateTableCrc(BootServices().Hdr);
+  HookService(BootServices(), &EFI_BOOT_SERVICES::StartImage, hostStartImage_,
+              StateThunk<&BootManager::StartImage>);
 }
 
 EFI_STATUS BootManager::StartImage(EFI_HANDLE image, size_t* exitDataSize, char16_t** exitData) {

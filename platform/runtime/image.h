@@ -1,6 +1,7 @@
 // The running image: its service tables, and the home of all its state.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include "platform/runtime/memory.h"
@@ -45,6 +46,19 @@ bool IsRuntimeDriver();
 
 // Whoever replaces a member of a service table or of the system table calls this afterwards.
 void UpdateTableCrc(EFI_TABLE_HEADER& table);
+
+// Puts `hook` in front of a service of `table`, and keeps in `previous` what it replaced, which the
+// hook calls on. Once `previous` is set it does nothing, so that a second call cannot make the hook
+// call itself. UEFI 2.8 has a table's header CRC cover its members, so it refreshes that too.
+template <typename Table, typename Function>
+void HookService(Table& table, Function Table::* service, Function& previous,
+                 std::type_identity_t<Function> hook) {
+  if (previous != nullptr)
+    return;
+  previous = table.*service;
+  table.*service = hook;
+  UpdateTableCrc(table.Hdr);
+}
 
 // The table that the system table lists under `guid`, or null.
 void* FindConfigurationTable(const EFI_GUID& guid);

@@ -204,5 +204,36 @@ TEST_F(ServicesTest, APatchedTableGetsAValidCrc) {
   EXPECT_TRUE(bed.tables.HasValidCrc(BootServices().Hdr));
 }
 
+TEST_F(ServicesTest, AServiceIsHookedOnceInFrontOfWhatItReplacedWithAValidCrc) {
+  using StartImage = decltype(EFI_BOOT_SERVICES::StartImage);
+  const StartImage host = BootServices().StartImage;
+  const StartImage first = [](EFI_HANDLE, size_t*, char16_t**) EFIAPI { return EFI_ABORTED; };
+  const StartImage second = [](EFI_HANDLE, size_t*, char16_t**) EFIAPI { return EFI_NOT_READY; };
+  StartImage beforeFirst = nullptr;
+  StartImage beforeSecond = nullptr;
+  struct Step {
+    const char* what;
+    StartImage hook;
+    StartImage* previous;
+    // What the table then holds, and what each hook calls on.
+    StartImage inTable;
+    StartImage firstCalls;
+    StartImage secondCalls;
+  };
+  // A hook that went in twice would call itself, and one hooked over again would skip the other.
+  for (const Step& step : {
+           Step{"first", first, &beforeFirst, first, host, nullptr},
+           Step{"first again", first, &beforeFirst, first, host, nullptr},
+           Step{"second", second, &beforeSecond, second, host, first},
+           Step{"first after second", first, &beforeFirst, second, host, first},
+       }) {
+    HookService(BootServices(), &EFI_BOOT_SERVICES::StartImage, *step.previous, step.hook);
+    EXPECT_EQ(BootServices().StartImage, step.inTable) << step.what;
+    EXPECT_EQ(beforeFirst, step.firstCalls) << step.what;
+    EXPECT_EQ(beforeSecond, step.secondCalls) << step.what;
+    EXPECT_TRUE(bed.tables.HasValidCrc(BootServices().Hdr)) << step.what;
+  }
+}
+
 }  // namespace
 }  // namespace qyx

@@ -232,15 +232,27 @@ TEST(AcpiConfigMemoryTest, InstallsOnlyWholeTablesWhenMemoryRunsOut) {
   EXPECT_GT(runs, 10u);
 }
 
+// A table of one row, and whether the build's check of a table lets it through.
+struct TableCheckCase {
+  const char* what;
+  NvsRow row;
+  NvsRepeat repeat;
+  bool fits;
+};
+
+// A check names the first row it refuses by its NVS offset, and here there is only the one.
+void ExpectCheck(size_t (*check)(std::span<const NvsSection>),
+                 std::span<const TableCheckCase> cases) {
+  for (const auto& [what, row, repeat, fits] : cases) {
+    const NvsSection section[] = {{Always, {row}, repeat}};
+    EXPECT_EQ(check(section), fits ? NoClash : row.place.offset) << what;
+  }
+}
+
 // The build refuses a table with a row that reads past its variable; these rows sit on the edge.
 TEST(NvsTableCheck, RefusesARowThatReadsPastItsVariableInAnyRecord) {
   constexpr uint16_t Last = PlatformSetupVariable.size - 1;
-  const struct {
-    const char* what;
-    NvsRow row;
-    NvsRepeat repeat;
-    bool fits;
-  } cases[] = {
+  const TableCheckCase cases[] = {
       {"a byte at the end", {Byte(1), P(Last)}, {}, true},
       {"a word at the end", {Word(2), P(Last)}, {}, false},
       {"one byte of a wide field", {Dword(3), PByte(Last)}, {}, true},
@@ -258,10 +270,7 @@ TEST(NvsTableCheck, RefusesARowThatReadsPastItsVariableInAnyRecord) {
       {"a byte of MeSetup", {Byte(12), Me(MeSetupVariable.size)}, {}, false},
       {"a constant", {Byte(13), Constant(5000)}, {}, true},
   };
-  for (const auto& row : cases) {
-    const NvsSection section[] = {{Always, {row.row}, row.repeat}};
-    EXPECT_EQ(FirstRowReadingPastSetup(section) == NoClash, row.fits) << row.what;
-  }
+  ExpectCheck(FirstRowReadingPastSetup, cases);
 }
 
 // The build refuses a table with a row that reads by number a byte that a layout names, so that a
@@ -269,12 +278,7 @@ TEST(NvsTableCheck, RefusesARowThatReadsPastItsVariableInAnyRecord) {
 TEST(NvsTableCheck, RefusesARowThatReadsANamedByteByNumber) {
   constexpr auto Wake = PlatformSetupFields.wakeDevice;
   constexpr uint16_t Kept = PlatformSetupFields.keepPcieWakeDisable.offset;
-  const struct {
-    const char* what;
-    NvsRow row;
-    NvsRepeat repeat;
-    bool fits;
-  } cases[] = {
+  const TableCheckCase cases[] = {
       {"an unnamed byte", {Byte(1), P(Kept - 1)}, {}, true},
       {"a named byte by number", {Byte(2), P(Kept)}, {}, false},
       {"a word that ends on a named byte", {Word(3), P(Kept - 1)}, {}, false},
@@ -298,10 +302,7 @@ TEST(NvsTableCheck, RefusesARowThatReadsANamedByteByNumber) {
       {"MeSetup, which has no layout", {Byte(16), Me(4)}, {}, true},
       {"a constant", {Byte(17), Constant(Kept)}, {}, true},
   };
-  for (const auto& row : cases) {
-    const NvsSection section[] = {{Always, {row.row}, row.repeat}};
-    EXPECT_EQ(FirstRowReadingNamedByte(section) == NoClash, row.fits) << row.what;
-  }
+  ExpectCheck(FirstRowReadingNamedByte, cases);
 }
 
 }  // namespace
