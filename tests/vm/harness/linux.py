@@ -7,7 +7,7 @@ from pathlib import Path
 
 from board import emulator
 
-from . import needs
+from . import needs, processors
 from .board import Board, build_folder
 
 MODULES = ["efivarfs", "ahci", "sd_mod", "vfat", "nls_cp437", "nls_ascii"]
@@ -118,11 +118,47 @@ def root_disk(image: Path) -> list[str]:
     return ["-drive", drive, "-device", "ide-hd,bus=ide.1,drive=root"]
 
 
+# The kernel's words for a processor that no longer makes progress. On this board the kernel never
+# came back from one: it went on repeating them until the wait ran out, ten minutes later.
+_STALLS = ("BUG: soft lockup", "self-detected stall")
+
+
+def _tops_of_stacks(board: Board) -> str:
+    """The words on top of each processor's stack in the kernel. One caught taking the same
+    exception over and over sits at the handler's entry with the exception's frame there: the first
+    word is where it came from, and the byte before that, read from memory, shows whether a
+    breakpoint is still there."""
+    board.qmp.execute("stop")
+    try:
+        lines = []
+        for processor in processors.read(board.qmp):
+            if processor.rsp < processors.KERNEL_SPACE or processor.in_user_mode:
+                continue
+            # The monitor reads memory as the processor that it has chosen sees it.
+            _monitor(board, f"cpu {processor.index}")
+            words = _monitor(board, f"x/6gx {processor.rsp:#x}")
+            lines.append(f"CPU {processor.index} at {processor.rip:#x}, its stack:\n{words}")
+            came_from = re.search(r": *0x([0-9a-f]+)", words)
+            if came_from:
+                before = int(came_from[1], 16) - 1
+                lines.append(_monitor(board, f"x/8xb {before:#x}"))
+        return "\n".join(lines)
+    finally:
+        board.qmp.execute("cont")
+
+
+def _monitor(board: Board, command: str) -> str:
+    return board.qmp.execute("human-monitor-command", **{"command-line": command}).rstrip()
+
+
 def wait_for_script(board: Board, boot: int = 1) -> str:
     """Waits until the guest's script has succeeded for that many times, and returns the last output."""
 
     def ended():
         assert "Kernel panic" not in board.serial_log
+        lines = board.serial_log.splitlines()
+        stalls = [line for line in lines if any(words in line for words in _STALLS)]
+        assert not stalls, f"the kernel stalled: {stalls[0].strip()}\n{_tops_of_stacks(board)}"
         pieces = re.split(r"The script ended with status (\d+)\.", board.serial_log)
         return pieces[2 * boot - 2 : 2 * boot] if len(pieces) > 2 * boot else None
 
