@@ -135,20 +135,16 @@ def _tops_of_stacks(board: Board) -> str:
             if processor.rsp < processors.KERNEL_SPACE or processor.in_user_mode:
                 continue
             # The monitor reads memory as the processor that it has chosen sees it.
-            _monitor(board, f"cpu {processor.index}")
-            words = _monitor(board, f"x/6gx {processor.rsp:#x}")
+            processors.monitor(board.qmp, f"cpu {processor.index}")
+            words = processors.monitor(board.qmp, f"x/6gx {processor.rsp:#x}")
             lines.append(f"CPU {processor.index} at {processor.rip:#x}, its stack:\n{words}")
             came_from = re.search(r": *0x([0-9a-f]+)", words)
             if came_from:
                 before = int(came_from[1], 16) - 1
-                lines.append(_monitor(board, f"x/8xb {before:#x}"))
+                lines.append(processors.monitor(board.qmp, f"x/8xb {before:#x}"))
         return "\n".join(lines)
     finally:
         board.qmp.execute("cont")
-
-
-def _monitor(board: Board, command: str) -> str:
-    return board.qmp.execute("human-monitor-command", **{"command-line": command}).rstrip()
 
 
 def wait_for_script(board: Board, boot: int = 1) -> str:

@@ -206,7 +206,8 @@ class Placer:
         return [f"{value:#x} {where}" for value, where in found]
 
 
-def _monitor(qmp: Qmp, command: str) -> str:
+def monitor(qmp: Qmp, command: str) -> str:
+    """What a command of the human monitor prints, or why it failed."""
     try:
         return qmp.execute("human-monitor-command", **{"command-line": command}).rstrip()
     except QmpError as error:
@@ -216,11 +217,11 @@ def _monitor(qmp: Qmp, command: str) -> str:
 def interrupts(qmp: Qmp, sleep) -> str:
     """The interrupt controllers, and the counts of each line twice, a second apart: a line that
     fires without end shows there, as does a timer that fires too often."""
-    first = _monitor(qmp, "info irq")
+    first = monitor(qmp, "info irq")
     sleep(1)
-    parts = ["info irq", first, "info irq, a second later", _monitor(qmp, "info irq")]
+    parts = ["info irq", first, "info irq, a second later", monitor(qmp, "info irq")]
     for command in ("info pic", "info lapic"):
-        parts += [command, _monitor(qmp, command)]
+        parts += [command, monitor(qmp, command)]
     return "--- interrupts ---\n" + "\n".join(parts)
 
 
