@@ -57,7 +57,16 @@ else()
     add_link_options(${sanitizers})
   endif()
   if(QYX_BUILD STREQUAL fuzz)
-    add_compile_options(-fsanitize=fuzzer-no-link
-      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/uninstrumented.txt)
+    # Neither ninja nor the compiler cache reads the list of what is left uninstrumented. Its
+    # digest in every command line makes ninja rebuild what a change to it decides, and the cache
+    # must hash the list itself, as it leaves a macro out of what it compares.
+    set(uninstrumented ${PROJECT_SOURCE_DIR}/tests/fuzz/uninstrumented.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${uninstrumented})
+    file(MD5 ${uninstrumented} uninstrumentedDigest)
+    if(QYX_CCACHE)
+      list(INSERT CMAKE_CXX_COMPILER_LAUNCHER 1 CCACHE_EXTRAFILES=${uninstrumented})
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${uninstrumented}
+      -DQYX_UNINSTRUMENTED_LIST=${uninstrumentedDigest})
   endif()
 endif()
