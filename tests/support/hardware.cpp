@@ -24,6 +24,19 @@ constexpr Duration PortAccessTime{1000};
 constexpr Duration OtherAccessTime{100};
 constexpr uint64_t TscTicksPerNanosecond = 2;
 
+// Indices from `first` up to `end`, gathered one at a time in rising order.
+struct Run {
+  size_t first;
+  size_t end;
+};
+
+void Add(std::vector<Run>& runs, size_t index) {
+  if (!runs.empty() && runs.back().end == index)
+    ++runs.back().end;
+  else
+    runs.push_back({index, index + 1});
+}
+
 // Making the models writes every byte that they initialise, among them a retimer's two memories
 // of 512 KB of zeros: a megabyte of stores for every bed, which was most of what many a fuzz input
 // cost. So they are made once, and a new bed's models come from that copy a page at a time:
@@ -72,11 +85,6 @@ class DeviceStorage {
   }
 
  private:
-  struct Run {
-    size_t first;
-    size_t end;
-  };
-
   std::byte* MapPages() const {
     void* pages = mmap(nullptr, pages_ * pageSize_, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -89,13 +97,6 @@ class DeviceStorage {
   // The last page is used only as far as the models reach.
   size_t ByteEnd(size_t pageEnd) const {
     return std::min(pageEnd * pageSize_, sizeof(board::Devices));
-  }
-
-  static void Add(std::vector<Run>& runs, size_t page) {
-    if (!runs.empty() && runs.back().end == page)
-      ++runs.back().end;
-    else
-      runs.push_back({page, page + 1});
   }
 
   // Whether each page may hold more than zeros: it is in memory, or swapped out.
@@ -160,7 +161,7 @@ void Write(BusSpace space, uint64_t address, size_t width, uint64_t value) {
 bool NextDevicesAreNew() {
   // What making the models sets: the bytes that come out the same over zeros and over ones.
   struct Made {
-    std::vector<std::pair<size_t, size_t>> runs;
+    std::vector<Run> runs;
     std::unique_ptr<std::byte[]> bytes;
   };
   static const Made made = [] {
@@ -171,18 +172,14 @@ bool NextDevicesAreNew() {
     new (made.bytes.get()) board::Devices;
     new (ones.get()) board::Devices;
     for (size_t at = 0; at < Size; ++at) {
-      if (made.bytes[at] != ones[at])
-        continue;
-      if (!made.runs.empty() && made.runs.back().second == at)
-        ++made.runs.back().second;
-      else
-        made.runs.emplace_back(at, at + 1);
+      if (made.bytes[at] == ones[at])
+        Add(made.runs, at);
     }
     return made;
   }();
   const auto* next = reinterpret_cast<const std::byte*>(&FreshDevices());
   return std::ranges::all_of(made.runs, [&](const auto& run) {
-    return std::memcmp(next + run.first, &made.bytes[run.first], run.second - run.first) == 0;
+    return std::memcmp(next + run.first, &made.bytes[run.first], run.end - run.first) == 0;
   });
 }
 
