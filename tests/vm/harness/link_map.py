@@ -6,8 +6,9 @@ import re
 import subprocess
 from pathlib import Path
 
+from .pe_headers import read_headers
+
 MAP_LINE = re.compile(r" ([0-9a-f]{4}):([0-9a-f]{8}) ([0-9a-f]+)H \.text\$(\S+)\s+CODE")
-SECTION = re.compile(r"^\s*(\d+) \S+\s+([0-9a-f]+) ([0-9a-f]+)", re.MULTILINE)
 
 
 @functools.cache
@@ -15,8 +16,9 @@ def functions(image: Path, build: Path) -> list[tuple[int, int, str]]:
     """(address in the image, size, mangled name) of each function, in the order of their
     addresses, from the map that the build has linked the image with."""
     (link_map,) = build.rglob(f"{image.stem}.board.map")
-    headers = subprocess.check_output(["llvm-objdump-19", "-h", image], text=True)
-    sections = {int(match[1]) + 1: int(match[3], 16) for match in SECTION.finditer(headers)}
+    headers = read_headers(image.read_bytes())
+    # The map numbers the sections from one.
+    sections = {number: section.address for number, section in enumerate(headers.sections, 1)}
     found = []
     for match in MAP_LINE.finditer(link_map.read_text()):
         if size := int(match[3], 16):
