@@ -1,6 +1,5 @@
 #include "formbrowser/browsing/browser_context.h"
 
-#include "formbrowser/browsing/browsing_state.h"
 #include "formbrowser/browsing/display_loop.h"
 #include "formbrowser/model/lookup.h"
 
@@ -22,7 +21,7 @@ void NoteRemoval(RunState& run, EFI_HII_HANDLE handle) {
 }  // namespace
 
 BrowserContext::BrowserContext()
-    : outer_((++Browser().sendFormDepth, std::exchange(Browsing().context, this))),
+    : nested_(Browser().sendFormDepth++ != 0),
       formViewHistory_{&Browser().extension2.formViewHistory,
                        &Browser().extension2.formViewHistory} {
   if (IsNested()) {
@@ -33,7 +32,6 @@ BrowserContext::BrowserContext()
 
 BrowserContext::~BrowserContext() {
   BrowserPrivateData& browser = Browser();
-  Browsing().context = outer_;
   --browser.sendFormDepth;
   if (!IsNested())
     return;
@@ -53,9 +51,8 @@ void BrowserContext::ExchangeWithBrowser() {
 }
 
 void BrowserContext::OnFormsPackageRemoved(EFI_HII_HANDLE handle) {
-  NoteRemoval(Browser().run, handle);
-  for (auto* context = Browsing().context; context != nullptr; context = context->outer_)
-    NoteRemoval(context->run_, handle);
+  for (RunState* run = &Browser().run; run != nullptr; run = run->outerRun)
+    NoteRemoval(*run, handle);
 }
 
 }  // namespace qyx::browser

@@ -12,7 +12,7 @@ class BrowserContext : Pinned {
   // The inner run has to have freed all that it made.
   ~BrowserContext();
 
-  bool IsNested() const { return outer_ != nullptr; }
+  bool IsNested() const { return nested_; }
 
   // For every run, the innermost included.
   static void OnFormsPackageRemoved(EFI_HII_HANDLE handle);
@@ -20,7 +20,7 @@ class BrowserContext : Pinned {
  private:
   void ExchangeWithBrowser();
 
-  BrowserContext* outer_;
+  const bool nested_;
 
   // Of the run that this one has set aside; an inner run starts from a fresh one.
   RunState run_;

@@ -6,11 +6,8 @@
 
 namespace qyx::browser {
 
-class BrowserContext;
-
 struct BrowsingState {
   Vector<HotKeyRecord> registeredHotKeys;
-  BrowserContext* context = nullptr;  // Of the innermost SendForm; null outside any.
   EFI_HANDLE stringPackageNotify = nullptr;
   uint8_t lastClockSecond = 0;
   bool hiddenPagesUnlocked = false;

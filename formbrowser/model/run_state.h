@@ -57,7 +57,7 @@ struct RunState {
   Vector<ImportSource> importSources;
 
   // The run of the SendForm that this one is nested in, set aside until this one ends.
-  const RunState* outerRun = nullptr;
+  RunState* outerRun = nullptr;
 };
 
 }  // namespace qyx::browser

@@ -14,6 +14,16 @@ using Call = FormDriver::Call;
 class FormLoopTest : public testing::Test, protected User {
  protected:
   std::vector<Call> TakeCalls() { return std::exchange(driver.calls, {}); }
+
+  // At system scope, as the setup utility runs, the browse holds both drivers' form sets and every
+  // change waits for one save; at a narrower one it holds the driver's alone.
+  void EnterAt(BrowserScope scope, const FormDriver& other) {
+    browser::Browser().scope = scope;
+    if (scope == BrowserScope::System)
+      Enter({driver.hiiHandle, other.hiiHandle});
+    else
+      Enter(driver);
+  }
 };
 
 TEST_F(FormLoopTest, CallbacksComeInOrder) {
@@ -225,12 +235,7 @@ TEST_P(GotoIntoAFormSet, EndsTheBrowseOnlyWhereNoChangeIsLost) {
   driver.Publish(
       FormSetOf(driver, OnDisplay)
           .With(Form(1).With(Numeric(Byte(1)), Goto({.id = 9}, test.form, 0, test.formSet))));
-  // At system scope, as the setup utility runs, every change waits for one save.
-  browser::Browser().scope = test.scope;
-  if (test.scope == SystemScope)
-    Enter({driver.hiiHandle, other.hiiHandle});
-  else
-    Enter(driver);
+  EnterAt(test.scope, other);
   if (test.changed)
     Change(1, 5);
   Open(9);
@@ -293,11 +298,7 @@ TEST_P(BackToAParentFormSet, EndsTheBrowseOnlyWhereNoChangeIsLost) {
   driver.block.resize(12);
   const Ifr parent = Form(1).With(Numeric(Byte(2)), Goto({.id = 9}, 7, 0, Another));
   driver.Publish(FormSetOf(driver, OnDisplay).With(parent));
-  browser::Browser().scope = test.scope;
-  if (test.scope == SystemScope)
-    Enter({driver.hiiHandle, other.hiiHandle});
-  else
-    Enter(driver);
+  EnterAt(test.scope, other);
   Open(9);
   ASSERT_EQ(Page().formSetGuid, Another);
   if (test.changed)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "formbrowser/browsing/browser_context.h"
 #include "include/browser_pcds.h"
 #include "include/browser_waypoints.h"
 #include "include/setup_variable.h"
@@ -308,6 +309,21 @@ TEST(SetupPages, ShowInTheMenusOrderAndKeepEditsAcrossSwitches) {
   user.Press(u"Yes");
   EXPECT_EQ(user.hii.routing.routed.size(), 1u);
   EXPECT_EQ(browser::Browser().scope, BrowserScope::FormSet);
+}
+
+// A forms package that goes while browses are nested may be one that an outer browse shows, so
+// each of the runs set aside hears of it, not only the innermost.
+TEST(NestedBrowses, EachRunHearsOfARemovedFormsPackage) {
+  User user;
+  browser::RunState& run = browser::Browser().run;
+  const browser::BrowserContext outer;
+  {
+    const browser::BrowserContext middle;
+    const browser::BrowserContext inner;
+    browser::BrowserContext::OnFormsPackageRemoved(user.driver.hiiHandle);
+    EXPECT_TRUE(run.formSetChanged);
+  }
+  EXPECT_TRUE(run.formSetChanged);
 }
 
 TEST(SetupPages, APageWhoseFormsHaveGoneIsNotEntered) {
