@@ -5,7 +5,7 @@ Logo, setup, save, reset; Linux, which leaves a capsule; reset, capsule, reset; 
 
 import re
 
-from harness import Board, build_folder, capsules, linux, sign
+from harness import Board, build_folder, built, capsules, linux, sign
 from harness.looks import CONFIRMATION, CURSOR_START, FRAME, LOGO_BLUE, LOGO_MIDDLE
 from harness.setup_screen import SetupScreen
 RETIMER_VERSION = 312
@@ -114,8 +114,9 @@ def retimer_entry(output: str) -> dict[str, str]:
     return dict(re.findall(rf"{entry}/(\w+):(\S+)", output))
 
 
+guest_tool = built(build_folder() / "tests/vm/system/guest_tool", "the guest tool")
 guest_files = {
-    "guest_tool": (build_folder() / "tests/vm/system/guest_tool").read_bytes(),
+    "guest_tool": guest_tool.read_bytes(),
     "retimer.cap": capsules.retimer_capsule(RETIMER_VERSION),
     "request": capsules.DELIVERY_REQUEST,
 }
