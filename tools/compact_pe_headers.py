@@ -57,13 +57,20 @@ def compact(image: bytes) -> bytes:
     struct.pack_into("<I", compacted, PE_POINTER, DOS_HEADER_SIZE)
     moved_optional = DOS_HEADER_SIZE + COFF_HEADER_SIZE
     struct.pack_into("<I", compacted, moved_optional + SIZE_OF_HEADERS, needed)
+    moved = []
     for index in range(sections):
-        raw = moved_optional + optional_size + SECTION_HEADER_SIZE * index + 20
-        (offset,) = struct.unpack_from("<I", compacted, raw)
+        raw = moved_optional + optional_size + SECTION_HEADER_SIZE * index + 16
+        size, offset = struct.unpack_from("<II", compacted, raw)
         if offset != 0:
-            struct.pack_into("<I", compacted, raw, offset - freed)
+            struct.pack_into("<I", compacted, raw + 4, offset - freed)
+            moved.append((offset, size))
     compacted += bytes(needed - len(compacted))
-    return bytes(compacted) + image[headers_size:]
+    compacted += image[headers_size:]
+    # What the loader copies must not have changed.
+    for offset, size in moved:
+        if compacted[offset - freed : offset - freed + size] != image[offset : offset + size]:
+            raise ValueError("a section moved wrongly")
+    return bytes(compacted)
 
 
 if __name__ == "__main__":
