@@ -39,6 +39,11 @@ function(_qyx_link target folder file type)
     /lldmap:${CMAKE_CURRENT_BINARY_DIR}/${target}.lldmap)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${folder} OUTPUT_NAME ${file} SUFFIX .efi)
+  # The headers of an image of four sections then fit in the first 512 bytes of the file, which
+  # the linker's DOS program would push them past.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${QYX_PYTHON} ${PROJECT_SOURCE_DIR}/tools/compact_pe_headers.py $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()
 
 # Links one build of a driver or application, and enters it in the manifest. The `arg_` variables

@@ -62,7 +62,8 @@ void CommandChains::ToolCommandRecord::Remove(uint8_t low, uint8_t high) {
 }
 
 EFI_STATUS CommandChains::RegisterCommand(ToolCommand command, ToolHandler handler,
-                                          uint8_t priority, void* object) {
+                                          uint8_t priority, void* object,
+                                          EFI_STATUS (*method)(void*)) {
   if (!IsCommandEnabled(groups_, command))
     return EFI_UNSUPPORTED;
   if (handler == nullptr)
@@ -72,6 +73,7 @@ EFI_STATUS CommandChains::RegisterCommand(ToolCommand command, ToolHandler handl
   entry->handler = handler;
   entry->priority = priority;
   entry->object = object;
+  entry->method = method;
   auto& record = records_[std::to_underlying(command)];
   if (record == nullptr)
     record = TRY(Make<ToolCommandRecord>());

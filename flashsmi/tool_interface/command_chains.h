@@ -19,6 +19,8 @@ struct HeldHandlerEntry : ToolHandlerEntry {
   }
 
   void* object = nullptr;
+  // What a built-in handler runs on `object`.
+  EFI_STATUS (*method)(void* object) = nullptr;
 };
 
 class CommandChains {
@@ -40,7 +42,7 @@ class CommandChains {
 
   // As the members of `ToolSmiProtocol`.
   EFI_STATUS RegisterCommand(ToolCommand command, ToolHandler handler, uint8_t priority,
-                             void* object = nullptr);
+                             void* object = nullptr, EFI_STATUS (*method)(void*) = nullptr);
   EFI_STATUS UnregisterCommand(ToolCommand command, uint8_t low, uint8_t high);
 
   Chain Find(ToolCommand command) const { return records_[std::to_underlying(command)].get(); }

@@ -127,29 +127,58 @@ consteval const PriorityRow& ListedRow(ToolCommand command, const char (&name)[L
   return ToolCommandPriorityList[0];
 }
 
-// A built-in handler: a function that finds its topic in its entry. The topic is part of the type,
-// so that a table can only hold methods of the object that it is registered with.
-template <typename Topic>
-struct HeldHandler {
-  ToolHandler function;
-};
+// What a built-in handler runs: an `EFI_STATUS ()` method of the topic that its entry holds.
+using HeldMethod = EFI_STATUS (*)(void* topic);
 
-// Calls an `EFI_STATUS ()` method of the topic that the entry holds.
 template <auto Method>
-size_t EFIAPI CallHeld(LIST_ENTRY*, ToolHandlerEntry* entry) {
+EFI_STATUS RunHeld(void* topic) {
+  return (static_cast<detail::Owner<Method>*>(topic)->*Method)();
+}
+
+// The handler of most built-in entries: one function, which finds the method in the entry, costs
+// the image less than a handler of each method.
+size_t EFIAPI CallHeld(LIST_ENTRY* chain, ToolHandlerEntry* entry);
+
+// A handler of its own, with the method inlined, for command 0x83: every tool sends it first, and
+// it costs so few instructions that the call through the entry would show.
+template <auto Method>
+size_t EFIAPI CallHeldMethod(LIST_ENTRY*, ToolHandlerEntry* entry) {
   auto& topic = *static_cast<detail::Owner<Method>*>(HeldHandlerEntry::Of(*entry).object);
   return HandlerResultOf((topic.*Method)());
 }
 
+// One of the two above. The topic is part of the type, so that a table can only hold methods of
+// the object that it is registered with.
+struct HeldCall {
+  union {
+    HeldMethod method;
+    ToolHandler handler;
+  };
+  bool isOwnHandler;
+};
+
+template <typename Topic>
+struct HeldHandler {
+  HeldCall call;
+};
+
 template <auto Method>
-inline constexpr HeldHandler<detail::Owner<Method>> Handler{&CallHeld<Method>};
+inline constexpr HeldHandler<detail::Owner<Method>> Handler{{{.method = &RunHeld<Method>}, false}};
+
+template <auto Method>
+inline constexpr HeldHandler<detail::Owner<Method>> OwnHandler{
+    {{.handler = &CallHeldMethod<Method>}, true}};
 
 // What the image keeps of a table row: the name is only needed to find the priority, which the
 // compiler does, so no name takes space in the image.
 struct ToolHandlerRow {
-  ToolHandler function;
+  union {
+    HeldMethod method;
+    ToolHandler handler;
+  };
   ToolCommand command;
   uint8_t priority;
+  bool isOwnHandler;
 };
 
 template <typename Topic>
@@ -157,7 +186,14 @@ struct TopicHandlerRow {
   template <size_t Length>
   consteval TopicHandlerRow(ToolCommand command, const char (&name)[Length],
                             HeldHandler<Topic> handler)
-      : row{handler.function, command, ListedRow(command, name).priority} {}
+      : row{.command = command,
+            .priority = ListedRow(command, name).priority,
+            .isOwnHandler = handler.call.isOwnHandler} {
+    if (handler.call.isOwnHandler)
+      row.handler = handler.call.handler;
+    else
+      row.method = handler.call.method;
+  }
 
   ToolHandlerRow row;
 };

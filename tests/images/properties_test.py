@@ -5,7 +5,7 @@ import unittest
 from pathlib import Path
 
 from harness import build_folder, manifest
-from harness.pe_headers import PeHeaders, read_headers
+from harness.pe_headers import SECTION_SIZE, PeHeaders, read_headers
 
 SOURCE = Path(__file__).resolve().parents[2]
 
@@ -19,6 +19,7 @@ IMPORT_DIRECTORY, DEBUG_DIRECTORY = 1, 6
 SECTIONS = {b".text", b".rdata", b".data", b".reloc"}
 EXECUTABLE, WRITABLE = 0x20000000, 0x80000000
 PAGE = 0x1000
+DOS_HEADER_SIZE = 64
 
 
 def headers_of(path: Path) -> PeHeaders:
@@ -70,6 +71,15 @@ class ShippedImages(unittest.TestCase):
                 self.assertEqual(image.directories[DEBUG_DIRECTORY][1], 0)
                 names = {section.name.rstrip(b"\0") for section in image.sections}
                 self.assertLessEqual(names, SECTIONS)
+
+    def test_spend_no_file_block_on_the_dos_program(self):
+        for entry in self.entries:
+            with self.subTest(entry.name):
+                image = headers_of(entry.shipped)
+                end = image.section_table + SECTION_SIZE * len(image.sections)
+                least = DOS_HEADER_SIZE + end - image.file_header
+                blocks = -(-least // image.file_alignment)
+                self.assertEqual(image.headers_size, blocks * image.file_alignment)
 
     def test_contain_no_board_code(self):
         for entry in self.entries:

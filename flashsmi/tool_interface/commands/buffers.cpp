@@ -11,8 +11,8 @@ class BufferCommand : public CommandTopic {
   EFI_STATUS Start() {
     using enum ToolCommand;
     static constexpr auto Table = HandlerTable<BufferCommand>({
-        {GetBuffers, "S83Kn_GetCmdBuf0000", Handler<&BufferCommand::ReportCommandBuffer>},
-        {GetBuffers, "S83Kn_GetImageBuf00", Handler<&BufferCommand::ReportImageBuffer>},
+        {GetBuffers, "S83Kn_GetCmdBuf0000", OwnHandler<&BufferCommand::ReportCommandBuffer>},
+        {GetBuffers, "S83Kn_GetImageBuf00", OwnHandler<&BufferCommand::ReportImageBuffer>},
     });
     return RegisterCommandTable(context_.chains, Table, *this);
   }

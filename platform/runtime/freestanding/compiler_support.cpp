@@ -27,8 +27,9 @@ const Word* WordsAt(const void* start, size_t offset) {
 
 extern "C" {
 
-// Copies upwards, which memmove relies on.
-void* memcpy(void* destination, const void* source, size_t size) {
+// Copies upwards, which memmove relies on. memmove jumps here rather than carrying a second copy
+// of the unrolled loop.
+[[gnu::noinline]] void* memcpy(void* destination, const void* source, size_t size) {
   size_t done = 0;
   for (; size - done >= StepSize; done += StepSize) {
 #pragma unroll

@@ -32,7 +32,8 @@ REASONS = {
         "library ec": "the embedded controller's idle and its commands",
         "library waypoint": "the hooks of authentication",
         "library chipset": "the flash access bit that the flash commands set",
-        FORMAT: "PE headers, 512-byte file alignment; 4 KB sections keep the loader's protection",
+        FORMAT: "512 bytes of PE headers, each section padded to 512 bytes; 4 KB sections in memory "
+        "keep the loader's protection",
     }
 }
 
