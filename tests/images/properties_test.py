@@ -81,6 +81,12 @@ class ShippedImages(unittest.TestCase):
                 blocks = -(-least // image.file_alignment)
                 self.assertEqual(image.headers_size, blocks * image.file_alignment)
 
+    def test_tool_interface_keeps_one_copy_of_its_handlers_repeated_runs(self):
+        # Its build asks for the outliner on CMake's one combined source of the handlers, by that
+        # file's path; were CMake to name the file otherwise, the image would grow back unnoticed.
+        (link_map,) = build_folder().rglob("ToolInterfaceSmm.shipped.lldmap")
+        self.assertIn("OUTLINED_FUNCTION", link_map.read_text())
+
     def test_contain_no_board_code(self):
         for entry in self.entries:
             with self.subTest(entry.name):
