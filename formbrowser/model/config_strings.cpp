@@ -1,6 +1,6 @@
 #include "formbrowser/model/config_strings.h"
 
-#include "platform/runtime/print.h"
+#include <algorithm>
 
 namespace qyx::browser {
 namespace {
@@ -22,11 +22,35 @@ uint32_t ConfigElement::Hash() const {
   return HashText(name) ^ static_cast<uint32_t>(offset ^ width << 16);
 }
 
+// A request is built an element at a time, for every question of every form set that is loaded,
+// so its few fields are written here rather than through the general formatter.
 EFI_STATUS ConfigElement::AppendTo(String& request) const {
-  if (!name.empty())
-    return request.Append(TRY(Format(u"&%s", name)));
   char16_t text[sizeof "&OFFSET=&WIDTH=" + 2 * DigitsPerByte * sizeof(uint64_t)];
-  return request.Append(FormatTo(text, u"&OFFSET=%x&WIDTH=%x", offset, width));
+  size_t length = 0;
+  const auto put = [&](AsciiView field) {
+    for (const char character : field)
+      text[length++] = static_cast<uint8_t>(character);
+  };
+  // In upper case and without leading zeros, as "%x" prints it.
+  const auto putHex = [&](uint64_t number) {
+    int digits = 1;
+    while (digits < 16 && (number >> 4 * digits) != 0)
+      ++digits;
+    while (digits-- > 0)
+      text[length++] = u"0123456789ABCDEF"[(number >> 4 * digits) & 0xF];
+  };
+  if (!name.empty()) {
+    const size_t start = request.size();
+    TRY(request.Resize(start + 1 + name.size()));
+    request.begin()[start] = u'&';
+    std::ranges::copy(name, request.begin() + start + 1);
+    return EFI_SUCCESS;
+  }
+  put("&OFFSET=");
+  putHex(offset);
+  put("&WIDTH=");
+  putHex(width);
+  return request.Append(StringView{text, length});
 }
 
 ConfigElementReader::ConfigElementReader(StringView text, ElementKind kind)
