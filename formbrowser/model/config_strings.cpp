@@ -25,20 +25,6 @@ uint32_t ConfigElement::Hash() const {
 // A request is built an element at a time, for every question of every form set that is loaded,
 // so its few fields are written here rather than through the general formatter.
 EFI_STATUS ConfigElement::AppendTo(String& request) const {
-  char16_t text[sizeof "&OFFSET=&WIDTH=" + 2 * DigitsPerByte * sizeof(uint64_t)];
-  size_t length = 0;
-  const auto put = [&](AsciiView field) {
-    for (const char character : field)
-      text[length++] = static_cast<uint8_t>(character);
-  };
-  // In upper case and without leading zeros, as "%x" prints it.
-  const auto putHex = [&](uint64_t number) {
-    int digits = 1;
-    while (digits < 16 && (number >> 4 * digits) != 0)
-      ++digits;
-    while (digits-- > 0)
-      text[length++] = u"0123456789ABCDEF"[(number >> 4 * digits) & 0xF];
-  };
   if (!name.empty()) {
     const size_t start = request.size();
     TRY(request.Resize(start + 1 + name.size()));
@@ -46,11 +32,37 @@ EFI_STATUS ConfigElement::AppendTo(String& request) const {
     std::ranges::copy(name, request.begin() + start + 1);
     return EFI_SUCCESS;
   }
-  put("&OFFSET=");
-  putHex(offset);
-  put("&WIDTH=");
-  putHex(width);
+  HexDigits offsetDigits;
+  HexDigits widthDigits;
+  const StringView parts[] = {u"&OFFSET=", offsetDigits.Of(offset), u"&WIDTH=",
+                              widthDigits.Of(width)};
+  char16_t text[sizeof "&OFFSET=&WIDTH=" + 2 * DigitsPerByte * sizeof(uint64_t)];
+  size_t length = 0;
+  for (const StringView part : parts)
+    length = std::ranges::copy(part, text + length).out - text;
   return request.Append(StringView{text, length});
+}
+
+StringView HexDigits::Of(uint64_t number, size_t least) {
+  size_t count = 1;
+  while (count < std::size(digits_) && (number >> 4 * count) != 0)
+    ++count;
+  count = std::clamp(least, count, std::size(digits_));
+  for (size_t i = 0; i < count; ++i)
+    digits_[count - 1 - i] = u"0123456789ABCDEF"[(number >> 4 * i) & 0xF];
+  return {digits_, count};
+}
+
+Result<String> Concatenate(std::span<const StringView> texts) {
+  size_t length = 0;
+  for (const StringView text : texts)
+    length += text.size();
+  String joined;
+  TRY(joined.Resize(length));
+  char16_t* next = joined.begin();
+  for (const StringView text : texts)
+    next = std::ranges::copy(text, next).out;
+  return joined;
 }
 
 ConfigElementReader::ConfigElementReader(StringView text, ElementKind kind)
