@@ -1,6 +1,6 @@
 #include "formbrowser/model/config_strings.h"
 
-#include "platform/runtime/print.h"
+#include <algorithm>
 
 namespace qyx::browser {
 namespace {
@@ -22,11 +22,47 @@ uint32_t ConfigElement::Hash() const {
   return HashText(name) ^ static_cast<uint32_t>(offset ^ width << 16);
 }
 
+// A request is built an element at a time, for every question of every form set that is loaded,
+// so its few fields are written here rather than through the general formatter.
 EFI_STATUS ConfigElement::AppendTo(String& request) const {
-  if (!name.empty())
-    return request.Append(TRY(Format(u"&%s", name)));
+  if (!name.empty()) {
+    const size_t start = request.size();
+    TRY(request.Resize(start + 1 + name.size()));
+    request.begin()[start] = u'&';
+    std::ranges::copy(name, request.begin() + start + 1);
+    return EFI_SUCCESS;
+  }
+  HexDigits offsetDigits;
+  HexDigits widthDigits;
+  const StringView parts[] = {u"&OFFSET=", offsetDigits.Of(offset), u"&WIDTH=",
+                              widthDigits.Of(width)};
   char16_t text[sizeof "&OFFSET=&WIDTH=" + 2 * DigitsPerByte * sizeof(uint64_t)];
-  return request.Append(FormatTo(text, u"&OFFSET=%x&WIDTH=%x", offset, width));
+  size_t length = 0;
+  for (const StringView part : parts)
+    length = std::ranges::copy(part, text + length).out - text;
+  return request.Append(StringView{text, length});
+}
+
+StringView HexDigits::Of(uint64_t number, size_t least) {
+  size_t count = 1;
+  while (count < std::size(digits_) && (number >> 4 * count) != 0)
+    ++count;
+  count = std::clamp(least, count, std::size(digits_));
+  for (size_t i = 0; i < count; ++i)
+    digits_[count - 1 - i] = u"0123456789ABCDEF"[(number >> 4 * i) & 0xF];
+  return {digits_, count};
+}
+
+Result<String> Concatenate(std::span<const StringView> texts) {
+  size_t length = 0;
+  for (const StringView text : texts)
+    length += text.size();
+  String joined;
+  TRY(joined.Resize(length));
+  char16_t* next = joined.begin();
+  for (const StringView text : texts)
+    next = std::ranges::copy(text, next).out;
+  return joined;
 }
 
 ConfigElementReader::ConfigElementReader(StringView text, ElementKind kind)

@@ -60,6 +60,19 @@ class ElementSet {
   HashIndex index_;
 };
 
+// The digits of a number in upper case, without leading zeros but at least `least` of them (up to
+// sixteen), as "%0*X" prints them. The view lasts until the next call.
+class HexDigits {
+ public:
+  StringView Of(uint64_t number, size_t least = 1);
+
+ private:
+  char16_t digits_[2 * sizeof(uint64_t)];
+};
+
+// The texts one after the other, in a string of just their length.
+Result<String> Concatenate(std::span<const StringView> texts);
+
 // A number of any width: two digits a byte, the most significant first. `bytes` is little-endian.
 // Both parsers zero what the digits do not fill, and write nothing when they fail.
 EFI_STATUS AppendHexNumber(String& text, ByteSpan bytes);

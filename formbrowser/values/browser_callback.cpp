@@ -1,8 +1,8 @@
 #include "formbrowser/values/browser_callback.h"
 
 #include "formbrowser/browser.h"
+#include "formbrowser/model/config_strings.h"
 #include "formbrowser/model/storage_copies.h"
-#include "platform/runtime/print.h"
 
 namespace qyx::browser {
 namespace {
@@ -56,7 +56,8 @@ EFI_STATUS EFIAPI BrowserCallback(const EFI_FORM_BROWSER2_PROTOCOL*, size_t* res
     return Retrieve(storage, *resultsDataSize, resultsData);
 
   const StringView results = resultsData;
-  const SecretString response = TRY(Format(u"%s&%s", storage.configHdr, results));
+  const StringView parts[] = {storage.configHdr, u"&", results};
+  const SecretString response = TRY(Concatenate(parts));
   TRY(ConfigToStorage(storage, response));
   // Without a request the variable has not been read, and a request would say that it has.
   if (variableGuid && storage.type == StorageType::EfiVariableBuffer &&

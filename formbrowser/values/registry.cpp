@@ -176,12 +176,12 @@ FormSetRecord* FindFormSetByHandle(EFI_HII_HANDLE handle) {
   return ValidateFormSet(*formSet) ? formSet : nullptr;
 }
 
+// The handle that a selection names is that of the display, the running one's as well as those set
+// aside. Once a goto has named another form set, the form left is closed under the new handle, and
+// the form set that it belonged to is kept alive for as long as it is shown, whether in use or not.
 bool IsHiiHandleInUse(EFI_HII_HANDLE handle) {
-  const RunState& run = Browser().run;
-  if (run.currentSelection != nullptr && run.currentSelection->formSet->hiiHandle == handle)
-    return true;
-  for (const RunState* outer = run.outerRun; outer != nullptr; outer = outer->outerRun) {
-    if (outer->currentSelection != nullptr && outer->currentSelection->hiiHandle == handle)
+  for (const RunState* run = &Browser().run; run != nullptr; run = run->outerRun) {
+    if (run->currentSelection != nullptr && run->currentSelection->hiiHandle == handle)
       return true;
   }
   return false;

@@ -33,7 +33,7 @@ void DestroyAllFormSets();
 void ReloadStaleImports();
 
 FormSetRecord* FindFormSetByHandle(EFI_HII_HANDLE handle);
-// Whether the handle is on display, in this SendForm or in one that it is nested in.
+// Whether the selection of this SendForm, or of one that it is nested in, names the handle.
 bool IsHiiHandleInUse(EFI_HII_HANDLE handle);
 // By a loaded form set other than this one, of any run.
 bool IsStorageUsedByOthers(const BrowserStorage& storage, const FormSetRecord& formSet);

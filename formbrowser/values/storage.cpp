@@ -2,13 +2,13 @@
 #include "formbrowser/values/storage.h"
 
 #include "formbrowser/browser.h"
+#include "formbrowser/model/config_strings.h"
 #include "formbrowser/model/hii_packages.h"
 #include "formbrowser/model/lookup.h"
 #include "formbrowser/values/config_calls.h"
 #include "formbrowser/values/defaults.h"
 #include "formbrowser/values/registry.h"
 #include "include/setup_variable.h"
-#include "platform/runtime/print.h"
 
 namespace qyx::browser {
 namespace {
@@ -30,9 +30,10 @@ void TakeOverSystemConfigEdits(BrowserStorage& storage) {
 // only the latter is a failure.
 EFI_STATUS ReadStorageFromDriver(FormSetRecord& formSet, const FormSetStorage& reference) {
   BrowserStorage& storage = *reference.storage;
+  HexDigits size;
+  const StringView whole[] = {storage.configHdr, u"&OFFSET=0&WIDTH=", size.Of(storage.size, 4)};
   const String request =
-      TRY(storage.IsBlock() ? Format(u"%s&OFFSET=0&WIDTH=%04x", storage.configHdr, storage.size)
-                            : reference.configRequest.Clone());
+      TRY(storage.IsBlock() ? Concatenate(whole) : reference.configRequest.Clone());
   EFI_STATUS status = EFI_SUCCESS;
   if (auto answer = CallExtractConfig(request)) {
     SecretString response = *std::move(answer);

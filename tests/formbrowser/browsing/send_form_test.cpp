@@ -1,9 +1,11 @@
 // Entering setup, its pages, saving and leaving, and browses inside browses.
 #include <array>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "formbrowser/browsing/browser_context.h"
+#include "formbrowser/values/registry.h"
 #include "include/browser_pcds.h"
 #include "include/browser_waypoints.h"
 #include "include/setup_variable.h"
@@ -324,6 +326,56 @@ TEST(NestedBrowses, EachRunHearsOfARemovedFormsPackage) {
     EXPECT_TRUE(run.formSetChanged);
   }
   EXPECT_TRUE(run.formSetChanged);
+}
+
+// An action at system scope keeps loaded only the form sets that some run's selection names. After
+// a goto the form left is closed while the selection already names the form set to come.
+TEST(NestedBrowses, TheHandlesInUseAreThoseThatTheSelectionsName) {
+  User user;
+  FormDriver& target = user.AddDriver();
+  FormDriver& inner = user.AddDriver();
+  for (FormDriver* owner : {&target, &inner})
+    owner->block = {0};
+  target.Publish(FormSetOf(target, TestGuid(2)).With(Form(7).With(Numeric(Byte(1, 0, CallsBack)))));
+  inner.Publish(FormSetOf(inner, TestGuid(3)).With(Form(1).With(Numeric(Byte(1)))));
+
+  std::map<std::string, std::array<bool, 3>> seen;
+  const auto note = [&](const char* moment) {
+    seen.try_emplace(moment, std::array{browser::IsHiiHandleInUse(user.driver.hiiHandle),
+                                        browser::IsHiiHandleInUse(target.hiiHandle),
+                                        browser::IsHiiHandleInUse(inner.hiiHandle)});
+  };
+  user.driver.onCall = [&](const FormDriver::Call& call, EFI_IFR_TYPE_VALUE&) {
+    if (call.action == FormClose)
+      note("closing the form left by the goto");
+    return EFI_UNSUPPORTED;
+  };
+  target.onCall = [&](const FormDriver::Call& call, EFI_IFR_TYPE_VALUE&) {
+    if (call.action == FormOpen)
+      note("opening the goto's target");
+    return call.action == Changed ? user.SendForm({inner.hiiHandle}) : EFI_UNSUPPORTED;
+  };
+  inner.onCall = [&](const FormDriver::Call& call, EFI_IFR_TYPE_VALUE&) {
+    if (call.action == FormOpen)
+      note("opening a nested browse");
+    return EFI_UNSUPPORTED;
+  };
+  user.EnterForm(Goto({.id = 9}, 7, 0, TestGuid(2)));
+  user.Open(9);
+  user.Change(1, 5);
+  EXPECT_EQ(user.Page().formSetGuid, TestGuid(3));
+  while (!user.outcome)
+    user.Send(user.engine.dialog ? DISPLAY_EVENT_DISCARD_EXIT : DISPLAY_EVENT_EXIT);
+
+  // In use: the first form set's handle, the goto target's, the nested browse's.
+  const struct {
+    const char* moment;
+    std::array<bool, 3> inUse;
+  } cases[] = {{"closing the form left by the goto", {false, true, false}},
+               {"opening the goto's target", {false, true, false}},
+               {"opening a nested browse", {false, true, true}}};
+  for (const auto& [moment, inUse] : cases)
+    EXPECT_EQ(seen[moment], inUse) << moment;
 }
 
 TEST(SetupPages, APageWhoseFormsHaveGoneIsNotEntered) {

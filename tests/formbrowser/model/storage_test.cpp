@@ -406,6 +406,25 @@ TEST_F(StorageTest, ANameThatQuestionsShareIsRoutedOnce) {
   EXPECT_EQ(ElementsIn(hii.routing.routed.at(0)), "&Shared=07");
 }
 
+// Drivers parse the requests that they are asked, so the fields are written as UEFI configuration
+// strings are everywhere: hexadecimal in upper case, a block's whole width in four digits at least.
+TEST_F(StorageTest, RequestsAreWrittenAsDriversReadThem) {
+  driver.block.resize(0x2A);
+  const EFI_STRING_ID name = driver.Id(u"Speed");
+  Load(driver,
+       FormSet(FormSetGuid)
+           .With(VarStore(Block, StoreGuid, "Block", 0x2A), NameValueVarStore(Named, TestGuid(101)),
+                 Form(1).With(Numeric({.id = 1, .store = Block, .offset = 0x1B}),
+                              Numeric({.id = 2, .store = Block, .offset = 0x0C}),
+                              Numeric({.id = 3, .store = Named, .offset = name}))));
+  std::vector<std::string> requests;
+  for (const std::u16string& request : hii.routing.extracted)
+    requests.push_back(ElementsIn(request));
+  EXPECT_THAT(requests, testing::IsSupersetOf({"&OFFSET=0&WIDTH=002A", "&Speed"}));
+  EXPECT_THAT(ToUtf8(BlockOf(*FindFormSetByHandle(driver.hiiHandle)).configRequest),
+              testing::EndsWith("&OFFSET=1B&WIDTH=1&OFFSET=C&WIDTH=1"));
+}
+
 TEST(ArrayData, StaysInsideTheArray) {
   Blob array{1, 0, 2, 0, 3};
   SetArrayData(array, EFI_IFR_TYPE_NUM_SIZE_16, 2, 0xFFFF);
