@@ -85,14 +85,24 @@ EFI_STATUS Stretcher::PrepareRows(size_t width) {
   return line_.Resize(width);
 }
 
+// The list is sized first and then filled, as a call to grow it for each share cost more than
+// working the shares out twice.
 EFI_STATUS Stretcher::PrepareShares(const Job& job) {
-  shares_.Clear();
+  const auto columnsOf = [&job](int32_t x) {
+    return Footprint{x - job.whole.left, job.whole.Width(), job.part.Width()};
+  };
+  size_t count = 0;
   for (int32_t x = job.area.left; x < job.area.right; ++x) {
-    const Footprint columns{x - job.whole.left, job.whole.Width(), job.part.Width()};
-    for (int32_t column = columns.First(); column <= columns.Last(); ++column) {
-      TRY(shares_.Append(
-          {column, static_cast<uint16_t>(columns.Weight(column)), column == columns.Last()}));
-    }
+    const Footprint columns = columnsOf(x);
+    count += static_cast<size_t>(columns.Last() - columns.First() + 1);
+  }
+  TRY(shares_.Resize(count));
+
+  Share* share = shares_.data();
+  for (int32_t x = job.area.left; x < job.area.right; ++x) {
+    const Footprint columns = columnsOf(x);
+    for (int32_t column = columns.First(); column <= columns.Last(); ++column)
+      *share++ = {column, static_cast<uint16_t>(columns.Weight(column)), column == columns.Last()};
   }
   return EFI_SUCCESS;
 }
@@ -140,7 +150,7 @@ void Stretcher::ComposeLine(const Job& job, const Footprint& rows) {
 
 void Stretcher::BlendLine(Color* below) const {
   if (lineIsOpaque_) {
-    std::ranges::copy(line_, below);
+    __builtin_memcpy(below, line_.data(), line_.size() * sizeof(Color));
     return;
   }
   for (const Color color : line_) {

@@ -56,6 +56,10 @@ double NotNeeded() { Panic("distance fields are not supported"); }
 namespace qyx::windows {
 
 struct Typeface::Rasterizer {
+  // Without a constructor of its own, making one would clear its scratch memory, which the pool
+  // has cleared already and the rasteriser never reads before it writes.
+  Rasterizer() : font{} {}
+
   stbtt_fontinfo font;
   Scratch scratch;
 };

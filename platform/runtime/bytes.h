@@ -109,6 +109,13 @@ class ByteWriter {
  public:
   size_t Offset() const { return bytes_.size(); }
 
+  // Takes the room for all that will be written, so that growing copies none of it.
+  ByteWriter& Reserve(size_t size) {
+    if (Succeeded(status_))
+      status_ = bytes_.Reserve(size);
+    return *this;
+  }
+
   template <PlainData T>
   ByteWriter& Write(T value) {
     return WriteBytes(BytesOf(value));

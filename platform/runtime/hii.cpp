@@ -77,7 +77,12 @@ EFI_STATUS AppendHex(String& text, ByteSpan bytes) {
 }  // namespace
 
 Result<Bytes> MakeHiiPackageList(const EFI_GUID& guid, std::initializer_list<ByteSpan> packages) {
+  // An image package is hundreds of kilobytes, which growing for the end marker would copy again.
+  size_t size = sizeof(EFI_HII_PACKAGE_LIST_HEADER) + sizeof(EFI_HII_PACKAGE_HEADER);
+  for (const ByteSpan package : packages)
+    size += package.size();
   ByteWriter list;
+  list.Reserve(size);
   list.Write(EFI_HII_PACKAGE_LIST_HEADER{guid, 0});
   for (const ByteSpan package : packages)
     list.WriteBytes(package);

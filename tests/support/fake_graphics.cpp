@@ -1,5 +1,7 @@
 #include "tests/support/fake_graphics.h"
 
+#include <cstring>
+
 #include "platform/runtime/thunk.h"
 #include "tests/support/test_bed.h"
 
@@ -48,9 +50,12 @@ void FakeGraphics::SwitchTo(uint32_t number) {
   const size_t pixels = Width() * Height();
   if (frame.capacity() != pixels && SpareFrame().capacity() == pixels)
     frame = std::exchange(SpareFrame(), {});
-  if (frame.capacity() == pixels)
-    frame.assign(pixels, {});
-  else
+  if (frame.capacity() == pixels) {
+    // Cleared at once: under the sanitizers, a store of each pixel took longer than the rest of
+    // making a display.
+    frame.resize(pixels);
+    std::memset(frame.data(), 0, pixels * sizeof(Pixel));
+  } else
     frame = std::vector<Pixel>(pixels);
   mode_ = {static_cast<uint32_t>(modes_.size()),
            number,
