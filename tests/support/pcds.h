@@ -25,7 +25,7 @@ class FakePcds {
   void Set(const Pcd<ByteSpan>& pcd, const auto& value, size_t capacity = 0) {
     Define(pcd, EFI_PCD_TYPE_PTR, BlobOf(value), capacity);
   }
-  void Define(const PcdToken& name, EFI_PCD_TYPE type, Blob value, size_t capacity = 0);
+  void Define(const PcdToken& name, EFI_PCD_TYPE type, ByteSpan value, size_t capacity = 0);
   void Remove(const PcdToken& name);
 
   template <std::unsigned_integral T>
@@ -95,7 +95,8 @@ class FakePcds {
 
   // Map nodes stay where they are, as the values that GetPtr gave out must.
   using Tokens = std::map<Key, Token>;
-  static std::vector<Tokens::node_type>& SpareNodes();
+  static Tokens& SpareTokens();
+  static Tokens::node_type NodeFor(const Key& key, const PcdToken& name);
 
   Tokens tokens_;
   size_t sku_ = 0;

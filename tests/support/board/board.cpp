@@ -11,8 +11,7 @@ void LoadBoardDefaults(TestBed& bed) {
   const auto definePcd = [&bed](const PcdToken& token, EFI_PCD_TYPE type, ByteSpan value) {
     // On the board a pointer token takes a value of any size.
     constexpr size_t PointerCapacity = 64 * KiB;
-    bed.pcds.Define(token, type, Blob(value.begin(), value.end()),
-                    type == EFI_PCD_TYPE_PTR ? PointerCapacity : 0);
+    bed.pcds.Define(token, type, value, type == EFI_PCD_TYPE_PTR ? PointerCapacity : 0);
     return EFI_SUCCESS;
   };
   board::Defaults defaults{bed.devices, board::Defaults::Age::New, definePcd};
