@@ -97,6 +97,38 @@ TEST_F(TestBedTest, PoisonsWhatFirmwareMustNotTouch) {
   EXPECT_FALSE(__asan_address_is_poisoned(bootData));
 }
 
+// Memory for the test is cleared only where the bed may have written it: where it handed memory out
+// before, and, as a bed ends, on the pages that were written.
+TEST(TestBedMemoryTest, MemoryForTheTestIsZeroedWhereverABedWroteBefore) {
+  constexpr size_t Size = MiB;
+  const auto zeros = [](std::span<const uint8_t> bytes) {
+    return std::ranges::count(bytes, 0) == std::ssize(bytes);
+  };
+  uintptr_t aligned = 0;
+  {
+    TestBed first;
+    EFI_PHYSICAL_ADDRESS pages = 0;
+    ASSERT_OK(first.memory.AllocatePages(AllocateAnyPages, EfiBootServicesData,
+                                         EFI_SIZE_TO_PAGES(Size), &pages));
+    ASSERT_OK(first.memory.FreePages(pages, EFI_SIZE_TO_PAGES(Size)));
+    const std::span<uint8_t> again = first.memory.AllocateLow(Size);
+    ASSERT_EQ(AddressOf(again.data()), pages);
+    EXPECT_TRUE(zeros(again));
+    const std::span<uint8_t> area = first.memory.AllocateLow(Size, Size);
+    aligned = AddressOf(area.data());
+    EXPECT_EQ(aligned % Size, 0u);
+    // Some pages only, so that the bed must find which ones it has to clear.
+    area.front() = 1;
+    area[Size / 2] = 2;
+    area.back() = 3;
+  }
+  TestBed next;
+  const std::span<uint8_t> area = next.memory.AllocateLow(4 * Size);
+  EXPECT_LE(AddressOf(area.data()), aligned);
+  EXPECT_GE(AddressOf(area.data()) + area.size(), aligned + Size);
+  EXPECT_TRUE(zeros(area));
+}
+
 // The bed keeps large freed blocks for the next bed; kept, they must still look freed.
 TEST_F(TestBedTest, FreedLargePoolStaysPoisonedAndReturnsUncleared) {
   for (const size_t size : {size_t{24}, size_t{1} << 20}) {
@@ -374,6 +406,21 @@ TEST(TestBedPcdsTest, ATokenOfAnEndedBedLeavesNothingToTheNext) {
     const EFI_GUID* space = nullptr;
     ASSERT_OK(pcd.GetNextTokenSpace(&space));
     EXPECT_EQ(*space, OtherGuid);
+  }
+}
+
+// A token that an ended bed had too is given its node, and the storage of its value where that is
+// no larger than the new capacity: the sanitizer must still report a driver that reads past it.
+TEST(TestBedPcdsTest, APointerOfAnEndedBedsStorageEndsAtTheNewCapacity) {
+  constexpr Pcd<ByteSpan> Pointer{SomeGuid, 2};
+  for (const size_t capacity : {4 * KiB, 4 * KiB, KiB, 2 * KiB}) {
+    TestBed bed;
+    bed.pcds.Set(Pointer, Blob{1, 2}, capacity);
+    const auto& pcd = *bed.protocols.Find<EFI_PCD_PROTOCOL>();
+    const auto* held = static_cast<const uint8_t*>(pcd.GetPtr(&SomeGuid, 2));
+    EXPECT_EQ(held[1], 2) << capacity;
+    EXPECT_FALSE(__asan_address_is_poisoned(held + capacity - 1)) << capacity;
+    EXPECT_TRUE(__asan_address_is_poisoned(held + capacity)) << capacity;
   }
 }
 
