@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "tests/support/service.h"
 
@@ -121,26 +122,72 @@ FakePcds::Tokens::node_type FakePcds::NodeFor(const Key& key, const PcdToken& na
   }
   node.key() = key;
   node.mapped().name = name;
-  node.mapped().callbacks.clear();
   return node;
+}
+
+// A token of an ended bed, as a new one with this value would be. Its storage is kept only if
+// pinning it takes it to exactly the capacity, so that the sanitizer reports a read past it as
+// before.
+void FakePcds::Renew(Token& token, EFI_PCD_TYPE type, ByteSpan value, size_t capacity) {
+  token.type = type;
+  token.capacity = std::max(capacity, value.size());
+  token.callbacks.clear();
+  if (token.value.capacity() > token.capacity)
+    token.value = Blob(value.begin(), value.end());
+  else
+    token.value.assign(value.begin(), value.end());
 }
 
 void FakePcds::Define(const PcdToken& name, EFI_PCD_TYPE type, ByteSpan value, size_t capacity) {
   const Key key = KeyOf(name.space, name.number);
   auto found = tokens_.lower_bound(key);
-  const bool isNew = found == tokens_.end() || found->first != key;
-  if (isNew)
+  if (found == tokens_.end() || found->first != key) {
     found = tokens_.insert(found, NodeFor(key, name));
+    Renew(found->second, type, value, capacity);
+    return;
+  }
+  // A driver may hold the old value's address, which the new value must not keep alive.
   Token& token = found->second;
   token.type = type;
   token.capacity = std::max(capacity, value.size());
-  // A driver may hold the old value's address, which a new value must not keep alive. And storage
-  // from an ended bed is kept only if pinning it takes it to exactly the capacity, so that the
-  // sanitizer reports a read past it as before.
-  if (!isNew || token.value.capacity() > token.capacity)
-    token.value = Blob(value.begin(), value.end());
-  else
-    token.value.assign(value.begin(), value.end());
+  token.value = Blob(value.begin(), value.end());
+}
+
+std::vector<FakePcds::Definition> FakePcds::InTokenOrder(std::vector<Definition> definitions) {
+  std::map<Key, Definition> last;
+  for (Definition& definition : definitions)
+    last.insert_or_assign(KeyOf(definition.name.space, definition.name.number),
+                          std::move(definition));
+  std::vector<Definition> once;
+  for (auto& [key, definition] : last)
+    once.push_back(std::move(definition));
+  return once;
+}
+
+void FakePcds::DefineAll(std::span<const Definition> inTokenOrder) {
+  if (!tokens_.empty()) {
+    for (const Definition& definition : inTokenOrder)
+      Define(definition.name, definition.type, definition.value, definition.capacity);
+    return;
+  }
+  // In one walk: the ended bed's tokens that are defined again are renewed in place, the others
+  // go, and any token that it lacked is made.
+  tokens_.swap(SpareTokens());
+  auto next = tokens_.begin();
+  std::optional<Key> previous;
+  for (const Definition& definition : inTokenOrder) {
+    const Key key = KeyOf(definition.name.space, definition.name.number);
+    VERIFY(!previous || *previous < key);
+    previous = key;
+    while (next != tokens_.end() && next->first < key)
+      next = tokens_.erase(next);
+    if (next == tokens_.end() || next->first != key)
+      next = tokens_.insert(next, NodeFor(key, definition.name));
+    next->second.name = definition.name;
+    Renew(next->second, definition.type, definition.value, definition.capacity);
+    ++next;
+  }
+  tokens_.erase(next, tokens_.end());
 }
 
 // Only once a driver holds the value's address must it stay where it is; most never do, and a large

@@ -28,6 +28,20 @@ class FakePcds {
   void Define(const PcdToken& name, EFI_PCD_TYPE type, ByteSpan value, size_t capacity = 0);
   void Remove(const PcdToken& name);
 
+  // What Define takes, for many tokens at once.
+  struct Definition {
+    PcdToken name;
+    EFI_PCD_TYPE type;
+    Blob value;
+    size_t capacity;
+  };
+  // The same definitions, in the order of their tokens and each token once: as the last of its
+  // definitions has it, which is what Define would leave.
+  static std::vector<Definition> InTokenOrder(std::vector<Definition> definitions);
+  // As Define for each of InTokenOrder's definitions. Into a store that has no token yet, the
+  // tokens of the bed that ended are taken over whole instead of one at a time.
+  void DefineAll(std::span<const Definition> inTokenOrder);
+
   template <std::unsigned_integral T>
   T Get(const Pcd<T>& pcd) {
     return RecordAt<T>(Data(pcd));
@@ -97,6 +111,7 @@ class FakePcds {
   using Tokens = std::map<Key, Token>;
   static Tokens& SpareTokens();
   static Tokens::node_type NodeFor(const Key& key, const PcdToken& name);
+  static void Renew(Token& token, EFI_PCD_TYPE type, ByteSpan value, size_t capacity);
 
   Tokens tokens_;
   size_t sku_ = 0;
