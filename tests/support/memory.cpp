@@ -45,30 +45,56 @@ uintptr_t Arena() {
 
 size_t WholePages(size_t size) { return EFI_PAGES_TO_SIZE(EFI_SIZE_TO_PAGES(size)); }
 
+int PageMap() {
+  static const int pageMap = sysconf(_SC_PAGESIZE) == EFI_PAGE_SIZE
+                                 ? open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC)
+                                 : -1;
+  return pageMap;
+}
+
+// Whether each page from `address` on may hold more than zeros: it is in memory, or swapped out.
+// Empty if the page map can't be read.
+std::vector<bool> HeldPages(uintptr_t address, size_t pages) {
+  constexpr uint64_t PresentOrSwapped = uint64_t{3} << 62;
+  std::vector<uint64_t> entries(PageMap() >= 0 ? pages : 0);
+  const size_t bytes = entries.size() * sizeof(uint64_t);
+  const auto at = static_cast<off_t>(address / EFI_PAGE_SIZE * sizeof(uint64_t));
+  if (entries.empty() || pread(PageMap(), entries.data(), bytes, at) != static_cast<ssize_t>(bytes))
+    return {};
+  std::vector<bool> held(pages);
+  for (size_t page = 0; page < pages; ++page)
+    held[page] = (entries[page] & PresentOrSwapped) != 0;
+  return held;
+}
+
 // Clears a range. Of one that may have been written only in part, it clears the pages that may
 // hold more than zeros: those that are in memory or swapped out. One that the system holds neither
 // way reads as zeros already, and clearing it would only fault it in. Without the page map, or for
 // a range of a few pages, all is cleared.
 void ClearPages(uintptr_t address, size_t size, bool inPart) {
   constexpr size_t FewPages = 16 * EFI_PAGE_SIZE;
-  static const int pageMap = sysconf(_SC_PAGESIZE) == EFI_PAGE_SIZE
-                                 ? open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC)
-                                 : -1;
   const size_t pages = EFI_SIZE_TO_PAGES(size);
-  std::vector<uint64_t> entries(pageMap >= 0 && inPart && size > FewPages ? pages : 0);
-  const size_t bytes = entries.size() * sizeof(uint64_t);
-  const auto at = static_cast<off_t>(address / EFI_PAGE_SIZE * sizeof(uint64_t));
-  if (entries.empty() || pread(pageMap, entries.data(), bytes, at) != static_cast<ssize_t>(bytes)) {
+  const std::vector<bool> held =
+      inPart && size > FewPages ? HeldPages(address, pages) : std::vector<bool>{};
+  if (held.empty()) {
     std::memset(PointerTo(address), 0, size);
     return;
   }
-  constexpr uint64_t PresentOrSwapped = uint64_t{3} << 62;
   for (size_t page = 0; page < pages; ++page) {
-    if ((entries[page] & PresentOrSwapped) != 0) {
+    if (held[page]) {
       const size_t offset = EFI_PAGES_TO_SIZE(page);
       std::memset(PointerTo(address + offset), 0, std::min<size_t>(EFI_PAGE_SIZE, size - offset));
     }
   }
+}
+
+// Past the sanitizer, which would report the pages that a harness keeps poisoned.
+[[clang::no_sanitize("address")]] bool IsClear(const uint8_t* page) {
+  for (size_t i = 0; i < EFI_PAGE_SIZE; ++i) {
+    if (page[i] != 0)
+      return false;
+  }
+  return true;
 }
 
 // The sanitizer maps each block this large anew and unmaps it when it is freed, so every page of
@@ -185,6 +211,16 @@ FakeMemory::~FakeMemory() {
     from = end;
   }
   madvise(PointerTo(from), Arena() + ArenaSize - from, MADV_DONTNEED);
+}
+
+bool FakeMemory::AllClear() {
+  const std::vector<bool> held = HeldPages(Arena(), EFI_SIZE_TO_PAGES(ArenaSize));
+  for (size_t page = 0; page < held.size(); ++page) {
+    if (held[page] &&
+        !IsClear(static_cast<const uint8_t*>(PointerTo(Arena())) + page * EFI_PAGE_SIZE))
+      return false;
+  }
+  return true;
 }
 
 std::span<uint8_t> FakeMemory::Smram() {

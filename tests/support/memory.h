@@ -45,6 +45,9 @@ class FakeMemory {
     bool operator==(const Totals&) const = default;
   };
   static Totals AllBeds() { return allBeds_; }
+  // Whether the memory below 2 GB holds only zeros, as the next bed must find it; true where that
+  // can't be known. Only between beds.
+  static bool AllClear();
   // Those still held, leaving out the first `since` that were asked for.
   size_t LiveAllocations(size_t since = 0) const;
   size_t LiveBytes(size_t since = 0) const;
