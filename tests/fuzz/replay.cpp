@@ -7,10 +7,10 @@
 //                              runs the files in their order, then backwards, then in their order
 //                              again, and fails unless each asked the beds for the same memory
 //                              each time, and unless the board models that a bed gets after
-//                              each file are as newly made ones: an input must not depend on what
-//                              ran before it, as the fuzzer takes a failure to be that input's
-//                              alone. A harness whose inputs ask no bed for anything has no
-//                              memory to compare
+//                              each file are as newly made ones and the memory below 2 GB is
+//                              clear: an input must not depend on what ran before it, as the
+//                              fuzzer takes a failure to be that input's alone. A harness whose
+//                              inputs ask no bed for anything has no memory to compare
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -58,14 +58,22 @@ FakeMemory::Totals Run(const Input& input) {
   return {after.allocations - before.allocations, after.bytes - before.bytes};
 }
 
-// The beds keep their board models' memory from one to the next, and reset it.
+// The beds keep their board models' memory and the memory below 2 GB from one to the next, and
+// reset both.
 int CheckedRun(const Input& input, FakeMemory::Totals& totals) {
   totals = Run(input);
-  if (qyx::test::NextDevicesAreNew())
-    return 0;
-  std::fprintf(stderr, "After %s, a new bed's board models hold what the beds before left\n",
-               input.path);
-  return 1;
+  int failures = 0;
+  if (!qyx::test::NextDevicesAreNew()) {
+    std::fprintf(stderr, "After %s, a new bed's board models hold what the beds before left\n",
+                 input.path);
+    ++failures;
+  }
+  if (!FakeMemory::AllClear()) {
+    std::fprintf(stderr, "After %s, the memory below 2 GB holds what the beds before left\n",
+                 input.path);
+    ++failures;
+  }
+  return failures;
 }
 
 int Count(long rounds, const std::vector<Input>& inputs) {

@@ -23,9 +23,8 @@ class FakeBiosGuard : public BiosGuardProtocol, Pinned {
   // Turns the feature on in the chipset and its hand-off blocks, with an update area of one
   // megabyte, and installs the service.
   void Enable(TestBed& bed) {
-    const auto memory = bed.memory.AllocateLow(2 * MiB);
-    const uint64_t base = AlignUp(AddressOf(memory), MiB);
-    area = MutableBytesAt(PointerTo(base), MiB);
+    area = bed.memory.AllocateLow(MiB, MiB);
+    const uint64_t base = AddressOf(area);
     bed.devices.flashControls.biosGuard.control = 0b11;
     bed.tables.AddGuidHob(BiosGuardSetAsideField.hob, Blob{0, 4});
     bed.tables.AddGuidHob(BiosGuardHob, Join(Blob(752), uint64_t{1}, Blob(8), uint8_t{1}));

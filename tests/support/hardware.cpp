@@ -127,6 +127,13 @@ board::Devices& FreshDevices() {
   return storage.Fresh();
 }
 
+// A bed's start makes thousands of accesses, and the trace of each bed grew by doubling from
+// nothing: its storage passes from each bed to the next instead.
+std::vector<BusAccess>& SpareTrace() {
+  static auto& trace = *new std::vector<BusAccess>;
+  return trace;
+}
+
 bool Transfer(BusAccess& access, void* cells) {
   if (!cells)
     return false;
@@ -183,7 +190,8 @@ bool NextDevicesAreNew() {
   });
 }
 
-FakeHardware::FakeHardware() : devices(FreshDevices()) {
+FakeHardware::FakeHardware() : devices(FreshDevices()), trace(std::move(SpareTrace())) {
+  trace.clear();
   constexpr uint32_t TigerLake = 0x806C1;
   constexpr uint32_t HasRdrand = 1 << 30;
   cpuid[{1, 0}] = {.eax = TigerLake, .ecx = HasRdrand};
@@ -192,6 +200,8 @@ FakeHardware::FakeHardware() : devices(FreshDevices()) {
     return true;
   };
 }
+
+FakeHardware::~FakeHardware() { SpareTrace() = std::move(trace); }
 
 std::span<uint8_t> FakeHardware::Map(BusSpace space, uint64_t address, size_t size) {
   return ranges_.emplace_front(space, address, Blob(size)).bytes;

@@ -16,6 +16,8 @@ namespace qyx::test {
 class FakeHardware {
  public:
   FakeHardware();
+  ~FakeHardware();
+  FakeHardware(const FakeHardware&) = delete;
 
   board::Devices& devices;
 

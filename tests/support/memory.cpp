@@ -1,7 +1,9 @@
 #include "tests/support/memory.h"
 
+#include <fcntl.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,6 +44,58 @@ uintptr_t Arena() {
 }
 
 size_t WholePages(size_t size) { return EFI_PAGES_TO_SIZE(EFI_SIZE_TO_PAGES(size)); }
+
+int PageMap() {
+  static const int pageMap = sysconf(_SC_PAGESIZE) == EFI_PAGE_SIZE
+                                 ? open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC)
+                                 : -1;
+  return pageMap;
+}
+
+// Whether each page from `address` on may hold more than zeros: it is in memory, or swapped out.
+// Empty if the page map can't be read.
+std::vector<bool> HeldPages(uintptr_t address, size_t pages) {
+  constexpr uint64_t PresentOrSwapped = uint64_t{3} << 62;
+  std::vector<uint64_t> entries(PageMap() >= 0 ? pages : 0);
+  const size_t bytes = entries.size() * sizeof(uint64_t);
+  const auto at = static_cast<off_t>(address / EFI_PAGE_SIZE * sizeof(uint64_t));
+  if (entries.empty() || pread(PageMap(), entries.data(), bytes, at) != static_cast<ssize_t>(bytes))
+    return {};
+  std::vector<bool> held(pages);
+  for (size_t page = 0; page < pages; ++page)
+    held[page] = (entries[page] & PresentOrSwapped) != 0;
+  return held;
+}
+
+// Clears a range. Of one that may have been written only in part, it clears the pages that may
+// hold more than zeros: those that are in memory or swapped out. One that the system holds neither
+// way reads as zeros already, and clearing it would only fault it in. Without the page map, or for
+// a range of a few pages, all is cleared.
+void ClearPages(uintptr_t address, size_t size, bool inPart) {
+  constexpr size_t FewPages = 16 * EFI_PAGE_SIZE;
+  const size_t pages = EFI_SIZE_TO_PAGES(size);
+  const std::vector<bool> held =
+      inPart && size > FewPages ? HeldPages(address, pages) : std::vector<bool>{};
+  if (held.empty()) {
+    std::memset(PointerTo(address), 0, size);
+    return;
+  }
+  for (size_t page = 0; page < pages; ++page) {
+    if (held[page]) {
+      const size_t offset = EFI_PAGES_TO_SIZE(page);
+      std::memset(PointerTo(address + offset), 0, std::min<size_t>(EFI_PAGE_SIZE, size - offset));
+    }
+  }
+}
+
+// Past the sanitizer, which would report the pages that a harness keeps poisoned.
+[[clang::no_sanitize("address")]] bool IsClear(const uint8_t* page) {
+  for (size_t i = 0; i < EFI_PAGE_SIZE; ++i) {
+    if (page[i] != 0)
+      return false;
+  }
+  return true;
+}
 
 // The sanitizer maps each block this large anew and unmaps it when it is freed, so every page of
 // it faults in again, and frame buffers make a fresh bed pay that each time. Freed blocks of these
@@ -142,33 +196,47 @@ FakeMemory::~FakeMemory() {
     FreedLargeBlocks().Give(PointerTo(address - PoolOffset), PoolOffset + allocation.size);
   while (!pool_.empty())
     SparePoolNodes<decltype(pool_)>().Erase(pool_, pool_.begin());
-  for (const auto& [address, size] : touched_)
-    ASAN_UNPOISON_MEMORY_REGION(PointerTo(address - GuardSize), size + 2 * GuardSize);
+  for (const auto& [address, range] : touched_)
+    ASAN_UNPOISON_MEMORY_REGION(PointerTo(address - GuardSize), range.size + 2 * GuardSize);
   // The next bed finds the arena zeroed. What was handed out is cleared in place, because the next
   // bed most likely takes the same pages, and faulting them in afresh costs more than clearing
   // them; the kernel drops everything else, with whatever a stray write left there.
   uintptr_t from = Arena();
-  for (const auto& [address, size] : touched_) {
+  for (const auto& [address, range] : touched_) {
     if (address > from)
       madvise(PointerTo(from), address - from, MADV_DONTNEED);
-    const uintptr_t end = std::max(from, address + size);
+    const uintptr_t end = std::max(from, address + range.size);
     if (end > std::max(from, address))
-      std::memset(PointerTo(std::max(from, address)), 0, end - std::max(from, address));
+      ClearPages(std::max(from, address), end - std::max(from, address), !range.filled);
     from = end;
   }
   madvise(PointerTo(from), Arena() + ArenaSize - from, MADV_DONTNEED);
+}
+
+bool FakeMemory::AllClear() {
+  const std::vector<bool> held = HeldPages(Arena(), EFI_SIZE_TO_PAGES(ArenaSize));
+  for (size_t page = 0; page < held.size(); ++page) {
+    if (held[page] &&
+        !IsClear(static_cast<const uint8_t*>(PointerTo(Arena())) + page * EFI_PAGE_SIZE))
+      return false;
+  }
+  return true;
 }
 
 std::span<uint8_t> FakeMemory::Smram() {
   return {static_cast<uint8_t*>(PointerTo(Arena() + SmramOffset)), SmramSize};
 }
 
-std::span<uint8_t> FakeMemory::AllocateLow(size_t size) {
-  const uintptr_t address = FindGap(Arena() + RamOffset, Arena() + ArenaSize, WholePages(size));
+std::span<uint8_t> FakeMemory::AllocateLow(size_t size, size_t alignment) {
+  const uintptr_t address =
+      FindGap(Arena() + RamOffset, Arena() + ArenaSize, WholePages(size), alignment);
   if (address == 0)
     Hang("the test has used up the memory below 2 GB");
-  Claim(address, {size, EfiReservedMemoryType, Owner::Test, 0});
-  std::memset(PointerTo(address), 0, size);
+  // A bed starts on cleared memory, so only what it handed out before may hold more than zeros.
+  const bool dirty = Touched(address, size);
+  Claim(address, {size, EfiReservedMemoryType, Owner::Test, 0}, dirty);
+  if (dirty)
+    std::memset(PointerTo(address), 0, size);
   return {static_cast<uint8_t*>(PointerTo(address)), size};
 }
 
@@ -278,22 +346,32 @@ EFI_STATUS FakeMemory::ReturnPool(Owner owner, void* buffer) {
   return EFI_SUCCESS;
 }
 
-// The first address from `from` on with `size` free bytes and a guard page on each side, or 0.
-uintptr_t FakeMemory::FindGap(uintptr_t from, uintptr_t end, size_t size) const {
+// The first multiple of `alignment` from `from` on with `size` free bytes and a guard page on each
+// side, or 0.
+uintptr_t FakeMemory::FindGap(uintptr_t from, uintptr_t end, size_t size, size_t alignment) const {
+  from = AlignUp(from, alignment);
   for (const auto& [address, allocation] : pages_) {
     if (from + size + GuardSize <= address)
       break;
-    from = std::max(from, address + WholePages(allocation.size) + GuardSize);
+    from = AlignUp(std::max(from, address + WholePages(allocation.size) + GuardSize), alignment);
   }
   return from + size + GuardSize <= end ? from : 0;
 }
 
-void FakeMemory::Claim(uintptr_t address, const Allocation& allocation) {
+bool FakeMemory::Touched(uintptr_t address, size_t size) const {
+  return std::ranges::any_of(touched_, [&](const auto& range) {
+    return range.first < address + size && address < range.first + range.second.size;
+  });
+}
+
+void FakeMemory::Claim(uintptr_t address, const Allocation& allocation, bool filled) {
   const size_t size = WholePages(allocation.size);
   ASAN_POISON_MEMORY_REGION(PointerTo(address - GuardSize), size + 2 * GuardSize);
   ASAN_UNPOISON_MEMORY_REGION(PointerTo(address), allocation.size);
   pages_[address] = allocation;
-  touched_[address] = std::max(touched_[address], size);
+  Touch& range = touched_[address];
+  range.filled = (range.size == 0 || range.filled) && filled;
+  range.size = std::max(range.size, size);
 }
 
 EFI_STATUS FakeMemory::TakePages(Owner owner, EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type,
@@ -318,7 +396,7 @@ EFI_STATUS FakeMemory::TakePages(Owner owner, EFI_ALLOCATE_TYPE how, EFI_MEMORY_
   if (found == 0 || (how == AllocateMaxAddress && found + size - 1 > *address))
     return EFI_OUT_OF_RESOURCES;
 
-  Claim(found, {size, type, owner, allocationCount_});
+  Claim(found, {size, type, owner, allocationCount_}, true);
   std::memset(PointerTo(found), Garbage, size);
   *address = found;
   return EFI_SUCCESS;

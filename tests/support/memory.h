@@ -21,8 +21,9 @@ class FakeMemory {
   FakeMemory(const FakeMemory&) = delete;
 
   // Zeroed memory below 2 GB that the test owns and SMM may always touch: the buffer of an SMI.
-  // The sanitizer reports an access even one byte past its end.
-  std::span<uint8_t> AllocateLow(size_t size);
+  // It starts at a multiple of `alignment`, a power of two. The sanitizer reports an access even
+  // one byte past its end.
+  std::span<uint8_t> AllocateLow(size_t size, size_t alignment = EFI_PAGE_SIZE);
   // What the SMM access protocol reports. Only SMM pages come from it; the SMM pool is elsewhere.
   static std::span<uint8_t> Smram();
 
@@ -44,6 +45,9 @@ class FakeMemory {
     bool operator==(const Totals&) const = default;
   };
   static Totals AllBeds() { return allBeds_; }
+  // Whether the memory below 2 GB holds only zeros, as the next bed must find it; true where that
+  // can't be known. Only between beds.
+  static bool AllClear();
   // Those still held, leaving out the first `since` that were asked for.
   size_t LiveAllocations(size_t since = 0) const;
   size_t LiveBytes(size_t since = 0) const;
@@ -90,8 +94,11 @@ class FakeMemory {
   EFI_STATUS TakePages(Owner owner, EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
                        EFI_PHYSICAL_ADDRESS* address);
   EFI_STATUS ReturnPages(Owner owner, EFI_PHYSICAL_ADDRESS address, size_t pages);
-  uintptr_t FindGap(uintptr_t from, uintptr_t end, size_t size) const;
-  void Claim(uintptr_t address, const Allocation& allocation);
+  uintptr_t FindGap(uintptr_t from, uintptr_t end, size_t size,
+                    size_t alignment = EFI_PAGE_SIZE) const;
+  bool Touched(uintptr_t address, size_t size) const;
+  // `filled` if the caller writes every page of it now.
+  void Claim(uintptr_t address, const Allocation& allocation, bool filled);
   const Allocation* Containing(const void* address) const;
   void ForEach(auto visit) const;
 
@@ -99,7 +106,13 @@ class FakeMemory {
 
   std::unordered_map<uintptr_t, Allocation> pool_;
   std::map<uintptr_t, Allocation> pages_;
-  std::map<uintptr_t, size_t> touched_;  // Page ranges whose poison must go with this object.
+  // Page ranges that this object handed out: their poison must go with it, and they may hold
+  // more than zeros.
+  struct Touch {
+    size_t size = 0;
+    bool filled = false;  // Every page was written as it was handed out.
+  };
+  std::map<uintptr_t, Touch> touched_;
   size_t allocationCount_ = 0;
   size_t firstFailure_ = 0;
   size_t failureCount_ = 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "tests/support/service.h"
 
@@ -91,38 +92,102 @@ FakePcds::Token* FakePcds::Find(const EFI_GUID* space, size_t number) {
 }
 
 // A bed's start defines hundreds of tokens, and a fuzz harness starts a bed for every input: the
-// sanitizer's work for a map node of each was a tenth of what the board's defaults cost. The nodes
-// of the beds that ended wait here; each is given its whole token anew when it is taken.
-std::vector<FakePcds::Tokens::node_type>& FakePcds::SpareNodes() {
-  static auto& nodes = *new std::vector<Tokens::node_type>;
-  return nodes;
+// sanitizer's work for a map node of each, and then for a value of each, was most of what the
+// board's defaults cost. The tokens of the bed that ended wait here, and a new bed takes the node
+// of the same token if there is one, with the storage of its value.
+FakePcds::Tokens& FakePcds::SpareTokens() {
+  static auto& tokens = *new Tokens;
+  return tokens;
 }
 
 FakePcds::~FakePcds() {
   constexpr size_t Limit = 1 << 12;
-  while (!tokens_.empty() && SpareNodes().size() < Limit)
-    SpareNodes().push_back(tokens_.extract(tokens_.begin()));
+  if (SpareTokens().empty())
+    SpareTokens().swap(tokens_);
+  else if (SpareTokens().size() < Limit)
+    SpareTokens().merge(tokens_);
 }
 
-void FakePcds::Define(const PcdToken& name, EFI_PCD_TYPE type, Blob value, size_t capacity) {
+FakePcds::Tokens::node_type FakePcds::NodeFor(const Key& key, const PcdToken& name) {
+  Tokens& spare = SpareTokens();
+  Tokens::node_type node;
+  if (const auto same = spare.find(key); same != spare.end()) {
+    node = spare.extract(same);
+  } else if (!spare.empty()) {
+    node = spare.extract(spare.begin());
+  } else {
+    Tokens made;
+    made.emplace(key, Token{});
+    node = made.extract(made.begin());
+  }
+  node.key() = key;
+  node.mapped().name = name;
+  return node;
+}
+
+// A token of an ended bed, as a new one with this value would be. Its storage is kept only if
+// pinning it takes it to exactly the capacity, so that the sanitizer reports a read past it as
+// before.
+void FakePcds::Renew(Token& token, EFI_PCD_TYPE type, ByteSpan value, size_t capacity) {
+  token.type = type;
+  token.capacity = std::max(capacity, value.size());
+  token.callbacks.clear();
+  if (token.value.capacity() > token.capacity)
+    token.value = Blob(value.begin(), value.end());
+  else
+    token.value.assign(value.begin(), value.end());
+}
+
+void FakePcds::Define(const PcdToken& name, EFI_PCD_TYPE type, ByteSpan value, size_t capacity) {
   const Key key = KeyOf(name.space, name.number);
   auto found = tokens_.lower_bound(key);
   if (found == tokens_.end() || found->first != key) {
-    if (SpareNodes().empty()) {
-      found = tokens_.emplace_hint(found, key, Token{.name = name});
-    } else {
-      Tokens::node_type node = std::move(SpareNodes().back());
-      SpareNodes().pop_back();
-      node.key() = key;
-      node.mapped().name = name;
-      node.mapped().callbacks.clear();
-      found = tokens_.insert(found, std::move(node));
-    }
+    found = tokens_.insert(found, NodeFor(key, name));
+    Renew(found->second, type, value, capacity);
+    return;
   }
+  // A driver may hold the old value's address, which the new value must not keep alive.
   Token& token = found->second;
   token.type = type;
   token.capacity = std::max(capacity, value.size());
-  token.value = std::move(value);
+  token.value = Blob(value.begin(), value.end());
+}
+
+std::vector<FakePcds::Definition> FakePcds::InTokenOrder(std::vector<Definition> definitions) {
+  std::map<Key, Definition> last;
+  for (Definition& definition : definitions)
+    last.insert_or_assign(KeyOf(definition.name.space, definition.name.number),
+                          std::move(definition));
+  std::vector<Definition> once;
+  for (auto& [key, definition] : last)
+    once.push_back(std::move(definition));
+  return once;
+}
+
+void FakePcds::DefineAll(std::span<const Definition> inTokenOrder) {
+  if (!tokens_.empty()) {
+    for (const Definition& definition : inTokenOrder)
+      Define(definition.name, definition.type, definition.value, definition.capacity);
+    return;
+  }
+  // In one walk: the ended bed's tokens that are defined again are renewed in place, the others
+  // go, and any token that it lacked is made.
+  tokens_.swap(SpareTokens());
+  auto next = tokens_.begin();
+  std::optional<Key> previous;
+  for (const Definition& definition : inTokenOrder) {
+    const Key key = KeyOf(definition.name.space, definition.name.number);
+    VERIFY(!previous || *previous < key);
+    previous = key;
+    while (next != tokens_.end() && next->first < key)
+      next = tokens_.erase(next);
+    if (next == tokens_.end() || next->first != key)
+      next = tokens_.insert(next, NodeFor(key, definition.name));
+    next->second.name = definition.name;
+    Renew(next->second, definition.type, definition.value, definition.capacity);
+    ++next;
+  }
+  tokens_.erase(next, tokens_.end());
 }
 
 // Only once a driver holds the value's address must it stay where it is; most never do, and a large

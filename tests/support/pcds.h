@@ -25,8 +25,22 @@ class FakePcds {
   void Set(const Pcd<ByteSpan>& pcd, const auto& value, size_t capacity = 0) {
     Define(pcd, EFI_PCD_TYPE_PTR, BlobOf(value), capacity);
   }
-  void Define(const PcdToken& name, EFI_PCD_TYPE type, Blob value, size_t capacity = 0);
+  void Define(const PcdToken& name, EFI_PCD_TYPE type, ByteSpan value, size_t capacity = 0);
   void Remove(const PcdToken& name);
+
+  // What Define takes, for many tokens at once.
+  struct Definition {
+    PcdToken name;
+    EFI_PCD_TYPE type;
+    Blob value;
+    size_t capacity;
+  };
+  // The same definitions, in the order of their tokens and each token once: as the last of its
+  // definitions has it, which is what Define would leave.
+  static std::vector<Definition> InTokenOrder(std::vector<Definition> definitions);
+  // As Define for each of InTokenOrder's definitions. Into a store that has no token yet, the
+  // tokens of the bed that ended are taken over whole instead of one at a time.
+  void DefineAll(std::span<const Definition> inTokenOrder);
 
   template <std::unsigned_integral T>
   T Get(const Pcd<T>& pcd) {
@@ -95,7 +109,9 @@ class FakePcds {
 
   // Map nodes stay where they are, as the values that GetPtr gave out must.
   using Tokens = std::map<Key, Token>;
-  static std::vector<Tokens::node_type>& SpareNodes();
+  static Tokens& SpareTokens();
+  static Tokens::node_type NodeFor(const Key& key, const PcdToken& name);
+  static void Renew(Token& token, EFI_PCD_TYPE type, ByteSpan value, size_t capacity);
 
   Tokens tokens_;
   size_t sku_ = 0;

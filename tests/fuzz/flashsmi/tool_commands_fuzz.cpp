@@ -29,6 +29,15 @@ void Fill(test::ToolBed& tools, size_t offset, ByteSpan bytes) {
   }
 }
 
+// SMRAM is never unpoisoned: clearing its shadow after every input cost as much as poisoning it.
+// So it is poisoned before the first input too, and every bed starts as the first did.
+[[maybe_unused]] const bool smramPoisoned = [] {
+  // Again, over whatever the bed handed out there.
+  const auto smram = test::FakeMemory::Smram();
+  ASAN_POISON_MEMORY_REGION(smram.data(), smram.size());
+  return true;
+}();
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return write.guid == SecureFlashVariableGuid ? EFI_WRITE_PROTECTED : EFI_SUCCESS;
   };
 
+  // Again, over whatever the bed handed out there.
   const auto smram = test::FakeMemory::Smram();
   ASAN_POISON_MEMORY_REGION(smram.data(), smram.size());
   const uint32_t origins[] = {0, tools.At(0), tools.At(tools.buffer.size() - 0x100),
@@ -64,6 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A write that left SMIs off would be the tool's last call.
     VERIFY((bed.devices.legacy.power.smiEnable & 1) != 0);
   }
-  ASAN_UNPOISON_MEMORY_REGION(smram.data(), smram.size());
   return 0;
 }

@@ -2,12 +2,14 @@
 #include <gmock/gmock.h>
 #include <sanitizer/asan_interface.h>
 
+#include "board/defaults/defaults.h"
 #include "include/lane_sideband.h"
 #include "platform/hardware/cpu.h"
 #include "platform/hardware/io.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/smm.h"
 #include "platform/uefi/driver_binding.h"
+#include "tests/support/board/board.h"
 #include "tests/support/expect.h"
 
 namespace qyx::test {
@@ -95,6 +97,38 @@ TEST_F(TestBedTest, PoisonsWhatFirmwareMustNotTouch) {
     EXPECT_FALSE(__asan_address_is_poisoned(buffer.data()));
   });
   EXPECT_FALSE(__asan_address_is_poisoned(bootData));
+}
+
+// Memory for the test is cleared only where the bed may have written it: where it handed memory out
+// before, and, as a bed ends, on the pages that were written.
+TEST(TestBedMemoryTest, MemoryForTheTestIsZeroedWhereverABedWroteBefore) {
+  constexpr size_t Size = MiB;
+  const auto zeros = [](std::span<const uint8_t> bytes) {
+    return std::ranges::count(bytes, 0) == std::ssize(bytes);
+  };
+  uintptr_t aligned = 0;
+  {
+    TestBed first;
+    EFI_PHYSICAL_ADDRESS pages = 0;
+    ASSERT_OK(first.memory.AllocatePages(AllocateAnyPages, EfiBootServicesData,
+                                         EFI_SIZE_TO_PAGES(Size), &pages));
+    ASSERT_OK(first.memory.FreePages(pages, EFI_SIZE_TO_PAGES(Size)));
+    const std::span<uint8_t> again = first.memory.AllocateLow(Size);
+    ASSERT_EQ(AddressOf(again.data()), pages);
+    EXPECT_TRUE(zeros(again));
+    const std::span<uint8_t> area = first.memory.AllocateLow(Size, Size);
+    aligned = AddressOf(area.data());
+    EXPECT_EQ(aligned % Size, 0u);
+    // Some pages only, so that the bed must find which ones it has to clear.
+    area.front() = 1;
+    area[Size / 2] = 2;
+    area.back() = 3;
+  }
+  TestBed next;
+  const std::span<uint8_t> area = next.memory.AllocateLow(4 * Size);
+  EXPECT_LE(AddressOf(area.data()), aligned);
+  EXPECT_GE(AddressOf(area.data()) + area.size(), aligned + Size);
+  EXPECT_TRUE(zeros(area));
 }
 
 // The bed keeps large freed blocks for the next bed; kept, they must still look freed.
@@ -374,6 +408,96 @@ TEST(TestBedPcdsTest, ATokenOfAnEndedBedLeavesNothingToTheNext) {
     const EFI_GUID* space = nullptr;
     ASSERT_OK(pcd.GetNextTokenSpace(&space));
     EXPECT_EQ(*space, OtherGuid);
+  }
+}
+
+// A token that an ended bed had too is given its node, and the storage of its value where that is
+// no larger than the new capacity: the sanitizer must still report a driver that reads past it.
+TEST(TestBedPcdsTest, APointerOfAnEndedBedsStorageEndsAtTheNewCapacity) {
+  constexpr Pcd<ByteSpan> Pointer{SomeGuid, 2};
+  for (const size_t capacity : {4 * KiB, 4 * KiB, KiB, 2 * KiB}) {
+    TestBed bed;
+    bed.pcds.Set(Pointer, Blob{1, 2}, capacity);
+    const auto& pcd = *bed.protocols.Find<EFI_PCD_PROTOCOL>();
+    const auto* held = static_cast<const uint8_t*>(pcd.GetPtr(&SomeGuid, 2));
+    EXPECT_EQ(held[1], 2) << capacity;
+    EXPECT_FALSE(__asan_address_is_poisoned(held + capacity - 1)) << capacity;
+    EXPECT_TRUE(__asan_address_is_poisoned(held + capacity)) << capacity;
+  }
+}
+
+// Every token, in the order of a walk, with its type and value.
+using TokenList = std::vector<std::tuple<EFI_GUID, size_t, EFI_PCD_TYPE, Blob>>;
+TokenList TokensOf(TestBed& bed) {
+  const auto& pcd = *bed.protocols.Find<EFI_PCD_PROTOCOL>();
+  const auto& info = *bed.protocols.Find<EFI_GET_PCD_INFO_PROTOCOL>();
+  TokenList tokens;
+  const EFI_GUID* space = nullptr;
+  do {
+    for (size_t number = 0; Succeeded(pcd.GetNextToken(space, &number));) {
+      EFI_PCD_INFO about{};
+      EXPECT_OK(info.GetInfo(space, number, &about));
+      const EFI_GUID guid = space ? *space : EFI_GUID{};
+      tokens.emplace_back(guid, number, about.PcdType,
+                          bed.pcds.Data({guid, static_cast<uint32_t>(number)}));
+    }
+  } while (Succeeded(pcd.GetNextTokenSpace(&space)));
+  return tokens;
+}
+
+// The board's tokens are gathered from the first board of a program, and every later one is given
+// them at once, in the nodes of the bed that ended: each must have them as the board's defaults
+// define them, whatever the bed before did to its tokens.
+TEST(TestBedPcdsTest, EveryBoardHasTheTokensOfTheDefaults) {
+  constexpr size_t PointerCapacity = 64 * KiB;
+  TokenList defined;
+  {
+    TestBed bed;
+    board::Defaults defaults{bed.devices, board::Defaults::Age::New,
+                             [&](const PcdToken& token, EFI_PCD_TYPE type, ByteSpan value) {
+                               bed.pcds.Define(token, type, value,
+                                               type == EFI_PCD_TYPE_PTR ? PointerCapacity : 0);
+                               return EFI_SUCCESS;
+                             }};
+    ASSERT_OK(board::AddAllDefaults(defaults));
+    defined = TokensOf(bed);
+  }
+  ASSERT_GT(defined.size(), 100u);
+  const auto pointer = std::ranges::find(defined, EFI_PCD_TYPE_PTR,
+                                         [](const auto& token) { return std::get<2>(token); });
+  ASSERT_NE(pointer, defined.end());
+  const EFI_GUID& space = std::get<0>(*pointer);
+  const size_t number = std::get<1>(*pointer);
+  static size_t calls = 0;
+  struct Counter {
+    static void EFIAPI Count(const EFI_GUID*, size_t, void*, size_t) { ++calls; }
+  };
+  const EFI_PCD_PROTOCOL_CALLBACK count = Counter::Count;
+  constexpr Pcd<ByteSpan> Own{OtherGuid, 5};
+  for (int board = 0; board < 3; ++board) {
+    TestBed bed;
+    // A token that the test defines first stays beside the board's.
+    if (board == 2)
+      bed.pcds.Set(Own, Blob{1});
+    LoadBoardDefaults(bed);
+    TokenList tokens = TokensOf(bed);
+    EXPECT_EQ(std::erase(tokens, std::tuple{OtherGuid, size_t{5}, EFI_PCD_TYPE_PTR, Blob{1}}),
+              board == 2 ? 1u : 0u);
+    EXPECT_EQ(tokens, defined) << board;
+    const auto& pcd = *bed.protocols.Find<EFI_PCD_PROTOCOL>();
+    size_t size = PointerCapacity + 1;
+    const Blob value(size, 7);
+    EXPECT_EQ(pcd.SetPtr(&space, number, &size, value.data()), EFI_INVALID_PARAMETER);
+    calls = 0;
+    ASSERT_OK(pcd.SetPtr(&space, number, &size, value.data()));
+    EXPECT_EQ(calls, 0u);
+    // What the next board must not find: a value set, a callback, a token gone and two added, one
+    // before the board's and one after them.
+    ASSERT_OK(pcd.CallbackOnSet(&space, number, count));
+    bed.pcds.Remove(
+        {std::get<0>(defined.back()), static_cast<uint32_t>(std::get<1>(defined.back()))});
+    for (const EFI_GUID& added : {OtherGuid, "ffffffff-ffff-ffff-ffff-ffffffffffff"_guid})
+      bed.pcds.Set(Pcd<ByteSpan>{added, 6}, Blob{2});
   }
 }
 
