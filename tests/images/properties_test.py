@@ -116,7 +116,8 @@ class ShippedImages(unittest.TestCase):
         # Its build asks for the outliner on CMake's one combined source of the handlers, by that
         # file's path; were CMake to name the file otherwise, the image would grow back unnoticed.
         (link_map,) = build_folder().rglob("ToolInterfaceSmm.shipped.lldmap")
-        self.assertIn("OUTLINED_FUNCTION", link_map.read_text())
+        outlined = "OUTLINED_FUNCTION" in link_map.read_text()
+        self.assertTrue(outlined, f"{link_map} names no outlined code")
 
     def test_contain_no_board_code(self):
         for entry in self.entries:
