@@ -2,8 +2,10 @@
 space that this frees. The linker always writes a DOS program of its own behind the DOS header, and
 with it the headers of an image with four sections end 32 bytes past the first 512-byte file
 block. No loader of UEFI images runs or reads that program: it finds the PE headers through the
-DOS header's pointer. The sections keep their addresses in memory, so the image that is loaded is
-the same byte for byte; only their places in the file move down by what the headers gave up.
+DOS header's pointer. The sections keep their addresses in memory, so what the loader copies of
+them is the same byte for byte; only their places in the file move down by what the headers gave
+up. Anything else in the headers' block would be lost, so an image with more than zeros behind
+its section table is refused rather than compacted.
 
 usage: compact_pe_headers.py IMAGE"""
 
@@ -47,11 +49,14 @@ def compact(image: bytes) -> bytes:
     if symbols != 0 or struct.unpack_from("<I", image, optional + CHECKSUM)[0] != 0:
         raise ValueError("a symbol table or a checksum would have to follow")
 
-    headers = image[pe : optional + optional_size + SECTION_HEADER_SIZE * sections]
+    table_end = optional + optional_size + SECTION_HEADER_SIZE * sections
+    headers = image[pe:table_end]
     needed = -(-(DOS_HEADER_SIZE + len(headers)) // alignment) * alignment
     freed = headers_size - needed
     if freed <= 0:
         return image
+    if any(image[table_end:headers_size]):
+        raise ValueError("the headers' block holds more than the headers")
 
     compacted = bytearray(image[:DOS_HEADER_SIZE] + headers)
     struct.pack_into("<I", compacted, PE_POINTER, DOS_HEADER_SIZE)

@@ -27,7 +27,7 @@ const Word* WordsAt(const void* start, size_t offset) {
 
 extern "C" {
 
-// Copies upwards, which memmove relies on. memmove jumps here rather than carrying a second copy
+// Copies upwards, which memmove relies on. memmove calls it rather than carrying a second copy
 // of the unrolled loop.
 [[gnu::noinline]] void* memcpy(void* destination, const void* source, size_t size) {
   size_t done = 0;

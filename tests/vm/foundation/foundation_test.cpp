@@ -1,5 +1,7 @@
 // The shared libraries, the board's services and AcpiModeSmm under the real DXE and SMM cores.
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "board/backend/shared_devices.h"
 #include "board/defaults/flash_layout.h"
@@ -132,6 +134,36 @@ EFI_STATUS CheckFlashFromSmm(const ProbeRecord& record) {
   return EFI_SUCCESS;
 }
 
+// The runtime's copies, which every image links. A move between overlapping places must read each
+// byte before it overwrites it, whichever way they overlap, and memmove leaves the downward moves
+// to memcpy; each length below reaches the unrolled step, the words or the bytes.
+void CheckCopies() {
+  // Called through pointers, so that the compiler cannot put its own inline copy in their place.
+  void* (*volatile move)(void*, const void*, size_t) = memmove;
+  void* (*volatile copy)(void*, const void*, size_t) = memcpy;
+  std::array<uint8_t, 512> original;
+  for (size_t i = 0; i < original.size(); ++i)
+    original[i] = static_cast<uint8_t>(i * 7 + 1);
+  constexpr size_t From = 150;
+  for (const size_t size : {0, 1, 7, 8, 9, 63, 64, 65, 130, 200}) {
+    for (const int shift : {-65, -9, -8, -1, 0, 1, 7, 8, 64, 65}) {
+      const size_t to = From + shift;
+      std::array<uint8_t, 512> expected = original;
+      std::copy_n(&original[From], size, &expected[to]);
+      std::array<uint8_t, 512> moved = original;
+      Check(move(&moved[to], &moved[From], size) == &moved[to]);
+      if (!Check(moved == expected))
+        Log("memmove of %u bytes by %d", size, shift);
+      if (shift > 0)
+        continue;
+      std::array<uint8_t, 512> copied = original;
+      Check(copy(&copied[to], &copied[From], size) == &copied[to]);
+      if (!Check(copied == expected))
+        Log("memcpy of %u bytes by %d", size, shift);
+    }
+  }
+}
+
 EFI_STATUS CheckPlatform() {
   constexpr Pcd<uint8_t> Unknown{gEfiMdeModulePkgTokenSpaceGuid, 0x7777};
   CheckEqual(GetPcd(Unknown).Status(), EFI_NOT_FOUND);
@@ -172,6 +204,7 @@ EFI_STATUS CheckAtRuntime(const ProbeRecord& record) {
 
 EFI_STATUS RunChecks() {
   ProbeRecord& record = *MUST(LocateProtocol<ProbeRecord>());
+  CheckCopies();
   TRY(CheckPlatform());
   TRY(CheckWaypointsAreShared(record));
   CheckAcpiModeSmi(record);
