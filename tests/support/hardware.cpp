@@ -1,6 +1,5 @@
 #include "tests/support/hardware.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/hardware/cpu.h"
+#include "tests/support/page_map.h"
 #include "tests/support/test_bed.h"
 
 namespace qyx::test {
@@ -28,6 +28,8 @@ constexpr uint64_t TscTicksPerNanosecond = 2;
 struct Run {
   size_t first;
   size_t end;
+
+  size_t size() const { return end - first; }
 };
 
 void Add(std::vector<Run>& runs, size_t index) {
@@ -50,13 +52,13 @@ class DeviceStorage {
   DeviceStorage()
       : pageSize_(static_cast<size_t>(sysconf(_SC_PAGESIZE))),
         pages_((sizeof(board::Devices) + pageSize_ - 1) / pageSize_),
-        pageMap_(open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC)),
         made_(MapPages()),
         live_(MapPages()) {
     new (made_) board::Devices;
-    if (pageMap_ < 0)
+    const std::vector<bool> touched = HeldPages(made_, pages_);
+    known_ = !touched.empty();
+    if (!known_)
       return;
-    const std::vector<bool> touched = Touched(made_, 0, pages_);
     for (size_t page = 0; page < pages_; ++page) {
       if (!touched[page])
         continue;
@@ -68,14 +70,15 @@ class DeviceStorage {
 
   board::Devices& Fresh() {
     // Without the page map, where each page is can't be known, so the models are made anew.
-    if (pageMap_ < 0)
+    if (!known_)
       return *new (live_) board::Devices;
     for (const Run& run : copied_) {
       std::memcpy(live_ + run.first * pageSize_, made_ + run.first * pageSize_,
                   ByteEnd(run.end) - run.first * pageSize_);
     }
     for (const Run& run : zeroed_) {
-      const std::vector<bool> touched = Touched(live_, run.first, run.end);
+      const std::vector<bool> touched = HeldPages(live_ + run.first * pageSize_, run.size());
+      VERIFY(touched.size() == run.size());
       for (size_t page = run.first; page < run.end; ++page) {
         if (touched[page - run.first])
           std::memset(live_ + page * pageSize_, 0, ByteEnd(page + 1) - page * pageSize_);
@@ -99,25 +102,11 @@ class DeviceStorage {
     return std::min(pageEnd * pageSize_, sizeof(board::Devices));
   }
 
-  // Whether each page may hold more than zeros: it is in memory, or swapped out.
-  std::vector<bool> Touched(const std::byte* base, size_t first, size_t end) const {
-    constexpr uint64_t PresentOrSwapped = uint64_t{3} << 62;
-    std::vector<uint64_t> entries(end - first);
-    const size_t size = entries.size() * sizeof(uint64_t);
-    const auto at = static_cast<off_t>((reinterpret_cast<uintptr_t>(base) / pageSize_ + first) *
-                                       sizeof(uint64_t));
-    VERIFY(pread(pageMap_, entries.data(), size, at) == static_cast<ssize_t>(size));
-    std::vector<bool> touched(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-      touched[i] = (entries[i] & PresentOrSwapped) != 0;
-    return touched;
-  }
-
   const size_t pageSize_;
   const size_t pages_;
-  const int pageMap_;
   std::byte* const made_;
   std::byte* const live_;
+  bool known_ = false;  // Where each page is, from the system's page map.
   std::vector<Run> copied_;
   std::vector<Run> zeroed_;
 };

@@ -1,6 +1,5 @@
 #include "tests/support/memory.h"
 
-#include <fcntl.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "tests/support/page_map.h"
 #include "tests/support/test_bed.h"
 
 namespace qyx::test {
@@ -45,26 +45,10 @@ uintptr_t Arena() {
 
 size_t WholePages(size_t size) { return EFI_PAGES_TO_SIZE(EFI_SIZE_TO_PAGES(size)); }
 
-int PageMap() {
-  static const int pageMap = sysconf(_SC_PAGESIZE) == EFI_PAGE_SIZE
-                                 ? open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC)
-                                 : -1;
-  return pageMap;
-}
-
-// Whether each page from `address` on may hold more than zeros: it is in memory, or swapped out.
-// Empty if the page map can't be read.
-std::vector<bool> HeldPages(uintptr_t address, size_t pages) {
-  constexpr uint64_t PresentOrSwapped = uint64_t{3} << 62;
-  std::vector<uint64_t> entries(PageMap() >= 0 ? pages : 0);
-  const size_t bytes = entries.size() * sizeof(uint64_t);
-  const auto at = static_cast<off_t>(address / EFI_PAGE_SIZE * sizeof(uint64_t));
-  if (entries.empty() || pread(PageMap(), entries.data(), bytes, at) != static_cast<ssize_t>(bytes))
-    return {};
-  std::vector<bool> held(pages);
-  for (size_t page = 0; page < pages; ++page)
-    held[page] = (entries[page] & PresentOrSwapped) != 0;
-  return held;
+// Of the arena's pages, where they are the system's too; empty where the page map can't tell.
+std::vector<bool> HeldArenaPages(uintptr_t address, size_t pages) {
+  static const bool systemPages = sysconf(_SC_PAGESIZE) == EFI_PAGE_SIZE;
+  return systemPages ? HeldPages(PointerTo(address), pages) : std::vector<bool>{};
 }
 
 // Clears a range. Of one that may have been written only in part, it clears the pages that may
@@ -75,7 +59,7 @@ void ClearPages(uintptr_t address, size_t size, bool inPart) {
   constexpr size_t FewPages = 16 * EFI_PAGE_SIZE;
   const size_t pages = EFI_SIZE_TO_PAGES(size);
   const std::vector<bool> held =
-      inPart && size > FewPages ? HeldPages(address, pages) : std::vector<bool>{};
+      inPart && size > FewPages ? HeldArenaPages(address, pages) : std::vector<bool>{};
   if (held.empty()) {
     std::memset(PointerTo(address), 0, size);
     return;
@@ -214,7 +198,7 @@ FakeMemory::~FakeMemory() {
 }
 
 bool FakeMemory::AllClear() {
-  const std::vector<bool> held = HeldPages(Arena(), EFI_SIZE_TO_PAGES(ArenaSize));
+  const std::vector<bool> held = HeldArenaPages(Arena(), EFI_SIZE_TO_PAGES(ArenaSize));
   for (size_t page = 0; page < held.size(); ++page) {
     if (held[page] &&
         !IsClear(static_cast<const uint8_t*>(PointerTo(Arena())) + page * EFI_PAGE_SIZE))
