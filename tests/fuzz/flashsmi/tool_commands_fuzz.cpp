@@ -32,7 +32,6 @@ void Fill(test::ToolBed& tools, size_t offset, ByteSpan bytes) {
 // SMRAM is never unpoisoned: clearing its shadow after every input cost as much as poisoning it.
 // So it is poisoned before the first input too, and every bed starts as the first did.
 [[maybe_unused]] const bool smramPoisoned = [] {
-  // Again, over whatever the bed handed out there.
   const auto smram = test::FakeMemory::Smram();
   ASAN_POISON_MEMORY_REGION(smram.data(), smram.size());
   return true;
