@@ -16,6 +16,19 @@ EFI_STATUS CheckDigits(StringView digits, size_t byteCount) {
   return allHex ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
 }
 
+// The parts one after the other at the end of `text`, which grows once for all of them.
+EFI_STATUS AppendAll(String& text, std::span<const StringView> parts) {
+  const size_t start = text.size();
+  size_t length = start;
+  for (const StringView part : parts)
+    length += part.size();
+  TRY(text.Resize(length));
+  char16_t* next = text.begin() + start;
+  for (const StringView part : parts)
+    next = std::ranges::copy(part, next).out;
+  return EFI_SUCCESS;
+}
+
 }  // namespace
 
 uint32_t ConfigElement::Hash() const {
@@ -26,21 +39,14 @@ uint32_t ConfigElement::Hash() const {
 // so its few fields are written here rather than through the general formatter.
 EFI_STATUS ConfigElement::AppendTo(String& request) const {
   if (!name.empty()) {
-    const size_t start = request.size();
-    TRY(request.Resize(start + 1 + name.size()));
-    request.begin()[start] = u'&';
-    std::ranges::copy(name, request.begin() + start + 1);
-    return EFI_SUCCESS;
+    const StringView parts[] = {u"&", name};
+    return AppendAll(request, parts);
   }
   HexDigits offsetDigits;
   HexDigits widthDigits;
   const StringView parts[] = {u"&OFFSET=", offsetDigits.Of(offset), u"&WIDTH=",
                               widthDigits.Of(width)};
-  char16_t text[sizeof "&OFFSET=&WIDTH=" + 2 * DigitsPerByte * sizeof(uint64_t)];
-  size_t length = 0;
-  for (const StringView part : parts)
-    length = std::ranges::copy(part, text + length).out - text;
-  return request.Append(StringView{text, length});
+  return AppendAll(request, parts);
 }
 
 StringView HexDigits::Of(uint64_t number, size_t least) {
@@ -54,14 +60,8 @@ StringView HexDigits::Of(uint64_t number, size_t least) {
 }
 
 Result<String> Concatenate(std::span<const StringView> texts) {
-  size_t length = 0;
-  for (const StringView text : texts)
-    length += text.size();
   String joined;
-  TRY(joined.Resize(length));
-  char16_t* next = joined.begin();
-  for (const StringView text : texts)
-    next = std::ranges::copy(text, next).out;
+  TRY(AppendAll(joined, texts));
   return joined;
 }
 
