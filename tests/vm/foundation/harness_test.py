@@ -60,6 +60,11 @@ class Harness(unittest.TestCase):
             ("Debian's kernel", "linux_kernel", linux.kernel),
             ("the root disk", "fwupd_guest",
              lambda: linux.root_disk(build_folder().parent / "fwupd/root.img")),
+            # A script that reads a built file itself, by any path to it.
+            ("the file", "LinuxLoader.board",
+             lambda: (build_folder() / "tests/../board_images/LinuxLoader.efi").read_bytes()),
+            ("the file", "LinuxLoader.board",
+             lambda: open(os.path.relpath(build_folder() / "board_images/LinuxLoader.efi"), "rb")),
         ]
         for what, target, use in refused:
             with self.subTest(what), self.assertRaisesRegex(

@@ -10,6 +10,7 @@ import functools
 import os
 import re
 import subprocess
+import sys
 from pathlib import Path
 
 from . import board
@@ -44,6 +45,46 @@ def built(path: Path, what: str | None = None) -> Path:
         f"{test} uses {what or 'the file'} ({name}), which its target does not build, so it may "
         f"be missing or stale: add NEEDS {makers} to qyx_vm_test({test} ...)"
     )
+
+
+def is_built_for_test(path: Path) -> bool:
+    """Whether the running test may read the file: a leftover of another target's may be stale."""
+    try:
+        built(path)
+    except UndeclaredNeed:
+        return False
+    return True
+
+
+def check_every_open() -> None:
+    """Checks each file of the build that the test opens, as `built` checks those it names.
+
+    A script that reads a built file with `open` or `Path.read_bytes` would otherwise pass on a
+    warm build whatever its target builds. Python reports every open to an audit hook, which cannot
+    be taken back; a script run by hand installs none.
+    """
+    if not os.environ.get(TEST_TARGET):
+        return
+    inside = _folder() + os.sep
+    checking = False
+
+    def hook(event: str, arguments: tuple) -> None:
+        nonlocal checking
+        if event != "open" or checking or isinstance(arguments[0], int):
+            return
+        try:
+            path = os.path.abspath(os.fsdecode(arguments[0]))
+        except TypeError:
+            return
+        if path.startswith(inside):
+            # What the check itself reads (the build's list of targets) is not checked again.
+            checking = True
+            try:
+                built(Path(path))
+            finally:
+                checking = False
+
+    sys.addaudithook(hook)
 
 
 def _absolute(name: str) -> str:

@@ -15,7 +15,7 @@ from board import firmware as packing
 from board.qmp import Qmp, QmpError
 from board.volume import FileType, SectionType, read_sections
 
-from . import link_map
+from . import link_map, needs
 
 from .pe_headers import SECTION_SIZE, read_headers
 
@@ -116,10 +116,11 @@ def find_image(read: Callable[[int], bytes | None], address: int) -> LoadedImage
 
 @functools.cache
 def _images_of(firmware: Path, build: Path) -> dict[bytes, str]:
-    """The names of the images in the board's firmware, ours and the host's, and of our
-    applications, by fingerprint."""
+    """The names of the images in the board's firmware, ours and the host's, and of the
+    applications that the test's target built, by fingerprint. Another test's, left over from an
+    older build, could name the wrong code."""
     names = {}
-    for path in (build / "board_images").glob("*.efi"):
+    for path in filter(needs.is_built_for_test, (build / "board_images").glob("*.efi")):
         if fingerprint := _fingerprint(path.read_bytes()[:PAGE]):
             names[fingerprint] = path.stem
     for volume in packing.inner_volumes(firmware.read_bytes()):
