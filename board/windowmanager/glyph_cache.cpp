@@ -64,8 +64,11 @@ const Glyph& GlyphCache::Find(char16_t character, int32_t height) {
 }
 
 void GlyphCache::Clear() {
-  for (Slot& slot : slots_)
-    slot = {};
+  // A free slot holds nothing: only those in use are written.
+  for (Slot& slot : slots_) {
+    if (slot.key != 0)
+      slot = {};
+  }
   glyphCount_ = 0;
   coverageSize_ = 0;
 }

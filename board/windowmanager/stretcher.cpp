@@ -5,6 +5,13 @@
 namespace qyx::windows {
 namespace {
 
+// By value: the standard ones take references, which under the address sanitizer put their
+// numbers in memory on a stack of its own, once for each pixel.
+constexpr int64_t Larger(int64_t a, int64_t b) { return a < b ? b : a; }
+constexpr int64_t Clamped(int64_t value, int64_t low, int64_t high) {
+  return value < low ? low : high < value ? high : value;
+}
+
 WidePixel Premultiplied(Color color) {
   if (color >= OpaqueAlpha)
     return Spread(color);
@@ -17,9 +24,9 @@ WidePixel Premultiplied(Color color) {
 class Stretcher::Footprint {
  public:
   Footprint(int64_t index, int64_t targetLength, int64_t sourceLength)
-      : length_(std::max(sourceLength * Unit / targetLength, Unit)) {
+      : length_(Larger(sourceLength * Unit / targetLength, Unit)) {
     const int64_t center = (2 * index + 1) * sourceLength * Unit / (2 * targetLength);
-    start_ = std::clamp<int64_t>(center - length_ / 2, 0, sourceLength * Unit - length_);
+    start_ = Clamped(center - length_ / 2, 0, sourceLength * Unit - length_);
   }
 
   int32_t First() const { return static_cast<int32_t>(start_ / Unit); }
@@ -32,7 +39,7 @@ class Stretcher::Footprint {
   static constexpr int64_t Unit = FullWeight;  // Positions count in these parts of a source pixel.
 
   uint32_t WeightBefore(int32_t pixel) const {
-    const int64_t covered = std::clamp<int64_t>(pixel * Unit - start_, 0, length_);
+    const int64_t covered = Clamped(pixel * Unit - start_, 0, length_);
     return static_cast<uint32_t>(length_ == Unit ? covered : covered * FullWeight / length_);
   }
 

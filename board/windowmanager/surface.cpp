@@ -23,8 +23,16 @@ void Fill(Surface target, const Rect& area, Color color) {
 }
 
 void Copy(Surface target, const Rect& area, Surface source, Point from) {
-  const bool bottomUp = target.pixels == source.pixels && area.top > from.y;
   const size_t rowSize = static_cast<size_t>(area.Width()) * sizeof(Color);
+  // Two surfaces never share pixels, so a copy between them (from a back buffer, mostly) needs none
+  // of a move's care, which the address sanitizer makes costly.
+  if (target.pixels != source.pixels) {
+    for (int32_t row = 0; row < area.Height(); ++row)
+      __builtin_memcpy(target.At(area.left, area.top + row), source.At(from.x, from.y + row),
+                       rowSize);
+    return;
+  }
+  const bool bottomUp = area.top > from.y;
   for (int32_t done = 0; done < area.Height(); ++done) {
     const int32_t row = bottomUp ? area.Height() - 1 - done : done;
     __builtin_memmove(target.At(area.left, area.top + row), source.At(from.x, from.y + row),

@@ -112,13 +112,17 @@ EFI_STATUS FakeGraphics::DoBlt(Pixel* buffer, EFI_GRAPHICS_OUTPUT_BLT_OPERATION 
     // Moving down within the screen starts at the bottom.
     const size_t row = y > sourceY ? runs - 1 - i : i;
     Pixel* to = writesScreen ? &At(x, y + row) : buffer + (y + row) * stride + x;
-    if (operation == EfiBltVideoFill)
+    if (operation == EfiBltVideoFill) {
       std::fill_n(to, run, *buffer);
+      continue;
+    }
+    const Pixel* from =
+        readsScreen ? &At(sourceX, sourceY + row) : buffer + (sourceY + row) * stride + sourceX;
+    // Only a move within the screen can overlap, and the sanitizer's move is a slow one.
+    if (operation == EfiBltVideoToVideo)
+      std::memmove(to, from, run * sizeof(Pixel));
     else
-      std::memmove(
-          to,
-          readsScreen ? &At(sourceX, sourceY + row) : buffer + (sourceY + row) * stride + sourceX,
-          run * sizeof(Pixel));
+      std::memcpy(to, from, run * sizeof(Pixel));
   }
   return EFI_SUCCESS;
 }

@@ -12,23 +12,32 @@ namespace {
 constexpr StringView Quotes = u"'\"";
 constexpr StringView Blanks = u" \t";
 
+// The scans below go through the text with the standard algorithms rather than by index: each
+// look at a character by index is checked against the length, and a fuzzing build traces every
+// such comparison.
+constexpr bool IsQuote(char16_t character) { return character == u'\'' || character == u'"'; }
+
+// The rest of the text from `from` on.
+StringView From(StringView text, StringView::const_iterator from) { return {from, text.end()}; }
+
 // Takes the characters before white space or `terminator` off the front of the text.
 StringView TakeName(StringView& text, char16_t terminator) {
-  size_t length = 0;
-  while (length < text.size() && !IsWhiteSpace(text[length]) && text[length] != terminator)
-    ++length;
-  const StringView name = text.substr(0, length);
-  text.remove_prefix(length);
+  const auto end = std::find_if(text.begin(), text.end(), [terminator](char16_t character) {
+    return IsWhiteSpace(character) || character == terminator;
+  });
+  const StringView name{text.begin(), end};
+  text = From(text, end);
   return name;
 }
 
 // Takes a quoted value off the front of the text, which starts with the opening quote.
 std::optional<StringView> TakeQuoted(StringView& text) {
   const char16_t quote = text.front();
-  for (size_t end = 1; end < text.size(); ++end) {
-    if (text[end] == quote && text[end - 1] != u'\\') {
-      const StringView value = text.substr(1, end - 1);
-      text.remove_prefix(end + 1);
+  for (auto end = std::find(text.begin() + 1, text.end(), quote); end != text.end();
+       end = std::find(end + 1, text.end(), quote)) {
+    if (end[-1] != u'\\') {
+      const StringView value{text.begin() + 1, end};
+      text = From(text, end + 1);
       return value;
     }
   }
@@ -38,14 +47,18 @@ std::optional<StringView> TakeQuoted(StringView& text) {
 // Takes a tag off the front of the text, which starts after the "<".
 std::optional<StringView> TakeTag(StringView& text) {
   StringView rest = text;
-  while (!rest.empty() && rest.front() != u'>') {
-    if (!Quotes.contains(rest.front()))
-      rest.remove_prefix(1);
-    else if (!TakeQuoted(rest))
+  for (;;) {
+    const auto stop = std::find_if(rest.begin(), rest.end(), [](char16_t character) {
+      return character == u'>' || IsQuote(character);
+    });
+    if (stop == rest.end())
+      return std::nullopt;
+    rest = From(rest, stop);
+    if (*stop == u'>')
+      break;
+    if (!TakeQuoted(rest))
       return std::nullopt;
   }
-  if (rest.empty())
-    return std::nullopt;
   const StringView tag = text.substr(0, text.size() - rest.size());
   text = rest.substr(1);
   return tag;
@@ -57,7 +70,7 @@ std::optional<NameAndValue> TakeTagAttribute(StringView& text) {
     return std::nullopt;
 
   const StringView name = TakeName(text, u'=');
-  text.remove_prefix(std::min(text.find_first_of(Quotes), text.size()));
+  text = From(text, std::find_if(text.begin(), text.end(), IsQuote));
   const std::optional<StringView> value = text.empty() ? std::nullopt : TakeQuoted(text);
   if (!value) {
     text = {};
@@ -126,10 +139,11 @@ bool TagAttributes::ClosesElement() const {
 
 bool ParseMarkup(StringView text, MarkupHandler& handler) {
   TagParser parser{handler};
-  for (size_t start = text.find(u'<'); start != StringView::npos; start = text.find(u'<')) {
-    if (const StringView run = SkipWhiteSpace(text.substr(0, start)); !run.empty())
+  for (auto start = std::find(text.begin(), text.end(), u'<'); start != text.end();
+       start = std::find(text.begin(), text.end(), u'<')) {
+    if (const StringView run = SkipWhiteSpace({text.begin(), start}); !run.empty())
       handler.OnText(run);
-    text.remove_prefix(start + 1);
+    text = From(text, start + 1);
 
     const std::optional<StringView> tag = TakeTag(text);
     if (!tag)

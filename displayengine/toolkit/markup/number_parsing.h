@@ -1,6 +1,7 @@
 // Numbers in the engine's texts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/runtime/result.h"
@@ -29,9 +30,7 @@ constexpr bool IsWhiteSpace(char16_t character) {
 constexpr bool IsHexDigit(char16_t character) { return HexDigitValue(character).has_value(); }
 
 constexpr StringView SkipWhiteSpace(StringView text) {
-  while (!text.empty() && IsWhiteSpace(text.front()))
-    text.remove_prefix(1);
-  return text;
+  return {std::find_if_not(text.begin(), text.end(), IsWhiteSpace), text.end()};
 }
 
 }  // namespace qyx::canvas
