@@ -146,7 +146,44 @@ struct VariableStore {
   std::vector<uint8_t> bytes;
 };
 
-std::optional<VariableStore> FindVariableStore(ByteSpan ifr, const Header& header) {
+// What `Hex` was given for the text, `digits` a number, or nothing when it cannot have given the
+// text: a request is read once, and not each driver's and store's names written out for it.
+std::optional<std::vector<uint16_t>> Unhex(StringView text, size_t digits, bool anyCase) {
+  if (text.size() % digits != 0)
+    return std::nullopt;
+  std::vector<uint16_t> numbers(text.size() / digits);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    unsigned digit = 16;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    else if (anyCase && c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10;
+    if (digit == 16)
+      return std::nullopt;
+    numbers[i / digits] = static_cast<uint16_t>(numbers[i / digits] << 4 | digit);
+  }
+  return numbers;
+}
+
+template <typename Range>
+bool Spells(const std::optional<std::vector<uint16_t>>& numbers, const Range& units) {
+  return numbers && std::ranges::equal(*numbers, units, {}, {},
+                                       [](auto unit) { return static_cast<uint16_t>(unit); });
+}
+
+// A header's name and GUID as a store has them. Only lower-case digits match, as Hex writes them.
+struct StoreKey {
+  explicit StoreKey(const Header& header)
+      : name(Unhex(header.name, 4, false)), guid(Unhex(header.guid, 2, false)) {}
+
+  std::optional<std::vector<uint16_t>> name;
+  std::optional<std::vector<uint16_t>> guid;
+};
+
+std::optional<VariableStore> FindVariableStore(ByteSpan ifr, const StoreKey& key) {
   ByteReader reader{ifr};
   while (const auto op = reader.Peek<EFI_IFR_OP_HEADER>()) {
     const auto bytes = reader.ReadBytes(op->Length);
@@ -157,9 +194,9 @@ std::optional<VariableStore> FindVariableStore(ByteSpan ifr, const Header& heade
     if (op->OpCode != EFI_IFR_VARSTORE_EFI_OP || !store)
       continue;
     const AsciiView ascii = fields.ReadAsciiString().ValueOr({});
-    const std::u16string name(ascii.begin(), ascii.end());
-    if (!name.empty() && Hex(name) == header.name && Hex(BytesOf(store->Guid)) == header.guid)
-      return VariableStore{name, store->Guid, store->Attributes, std::vector<uint8_t>(store->Size)};
+    if (!ascii.empty() && Spells(key.name, ascii) && Spells(key.guid, BytesOf(store->Guid)))
+      return VariableStore{std::u16string(ascii.begin(), ascii.end()), store->Guid,
+                           store->Attributes, std::vector<uint8_t>(store->Size)};
   }
   return std::nullopt;
 }
@@ -172,16 +209,21 @@ struct Owner {
 
 Result<Owner> FindOwner(const FakeHiiDatabase& database, StringView configuration) {
   const Header header = TRY(TakeHeader(configuration));
+  // A device path's digits may come in either case.
+  const auto wantedPath = Unhex(header.path, 2, true);
+  if (!wantedPath)
+    return EFI_NOT_FOUND;
+  const StoreKey key{header};
   Owner owner;
   for (const auto& list : database.Lists()) {
     const auto path = DevicePathView::OfHandle(list.driver);
-    if (!path || !EqualsIgnoringCase(Hex(path->AllBytes()), header.path))
+    if (!path || !Spells(wantedPath, path->AllBytes()))
       continue;
     owner.access = FindProtocol<EFI_HII_CONFIG_ACCESS_PROTOCOL>(list.driver);
     for (const auto& package : list.packages) {
       if (TypeOf(package) == EFI_HII_PACKAGE_FORMS && !owner.variable)
         owner.variable =
-            FindVariableStore(ByteSpan{package}.subspan(sizeof(EFI_HII_PACKAGE_HEADER)), header);
+            FindVariableStore(ByteSpan{package}.subspan(sizeof(EFI_HII_PACKAGE_HEADER)), key);
     }
   }
   if (!owner.variable && owner.access == nullptr)
