@@ -1,6 +1,7 @@
 #include "tests/support/fake_config_routing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "platform/runtime/device_path.h"
@@ -149,21 +150,28 @@ bool SpellsHex(StringView text, const Range& units, int digits, bool anyCase) {
   return true;
 }
 
+// Every request walks the forms of its driver, so the walk reads the records in place.
 std::optional<VariableStore> FindVariableStore(ByteSpan ifr, const Header& header) {
-  ByteReader reader{ifr};
-  while (const auto op = reader.Peek<EFI_IFR_OP_HEADER>()) {
-    const auto bytes = reader.ReadBytes(op->Length);
-    if (!bytes || bytes->empty())
+  while (ifr.size() >= sizeof(EFI_IFR_OP_HEADER)) {
+    EFI_IFR_OP_HEADER op;
+    std::memcpy(&op, ifr.data(), sizeof op);
+    if (op.Length == 0 || op.Length > ifr.size())
       break;
-    ByteReader fields{*bytes};
-    const auto store = fields.Read<EFI_IFR_VARSTORE_EFI>();
-    if (op->OpCode != EFI_IFR_VARSTORE_EFI_OP || !store)
+    const ByteSpan bytes = ifr.first(op.Length);
+    ifr = ifr.subspan(op.Length);
+    EFI_IFR_VARSTORE_EFI store;
+    if (op.OpCode != EFI_IFR_VARSTORE_EFI_OP || bytes.size() < sizeof store)
       continue;
-    const AsciiView ascii = fields.ReadAsciiString().ValueOr({});
-    if (!ascii.empty() && SpellsHex(header.name, ascii, 4, false) &&
-        SpellsHex(header.guid, BytesOf(store->Guid), 2, false))
-      return VariableStore{std::u16string(ascii.begin(), ascii.end()), store->Guid,
-                           store->Attributes, std::vector<uint8_t>(store->Size)};
+    std::memcpy(&store, bytes.data(), sizeof store);
+    const ByteSpan rest = bytes.subspan(sizeof store);
+    const size_t length = std::ranges::find(rest, 0) - rest.begin();
+    if (length == 0 || length == rest.size())
+      continue;
+    const AsciiView ascii{reinterpret_cast<const char*>(rest.data()), length};
+    if (SpellsHex(header.name, ascii, 4, false) &&
+        SpellsHex(header.guid, BytesOf(store.Guid), 2, false))
+      return VariableStore{std::u16string(ascii.begin(), ascii.end()), store.Guid, store.Attributes,
+                           std::vector<uint8_t>(store.Size)};
   }
   return std::nullopt;
 }

@@ -65,7 +65,9 @@ void FormDriver::Publish(const forms::ifr::Ifr& formSets) {
 EFI_STATUS FormDriver::Extract(const char16_t* request, const char16_t**, char16_t** results) {
   TRY(extractStatus);
   const StringView header = HeaderOf(request);
-  std::u16string response{header};
+  std::u16string response;
+  response.reserve(header.size() + (fixedResponse ? fixedResponse->size() : 0));
+  response.append(header);
   if (fixedResponse) {
     response += *fixedResponse;
   } else if (StringView{request}.contains(u"&OFFSET=")) {

@@ -32,8 +32,9 @@ void CallBack(browser::FormSetRecord& formSet, std::u16string text) {
   }
 }
 
-// The bed, the browser and the form set that both loads of an input take are made once.
-const Ifr& Kept() {
+// The bed, the browser and the form set that both loads of an input take are made once, before
+// the first input.
+const Ifr& KeptQuestions() {
   static const Ifr& questions = [] -> const Ifr& {
     test::KeptForms& kept = test::KeptForms::Get();
     const Ifr& made = *new Ifr{test::FuzzedForms::FormSetOf(Questions())};
@@ -46,7 +47,7 @@ const Ifr& Kept() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  (void)Kept();
+  (void)KeptQuestions();
   return 0;
 }
 
@@ -58,7 +59,7 @@ extern "C" const char* QyxKeptStateLeftover() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Ifr& questions = Kept();
+  const Ifr& questions = KeptQuestions();
   test::KeptForms& kept = test::KeptForms::Get();
   test::FuzzedForms& fuzzed = kept.forms;
   const std::u16string text(data, data + size);

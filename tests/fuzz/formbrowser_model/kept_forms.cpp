@@ -4,8 +4,9 @@
 #include <type_traits>
 
 #include "formbrowser/browser.h"
+#include "formbrowser/browsing/browsing_state.h"
+#include "formbrowser/dialogs/status_popup.h"
 #include "formbrowser/imports/import.h"
-#include "formbrowser/values/storage.h"
 
 namespace qyx::test {
 namespace {
@@ -67,6 +68,8 @@ KeptForms::KeptForms() { Started(); }
 
 void KeptForms::Started() {
   startCount_ = forms.bed.memory.AllocationCount();
+  block_ = forms.driver.block;
+  named_ = forms.driver.named;
   variables_ = forms.bed.variables.all;
   stringIdCacheSerial_ = browser::Browser().stringIdCacheSerial;
   devices_ = BytesOf(forms.bed.devices);
@@ -94,8 +97,8 @@ void KeptForms::Reset() {
   VERIFY(forms.bed.memory.LiveAllocations(startCount_) == 0);
 
   // The answers that the input gave, and what was routed back.
-  driver.block.assign(driver.block.size(), 0);
-  driver.named.clear();
+  driver.block = block_;
+  driver.named = named_;
   driver.fixedResponse.reset();
   forms.bed.variables.all = variables_;
   forms.bed.variables.writes.clear();
@@ -198,7 +201,11 @@ KeptForms::Digest KeptForms::State() const {
   Writer rest;
   rest << browser.scope << browser.scopeWasSet << browser.exitHandler << browser.sendFormDepth
        << browser.service.currentPage << browser.service.currentStatement
-       << BrowserIdRemaps().size();
+       << BrowserIdRemaps().size() << Browsing().registeredHotKeys.size()
+       << Browsing().stringPackageNotify << Browsing().lastClockSecond
+       << Browsing().hiddenPagesUnlocked << BrowserPasswordDetails().passwordEmpty
+       << BrowserPasswordDetails().confirmationEmpty << BrowserPasswordDetails().confirmationDiffers
+       << BrowserPasswordDetails().needsMaster;
   part("the rest of the browser", rest);
   return digest;
 }

@@ -36,6 +36,8 @@ class KeptForms : Pinned {
   Digest State() const;
 
   size_t startCount_ = 0;  // of the allocations before the first input
+  Blob block_;
+  std::map<std::u16string, std::u16string> named_;
   std::vector<StoredVariable> variables_;
   uint64_t stringIdCacheSerial_ = 0;
   Blob devices_;
