@@ -249,8 +249,11 @@ EFI_STATUS FakeConfigRouting::Extract(const char16_t* request, const char16_t** 
   TRY(Bed().EnterService("ExtractConfig", TestBed::Phase::Boot));
   if (ViewOf(request).empty() || progress == nullptr || results == nullptr)
     return EFI_INVALID_PARAMETER;
-  extracted.emplace_back(request);
+  const StringView whole = extracted.emplace_back(request);
+  // An answer repeats the request and adds a value to each element: twice its length is room
+  // enough for most.
   std::u16string responses;
+  responses.reserve(2 * whole.size());
   for (StringView rest = request; !rest.empty();) {
     const StringView part = TakePart(rest);
     *progress = part.data();
