@@ -73,7 +73,8 @@ int CheckedRun(const Input& input, FakeMemory::Totals& totals) {
   if (QyxKeptStateLeftover) {
     // The bed lives on, with its memory and its board models.
     if (const char* part = QyxKeptStateLeftover()) {
-      std::fprintf(stderr, "After %s, %s is not as the start left it\n", input.path, part);
+      std::fprintf(stderr, "After %s, the kept state differs from the start in %s\n", input.path,
+                   part);
       ++failures;
     }
     return failures;
