@@ -62,15 +62,26 @@ Result<String> GetNearestString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiVi
   return EFI_NOT_FOUND;
 }
 
+// The digits are appended a number at a time, and a device path's a block at a time, since each
+// append of the string checks its room.
 EFI_STATUS AppendHex(String& text, uint16_t value, int digits) {
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    TRY(text.Append(u"0123456789abcdef"[(value >> shift) & 0xF]));
-  return EFI_SUCCESS;
+  char16_t number[4];
+  for (int i = 0; i < digits; ++i)
+    number[i] = u"0123456789abcdef"[(value >> 4 * (digits - 1 - i)) & 0xF];
+  return text.Append(StringView{number, static_cast<size_t>(digits)});
 }
 
 EFI_STATUS AppendHex(String& text, ByteSpan bytes) {
-  for (const uint8_t byte : bytes)
-    TRY(AppendHex(text, byte, 2));
+  char16_t block[64];
+  while (!bytes.empty()) {
+    const size_t count = std::min(bytes.size(), std::size(block) / 2);
+    for (size_t i = 0; i < count; ++i) {
+      block[2 * i] = u"0123456789abcdef"[bytes[i] >> 4];
+      block[2 * i + 1] = u"0123456789abcdef"[bytes[i] & 0xF];
+    }
+    TRY(text.Append(StringView{block, 2 * count}));
+    bytes = bytes.subspan(count);
+  }
   return EFI_SUCCESS;
 }
 
@@ -236,15 +247,19 @@ Result<HiiImage> GetHiiImage(EFI_HII_HANDLE handle, EFI_IMAGE_ID id) {
 }
 
 Result<String> MakeConfigHeader(const EFI_GUID& guid, StringView name, EFI_HANDLE driver) {
-  String header = TRY(String::From(u"GUID="));
+  const auto path =
+      driver ? DevicePathView::OfHandle(driver) : Result<DevicePathView>{EFI_NOT_FOUND};
+  // Written a digit at a time, the header would otherwise grow a few times over.
+  String header;
+  TRY(header.Reserve(std::size(u"GUID=&NAME=&PATH=") - 1 + 2 * sizeof guid + 4 * name.size() +
+                     (path ? 2 * path->AllBytes().size() : 0)));
+  TRY(header.Append(u"GUID="));
   TRY(AppendHex(header, BytesOf(guid)));
   TRY(header.Append(u"&NAME="));
   for (const char16_t character : name)
     TRY(AppendHex(header, character, 4));
   TRY(header.Append(u"&PATH="));
-  if (driver == nullptr)
-    return header;
-  if (const auto path = DevicePathView::OfHandle(driver))
+  if (path)
     TRY(AppendHex(header, path->AllBytes()));
   return header;
 }

@@ -10,7 +10,9 @@
 //                              each file are as newly made ones and the memory below 2 GB is
 //                              clear: an input must not depend on what ran before it, as the
 //                              fuzzer takes a failure to be that input's alone. A harness whose
-//                              inputs ask no bed for anything has no memory to compare
+//                              inputs ask no bed for anything has no memory to compare. A harness
+//                              that keeps its bed from one input to the next says instead what
+//                              an input left in it that the start did not
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -27,6 +29,11 @@
 #include "tests/support/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// As the fuzzer does, once before the first input.
+extern "C" [[gnu::weak]] int LLVMFuzzerInitialize(int* count, char*** arguments);
+// What the state that the harness keeps holds after an input that it did not after its start, by
+// name; null if nothing.
+extern "C" [[gnu::weak]] const char* QyxKeptStateLeftover();
 
 namespace {
 
@@ -63,6 +70,15 @@ FakeMemory::Totals Run(const Input& input) {
 int CheckedRun(const Input& input, FakeMemory::Totals& totals) {
   totals = Run(input);
   int failures = 0;
+  if (QyxKeptStateLeftover) {
+    // The bed lives on, with its memory and its board models.
+    if (const char* part = QyxKeptStateLeftover()) {
+      std::fprintf(stderr, "After %s, the kept state differs from the start in %s\n", input.path,
+                   part);
+      ++failures;
+    }
+    return failures;
+  }
   if (!qyx::test::NextDevicesAreNew()) {
     std::fprintf(stderr, "After %s, a new bed's board models hold what the beds before left\n",
                  input.path);
@@ -121,6 +137,8 @@ int CheckIndependence(const std::vector<Input>& inputs) {
 }  // namespace
 
 int main(int count, char** arguments) {
+  if (LLVMFuzzerInitialize)
+    LLVMFuzzerInitialize(&count, &arguments);
   const std::span<char*> rest{arguments + 1, arguments + count};
   if (rest.size() >= 2 && std::strcmp(rest[0], "--independent") == 0)
     return CheckIndependence(ReadAll(rest.subspan(1)));

@@ -1,6 +1,7 @@
 #include "tests/support/fake_config_routing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "platform/runtime/device_path.h"
@@ -17,28 +18,6 @@ namespace {
 void AppendHex(std::u16string& text, uint64_t number, int digits) {
   while (digits-- > 0)
     text += u"0123456789abcdef"[(number >> 4 * digits) & 0xF];
-}
-
-std::u16string Hex(uint64_t number, int digits) {
-  std::u16string text;
-  AppendHex(text, number, digits);
-  return text;
-}
-
-std::u16string Hex(ByteSpan bytes) {
-  std::u16string text;
-  text.reserve(2 * bytes.size());
-  for (const uint8_t byte : bytes)
-    AppendHex(text, byte, 2);
-  return text;
-}
-
-std::u16string Hex(StringView name) {
-  std::u16string text;
-  text.reserve(4 * name.size());
-  for (const char16_t character : name)
-    AppendHex(text, character, 4);
-  return text;
 }
 
 // Takes `key` and the text up to the next '&' off the front, and gives that text.
@@ -80,20 +59,17 @@ Result<Extent> TakeExtent(StringView& rest) {
   return Extent{ParseHex(*offset), ParseHex(*width)};
 }
 
-// A string may hold the configurations of several storages.
-std::vector<StringView> SplitAtHeaders(StringView text) {
-  std::vector<StringView> parts;
-  while (!text.empty()) {
-    parts.push_back(text.substr(0, text.find(u"&GUID=")));
-    text.remove_prefix(std::min(parts.back().size() + 1, text.size()));
-  }
-  return parts;
+// A string may hold the configurations of several storages: takes the first off the front.
+StringView TakePart(StringView& rest) {
+  const StringView part = rest.substr(0, rest.find(u"&GUID="));
+  rest.remove_prefix(std::min(part.size() + 1, rest.size()));
+  return part;
 }
 
-Result<std::u16string> Respond(StringView request, ByteSpan block) {
+EFI_STATUS Respond(StringView request, ByteSpan block, std::u16string& response) {
   StringView rest = request;
   TRY(TakeHeader(rest));
-  std::u16string response{request.substr(0, request.size() - rest.size())};
+  response.append(request.substr(0, request.size() - rest.size()));
   while (!rest.empty()) {
     const StringView element = rest;
     const auto [offset, width] = TRY(TakeExtent(rest));
@@ -103,7 +79,7 @@ Result<std::u16string> Respond(StringView request, ByteSpan block) {
     for (size_t i = width; i-- > 0;)
       AppendHex(response, block[offset + i], 2);
   }
-  return response;
+  return EFI_SUCCESS;
 }
 
 // Gives the size that the block needs. What does not fit is left out.
@@ -129,6 +105,14 @@ Result<size_t> Apply(StringView response, MutableByteSpan block) {
   return needed;
 }
 
+// A driver is given a part that ends the string as it is, and any other as a copy of its own.
+const char16_t* Terminated(StringView part, std::u16string& copy) {
+  if (part.data()[part.size()] == u'\0')
+    return part.data();
+  copy = part;
+  return copy.c_str();
+}
+
 EFI_STATUS HandOut(StringView text, char16_t** result) {
   *result = TRY(String::From(text)).Release();
   return EFI_SUCCESS;
@@ -146,20 +130,48 @@ struct VariableStore {
   std::vector<uint8_t> bytes;
 };
 
+// Whether the text is what Hex writes for the units, `digits` to each. A request is compared so
+// with each driver's device path and each store's name, which are not written out for it.
+template <typename Range>
+bool SpellsHex(StringView text, const Range& units, int digits, bool anyCase) {
+  if (text.size() != std::ranges::size(units) * digits)
+    return false;
+  const char16_t* next = text.data();
+  for (const auto unit : units) {
+    const auto number = static_cast<uint16_t>(unit);
+    for (int digit = digits; digit-- > 0;) {
+      char16_t c = *next++;
+      if (anyCase && c >= u'A' && c <= u'F')
+        c += u'a' - u'A';
+      if (c != u"0123456789abcdef"[(number >> 4 * digit) & 0xF])
+        return false;
+    }
+  }
+  return true;
+}
+
+// Every request walks the forms of its driver, so the walk reads the records in place.
 std::optional<VariableStore> FindVariableStore(ByteSpan ifr, const Header& header) {
-  ByteReader reader{ifr};
-  while (const auto op = reader.Peek<EFI_IFR_OP_HEADER>()) {
-    const auto bytes = reader.ReadBytes(op->Length);
-    if (!bytes || bytes->empty())
+  while (ifr.size() >= sizeof(EFI_IFR_OP_HEADER)) {
+    EFI_IFR_OP_HEADER op;
+    std::memcpy(&op, ifr.data(), sizeof op);
+    if (op.Length == 0 || op.Length > ifr.size())
       break;
-    ByteReader fields{*bytes};
-    const auto store = fields.Read<EFI_IFR_VARSTORE_EFI>();
-    if (op->OpCode != EFI_IFR_VARSTORE_EFI_OP || !store)
+    const ByteSpan bytes = ifr.first(op.Length);
+    ifr = ifr.subspan(op.Length);
+    EFI_IFR_VARSTORE_EFI store;
+    if (op.OpCode != EFI_IFR_VARSTORE_EFI_OP || bytes.size() < sizeof store)
       continue;
-    const AsciiView ascii = fields.ReadAsciiString().ValueOr({});
-    const std::u16string name(ascii.begin(), ascii.end());
-    if (!name.empty() && Hex(name) == header.name && Hex(BytesOf(store->Guid)) == header.guid)
-      return VariableStore{name, store->Guid, store->Attributes, std::vector<uint8_t>(store->Size)};
+    std::memcpy(&store, bytes.data(), sizeof store);
+    const ByteSpan rest = bytes.subspan(sizeof store);
+    const size_t length = std::ranges::find(rest, 0) - rest.begin();
+    if (length == 0 || length == rest.size())
+      continue;
+    const AsciiView ascii{reinterpret_cast<const char*>(rest.data()), length};
+    if (SpellsHex(header.name, ascii, 4, false) &&
+        SpellsHex(header.guid, BytesOf(store.Guid), 2, false))
+      return VariableStore{std::u16string(ascii.begin(), ascii.end()), store.Guid, store.Attributes,
+                           std::vector<uint8_t>(store.Size)};
   }
   return std::nullopt;
 }
@@ -175,7 +187,8 @@ Result<Owner> FindOwner(const FakeHiiDatabase& database, StringView configuratio
   Owner owner;
   for (const auto& list : database.Lists()) {
     const auto path = DevicePathView::OfHandle(list.driver);
-    if (!path || !EqualsIgnoringCase(Hex(path->AllBytes()), header.path))
+    // A device path's digits may come in either case.
+    if (!path || !SpellsHex(header.path, path->AllBytes(), 2, true))
       continue;
     owner.access = FindProtocol<EFI_HII_CONFIG_ACCESS_PROTOCOL>(list.driver);
     for (const auto& package : list.packages) {
@@ -200,19 +213,20 @@ FakeConfigRouting::FakeConfigRouting(const FakeHiiDatabase& database)
   GetAltConfig = Thunk<&FakeConfigRouting::Alternative>;
 }
 
-Result<std::u16string> FakeConfigRouting::ExtractOne(StringView request) {
+EFI_STATUS FakeConfigRouting::ExtractOne(StringView request, std::u16string& responses) {
   Owner owner = TRY(FindOwner(database_, request));
   if (owner.variable) {
     TRY(owner.variable->Read());
-    return Respond(request, owner.variable->bytes);
+    return Respond(request, owner.variable->bytes, responses);
   }
-  const std::u16string terminated{request};
+  std::u16string copy;
   const char16_t* progress = nullptr;
   char16_t* results = nullptr;
-  TRY(owner.access->ExtractConfig(owner.access, terminated.c_str(), &progress, &results));
+  TRY(owner.access->ExtractConfig(owner.access, Terminated(request, copy), &progress, &results));
   String response = String::Adopt(results);
   const ScopeExit mayHoldAPassword{[&] { response.Wipe(); }};
-  return std::u16string{response.View()};
+  responses.append(response.View());
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS FakeConfigRouting::RouteOne(StringView configuration) {
@@ -225,9 +239,9 @@ EFI_STATUS FakeConfigRouting::RouteOne(StringView configuration) {
                                          variable->attributes, variable->bytes.size(),
                                          variable->bytes.data());
   }
-  const std::u16string terminated{configuration};
+  std::u16string copy;
   const char16_t* progress = nullptr;
-  return owner.access->RouteConfig(owner.access, terminated.c_str(), &progress);
+  return owner.access->RouteConfig(owner.access, Terminated(configuration, copy), &progress);
 }
 
 EFI_STATUS FakeConfigRouting::Extract(const char16_t* request, const char16_t** progress,
@@ -235,11 +249,17 @@ EFI_STATUS FakeConfigRouting::Extract(const char16_t* request, const char16_t** 
   TRY(Bed().EnterService("ExtractConfig", TestBed::Phase::Boot));
   if (ViewOf(request).empty() || progress == nullptr || results == nullptr)
     return EFI_INVALID_PARAMETER;
-  extracted.emplace_back(request);
+  const StringView whole = extracted.emplace_back(request);
+  // An answer repeats the request and adds a value to each element: twice its length is room
+  // enough for most.
   std::u16string responses;
-  for (const StringView part : SplitAtHeaders(request)) {
+  responses.reserve(2 * whole.size());
+  for (StringView rest = request; !rest.empty();) {
+    const StringView part = TakePart(rest);
     *progress = part.data();
-    responses += (responses.empty() ? u"" : u"&") + TRY(ExtractOne(part));
+    if (!responses.empty())
+      responses += u'&';
+    TRY(ExtractOne(part, responses));
   }
   *progress = request + ViewOf(request).size();
   return HandOut(responses, results);
@@ -250,7 +270,8 @@ EFI_STATUS FakeConfigRouting::Route(const char16_t* configuration, const char16_
   if (ViewOf(configuration).empty() || progress == nullptr)
     return EFI_INVALID_PARAMETER;
   routed.emplace_back(configuration);
-  for (const StringView part : SplitAtHeaders(configuration)) {
+  for (StringView rest = configuration; !rest.empty();) {
+    const StringView part = TakePart(rest);
     *progress = part.data();
     TRY(RouteOne(part));
   }
@@ -264,7 +285,9 @@ EFI_STATUS FakeConfigRouting::FromBlock(const char16_t* request, const uint8_t* 
   if (request == nullptr || block == nullptr || response == nullptr || progress == nullptr)
     return EFI_INVALID_PARAMETER;
   *progress = request;
-  TRY(HandOut(TRY(Respond(request, {block, size})), response));
+  std::u16string text;
+  TRY(Respond(request, {block, size}, text));
+  TRY(HandOut(text, response));
   *progress = request + ViewOf(request).size();
   return EFI_SUCCESS;
 }
@@ -290,16 +313,18 @@ EFI_STATUS FakeConfigRouting::Alternative(const char16_t* response, const EFI_GU
   TRY(Bed().EnterService("GetAltConfig", TestBed::Phase::Boot));
   if (response == nullptr || alternative == nullptr)
     return EFI_INVALID_PARAMETER;
-  for (const StringView part : SplitAtHeaders(response)) {
+  for (StringView rest = response; !rest.empty();) {
+    const StringView part = TakePart(rest);
     StringView body = part;
     const Header header = TRY(TakeHeader(body));
-    const std::u16string headerText{part.substr(0, part.size() - body.size())};
+    const StringView headerText = part.substr(0, part.size() - body.size());
     const auto partId = Take(body, u"&ALTCFG=");
-    if ((guid == nullptr || header.guid == Hex(BytesOf(*guid))) &&
-        (name == nullptr || header.name == Hex(StringView{name})) &&
-        (path == nullptr || header.path == Hex(DevicePathView::From(path)->AllBytes())) &&
-        (id == nullptr ? !partId : partId == Hex(*id, 4)))
-      return HandOut(headerText + std::u16string{body}, alternative);
+    if ((guid == nullptr || SpellsHex(header.guid, BytesOf(*guid), 2, false)) &&
+        (name == nullptr || SpellsHex(header.name, StringView{name}, 4, false)) &&
+        (path == nullptr ||
+         SpellsHex(header.path, DevicePathView::From(path)->AllBytes(), 2, false)) &&
+        (id == nullptr ? !partId : partId && SpellsHex(*partId, std::span{id, 1}, 4, false)))
+      return HandOut(std::u16string{headerText}.append(body), alternative);
   }
   return EFI_NOT_FOUND;
 }

@@ -30,7 +30,7 @@ class FakeConfigRouting : public EFI_HII_CONFIG_ROUTING_PROTOCOL, Pinned {
                          const EFI_DEVICE_PATH_PROTOCOL* path, const uint16_t* id,
                          char16_t** alternative);
 
-  Result<std::u16string> ExtractOne(StringView request);
+  EFI_STATUS ExtractOne(StringView request, std::u16string& responses);
   EFI_STATUS RouteOne(StringView configuration);
 
   const FakeHiiDatabase& database_;

@@ -98,7 +98,14 @@ RawPackage PackStrings(const Language& language) {
   header.HdrSize = header.StringInfoOffset =
       static_cast<uint32_t>(sizeof header + language.tag.size() + 1);
   header.LanguageName = 1;
+  // Every export packs the strings again, so the body is given its room at once: a block of
+  // each string, and at most a skip before each one and the end.
+  constexpr size_t Skip = 1 + sizeof(uint16_t);
+  size_t room = header.HdrSize + Skip + 1;
+  for (const auto& [id, text] : language.strings)
+    room += Skip + 1 + sizeof(char16_t) * (text.size() + 1);
   RawPackage body;
+  body.reserve(room);
   Append(body, BytesOf(header).subspan(sizeof header.Header));
   Append(body, ContentOf(language.tag));
   body.push_back(0);
@@ -136,7 +143,9 @@ EFI_STATUS Unpack(const HiiPackage& package, FakeHiiDatabase::PackageList& list)
 }
 
 std::vector<RawPackage> Pack(const FakeHiiDatabase::PackageList& list) {
-  std::vector<RawPackage> packages = list.packages;
+  std::vector<RawPackage> packages;
+  packages.reserve(list.packages.size() + list.languages.size() + 1);
+  packages = list.packages;
   for (const Language& language : list.languages)
     packages.push_back(PackStrings(language));
   if (!list.images.empty())
@@ -147,6 +156,7 @@ std::vector<RawPackage> Pack(const FakeHiiDatabase::PackageList& list) {
 RawPackage MakePackage(uint8_t type, ByteSpan body) {
   const auto length = static_cast<uint32_t>(sizeof(EFI_HII_PACKAGE_HEADER) + body.size());
   RawPackage package;
+  package.reserve(length);
   Append(package, BytesOf(EFI_HII_PACKAGE_HEADER{length, type}));
   Append(package, body);
   return package;

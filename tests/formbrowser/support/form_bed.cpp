@@ -64,14 +64,16 @@ void FormDriver::Publish(const forms::ifr::Ifr& formSets) {
 
 EFI_STATUS FormDriver::Extract(const char16_t* request, const char16_t**, char16_t** results) {
   TRY(extractStatus);
-  const std::u16string header{HeaderOf(request)};
-  std::u16string response = header;
+  const StringView header = HeaderOf(request);
+  std::u16string response;
+  response.reserve(header.size() + (fixedResponse ? fixedResponse->size() : 0));
+  response.append(header);
   if (fixedResponse) {
     response += *fixedResponse;
   } else if (StringView{request}.contains(u"&OFFSET=")) {
     response += TRY(ElementsOfBlock(request, block));
     for (const auto& [id, alternative] : alternativeBlocks) {
-      response += TRY(Format(u"&%s&ALTCFG=%04x", StringView{header}, id)).View();
+      response += TRY(Format(u"&%s&ALTCFG=%04x", header, id)).View();
       response += TRY(ElementsOfBlock(request, alternative));
     }
   } else {

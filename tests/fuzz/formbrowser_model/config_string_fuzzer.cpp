@@ -1,7 +1,7 @@
 // The input is the text behind the header of a configuration string. The driver answers every
 // request with it, and hands it to BrowserCallback for each storage.
 #include "formbrowser/values/browser_callback.h"
-#include "tests/fuzz/formbrowser_model/fuzzed_forms.h"
+#include "tests/fuzz/formbrowser_model/kept_forms.h"
 
 using namespace qyx;
 using namespace qyx::forms::ifr;
@@ -32,23 +32,44 @@ void CallBack(browser::FormSetRecord& formSet, std::u16string text) {
   }
 }
 
+// The bed, the browser and the form set that both loads of an input take are made once, before
+// the first input.
+const Ifr& KeptQuestions() {
+  static const Ifr& questions = [] -> const Ifr& {
+    test::KeptForms& kept = test::KeptForms::Get();
+    const Ifr& made = *new Ifr{test::FuzzedForms::FormSetOf(Questions())};
+    kept.Started();
+    return made;
+  }();
+  return questions;
+}
+
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  (void)KeptQuestions();
+  return 0;
+}
+
+extern "C" const char* QyxKeptStateLeftover() {
+  static std::string part;
+  const auto leftover = test::KeptForms::Get().Leftover();
+  part = leftover.value_or("");
+  return leftover ? part.c_str() : nullptr;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  test::FuzzedForms fuzzed;
-  const size_t start = fuzzed.bed.memory.AllocationCount();
+  const Ifr& questions = KeptQuestions();
+  test::KeptForms& kept = test::KeptForms::Get();
+  test::FuzzedForms& fuzzed = kept.forms;
   const std::u16string text(data, data + size);
 
-  {
-    // Both loads are of the same form set, which is built once.
-    const Ifr questions = fuzzed.FormSetOf(Questions());
-    browser::FormSetRecord& formSet = fuzzed.Load(fuzzed.driver, questions);
-    fuzzed.driver.fixedResponse = u"&" + text;
-    CallBack(formSet, text);
-    browser::UnloadFormSet(formSet);
+  browser::FormSetRecord& formSet = fuzzed.Load(fuzzed.driver, questions);
+  fuzzed.driver.fixedResponse = u"&" + text;
+  CallBack(formSet, text);
+  browser::UnloadFormSet(formSet);
 
-    fuzzed.Exercise(questions);
-  }
-  fuzzed.CheckForLeaks(start);
+  fuzzed.Exercise(questions);
+  kept.Reset();
   return 0;
 }
