@@ -4,13 +4,14 @@
 //                              callgrind only those rounds are counted, which gives what an input
 //                              costs on any machine
 //   HARNESS --independent FILE...
-//                              runs the files in their order, then backwards, then in their order
-//                              again, and fails unless each asked the beds for the same memory
-//                              each time, and unless the board models that a bed gets after
-//                              each file are as newly made ones and the memory below 2 GB is
-//                              clear: an input must not depend on what ran before it, as the
-//                              fuzzer takes a failure to be that input's alone. A harness whose
-//                              inputs ask no bed for anything has no memory to compare
+//                              runs the files once to warm up, then in their order, then
+//                              backwards, then in their order again, and fails unless each asked
+//                              the beds for the same memory each time, and unless the board
+//                              models that a bed gets after each file are as newly made ones and
+//                              the memory below 2 GB is clear: an input must not depend on what
+//                              ran before it, as the fuzzer takes a failure to be that input's
+//                              alone. A harness whose inputs ask no bed for anything has no
+//                              memory to compare
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -91,6 +92,11 @@ int Count(long rounds, const std::vector<Input>& inputs) {
 
 int CheckIndependence(const std::vector<Input>& inputs) {
   int failures = 0;
+  // What a harness makes once, at its first input, is the process's and not that input's.
+  for (const Input& input : inputs) {
+    FakeMemory::Totals warm;
+    failures += CheckedRun(input, warm);
+  }
   std::vector<FakeMemory::Totals> first(inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i)
     failures += CheckedRun(inputs[i], first[i]);
