@@ -38,6 +38,13 @@ Result<AsciiString> GetLanguages(EFI_HII_HANDLE handle) {
   return AsciiString::Adopt(languages.Release());
 }
 
+// The first entry of a list of languages, which it takes off the list. Empty between two ';'.
+AsciiView TakeLanguage(AsciiView& languages) {
+  const AsciiView entry = languages.substr(0, languages.find(';'));
+  languages.remove_prefix(std::min(entry.size() + 1, languages.size()));
+  return entry;
+}
+
 AsciiView PrimarySubtag(AsciiView language) { return language.substr(0, language.find('-')); }
 
 // Lower is better.
@@ -162,10 +169,9 @@ Result<Vector<HiiPackage>> SplitHiiPackages(ByteSpan packageList) {
 Result<Vector<AsciiView>> SplitLanguages(AsciiView languages) {
   Vector<AsciiView> entries;
   while (!languages.empty()) {
-    const AsciiView entry = languages.substr(0, languages.find(';'));
+    const AsciiView entry = TakeLanguage(languages);
     if (!entry.empty())
       TRY(entries.Append(entry));
-    languages.remove_prefix(std::min(entry.size() + 1, languages.size()));
   }
   return entries;
 }
@@ -197,9 +203,10 @@ Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiView l
 
 Result<EFI_STRING_ID> SetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, const char16_t* text) {
   const AsciiString list = TRY(GetLanguages(handle));
-  const Vector<AsciiView> languages = TRY(SplitLanguages(list));
-  for (const AsciiView language : languages) {
-    if (!language.starts_with(KeywordLanguagePrefix))
+  // Walked in place, without a list of its own: each temporary string of a form passes here.
+  for (AsciiView languages = list.View(); !languages.empty();) {
+    const AsciiView language = TakeLanguage(languages);
+    if (!language.empty() && !language.starts_with(KeywordLanguagePrefix))
       id = TRY(SetHiiString(handle, id, text, language));
   }
   if (id == 0)
