@@ -170,6 +170,7 @@ EFI_STATUS FakeHiiDatabase::Update(EFI_HII_HANDLE handle,
   TRY(Bed().EnterService("UpdatePackageList", TestBed::Phase::Boot));
   const auto packages = TRY(PackagesOf(header));
   PackageList& list = *TRY(Find(handle));
+  list.exported.clear();
   std::set<uint8_t> types;
   for (const HiiPackage& package : packages)
     types.insert(package.type);
@@ -210,7 +211,10 @@ EFI_STATUS FakeHiiDatabase::List(uint8_t type, const EFI_GUID* guid, size_t* siz
 EFI_STATUS FakeHiiDatabase::Export(EFI_HII_HANDLE handle, size_t* size,
                                    EFI_HII_PACKAGE_LIST_HEADER* buffer) {
   TRY(Bed().EnterService("ExportPackageLists", TestBed::Phase::Boot));
-  return HandOut(Exported(*TRY(Find(handle))), buffer, size);
+  PackageList& list = *TRY(Find(handle));
+  if (list.exported.empty())
+    list.exported = Exported(list);
+  return HandOut(list.exported, buffer, size);
 }
 
 EFI_STATUS FakeHiiDatabase::Register(uint8_t packageType, const EFI_GUID* guid,
@@ -246,7 +250,9 @@ EFI_STATUS FakeHiiDatabase::AddText(EFI_HII_HANDLE handle, EFI_STRING_ID* id, co
   TRY(Bed().EnterService("NewString", TestBed::Phase::Boot));
   if (id == nullptr || tag == nullptr || text == nullptr)
     return EFI_INVALID_PARAMETER;
-  auto& languages = TRY(Find(handle))->languages;
+  PackageList& list = *TRY(Find(handle));
+  list.exported.clear();
+  auto& languages = list.languages;
   const EFI_STRING_ID lastId = languages.empty() ? 1 : languages.front().lastId;
   if (lastId == UINT16_MAX)
     return EFI_OUT_OF_RESOURCES;
@@ -289,6 +295,8 @@ EFI_STATUS FakeHiiDatabase::WriteText(EFI_HII_HANDLE handle, EFI_STRING_ID id, c
   if (tag == nullptr || handle == nullptr || id == 0 || text == nullptr)
     return EFI_INVALID_PARAMETER;
   const auto language = Find(handle, tag);
+  if (language)
+    (*Find(handle))->exported.clear();
   if (!language || id > (*language)->lastId)
     return EFI_NOT_FOUND;
   (*language)->strings[id] = text;
@@ -298,8 +306,11 @@ EFI_STATUS FakeHiiDatabase::WriteText(EFI_HII_HANDLE handle, EFI_STRING_ID id, c
 EFI_STATUS FakeHiiDatabase::ListLanguages(EFI_HII_HANDLE handle, char* tags, size_t* size) {
   TRY(Bed().EnterService("GetLanguages", TestBed::Phase::Boot));
   std::string list;
-  for (const Language& language : TRY(Find(handle))->languages)
-    list += (list.empty() ? "" : ";") + language.tag;
+  for (const Language& language : TRY(Find(handle))->languages) {
+    if (!list.empty())
+      list += ';';
+    list += language.tag;
+  }
   if (list.empty())
     return EFI_NOT_FOUND;
   return HandOut(BytesAt(list.c_str(), list.size() + 1), tags, size);
@@ -309,7 +320,9 @@ EFI_STATUS FakeHiiDatabase::AddPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID* id,
                                        const EFI_IMAGE_INPUT* image) {
   TRY(Bed().EnterService("NewImage", TestBed::Phase::Boot));
   Picture picture = TRY(ToPicture(image));
-  auto& images = TRY(Find(handle))->images;
+  PackageList& list = *TRY(Find(handle));
+  list.exported.clear();
+  auto& images = list.images;
   *id = images.empty() ? 1 : images.rbegin()->first + 1;
   images[*id] = std::move(picture);
   return EFI_SUCCESS;
@@ -336,7 +349,9 @@ EFI_STATUS FakeHiiDatabase::WritePicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID id,
                                          const EFI_IMAGE_INPUT* image) {
   TRY(Bed().EnterService("SetImage", TestBed::Phase::Boot));
   Picture picture = TRY(ToPicture(image));
-  auto& images = TRY(Find(handle))->images;
+  PackageList& list = *TRY(Find(handle));
+  list.exported.clear();
+  auto& images = list.images;
   if (!images.contains(id))
     return EFI_NOT_FOUND;
   images[id] = std::move(picture);

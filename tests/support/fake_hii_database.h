@@ -40,6 +40,9 @@ class FakeHiiDatabase : public EFI_HII_DATABASE_PROTOCOL,
     std::vector<RawPackage> packages;  // All but strings and images.
     std::vector<Language> languages;
     std::map<EFI_IMAGE_ID, Picture> images;
+    // What Export hands out, made again after any change: a form set is exported at every parse,
+    // and packing the strings anew each time was most of that.
+    std::vector<uint8_t> exported;
   };
 
   FakeHiiDatabase();
