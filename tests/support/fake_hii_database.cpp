@@ -72,6 +72,14 @@ Result<Self::Picture> ToPicture(const EFI_IMAGE_INPUT* image) {
   return picture;
 }
 
+// The strings of lists that are gone, as their packages had them. Every bed adds the browser's own
+// package, with hundreds of strings, and taking them apart anew was a tenth of what a form
+// harness's input cost.
+std::vector<Self::Language>& SpareLanguages() {
+  static std::vector<Self::Language> languages;
+  return languages;
+}
+
 }  // namespace
 
 // What no driver of ours calls stays null.
@@ -92,6 +100,41 @@ FakeHiiDatabase::FakeHiiDatabase()
   NewImage = Thunk<&Self::AddPicture>;
   GetImage = Thunk<&Self::ReadPicture>;
   SetImage = Thunk<&Self::WritePicture>;
+}
+
+FakeHiiDatabase::~FakeHiiDatabase() {
+  for (PackageList& list : lists_)
+    Spare(list.languages);
+}
+
+void FakeHiiDatabase::Spare(std::vector<Language>& languages) {
+  constexpr size_t Most = 16;
+  auto& spare = SpareLanguages();
+  for (Language& language : languages) {
+    if (language.source.empty())
+      continue;
+    if (spare.size() == Most)
+      spare.erase(spare.begin());
+    spare.push_back(std::move(language));
+  }
+  languages.clear();
+}
+
+EFI_STATUS FakeHiiDatabase::Take(const HiiPackage& package, PackageList& list) {
+  if (package.type != EFI_HII_PACKAGE_STRINGS)
+    return Unpack(package, list);
+  auto& spare = SpareLanguages();
+  const auto same = std::ranges::find_if(spare, [&](const Language& language) {
+    return std::ranges::equal(language.source, package.bytes);
+  });
+  if (same != spare.end()) {
+    list.languages.push_back(std::move(*same));
+    spare.erase(same);
+    return EFI_SUCCESS;
+  }
+  TRY(Unpack(package, list));
+  list.languages.back().source.assign(package.bytes.begin(), package.bytes.end());
+  return EFI_SUCCESS;
 }
 
 bool FakeHiiDatabase::HoldsText(std::u16string_view text) const {
@@ -149,7 +192,7 @@ EFI_STATUS FakeHiiDatabase::Add(const EFI_HII_PACKAGE_LIST_HEADER* header, EFI_H
   list.guid = header->PackageListGuid;
   list.driver = driver;
   for (const HiiPackage& package : packages)
-    TRY(Unpack(package, list));
+    TRY(Take(package, list));
   if (const auto path = DevicePathView::OfHandle(driver))
     list.packages.push_back(MakePackage(EFI_HII_PACKAGE_DEVICE_PATH, path->AllBytes()));
 
@@ -161,6 +204,9 @@ EFI_STATUS FakeHiiDatabase::Add(const EFI_HII_PACKAGE_LIST_HEADER* header, EFI_H
 EFI_STATUS FakeHiiDatabase::Remove(EFI_HII_HANDLE handle) {
   TRY(Bed().EnterService("RemovePackageList", TestBed::Phase::Boot));
   Announce(EFI_HII_DATABASE_NOTIFY_REMOVE_PACK, *TRY(Find(handle)));
+  // Found again, as a notification may have changed the lists.
+  if (const auto removed = Find(handle))
+    Spare((*removed)->languages);
   lists_.remove_if([&](const PackageList& list) { return list.handle == handle; });
   return EFI_SUCCESS;
 }
@@ -180,12 +226,12 @@ EFI_STATUS FakeHiiDatabase::Update(EFI_HII_HANDLE handle,
     std::erase_if(list.packages,
                   [&](const RawPackage& package) { return TypeOf(package) == type; });
     if (type == EFI_HII_PACKAGE_STRINGS)
-      list.languages.clear();
+      Spare(list.languages);
     if (type == EFI_HII_PACKAGE_IMAGES)
       list.images.clear();
   }
   for (const HiiPackage& package : packages)
-    TRY(Unpack(package, list));
+    TRY(Take(package, list));
   for (const uint8_t type : types)
     Announce(EFI_HII_DATABASE_NOTIFY_ADD_PACK, list, type);
   return EFI_SUCCESS;
@@ -264,6 +310,7 @@ EFI_STATUS FakeHiiDatabase::AddText(EFI_HII_HANDLE handle, EFI_STRING_ID* id, co
   for (Language& language : languages) {
     language.strings[*id] = language.tag == tag ? text : u"";
     language.lastId = *id;
+    language.source.clear();
   }
   return EFI_SUCCESS;
 }
@@ -300,6 +347,7 @@ EFI_STATUS FakeHiiDatabase::WriteText(EFI_HII_HANDLE handle, EFI_STRING_ID id, c
   if (!language || id > (*language)->lastId)
     return EFI_NOT_FOUND;
   (*language)->strings[id] = text;
+  (*language)->source.clear();
   return EFI_SUCCESS;
 }
 
