@@ -7,8 +7,9 @@
 //                              runs the files once to warm up, then in their order, then
 //                              backwards, then in their order again, and fails unless each asked
 //                              the beds for the same memory each time, and unless the board
-//                              models that a bed gets after each file are as newly made ones and
-//                              the memory below 2 GB is clear: an input must not depend on what
+//                              models that a bed gets after each file are as newly made ones, the
+//                              HII strings kept for it are as their packages have them and the
+//                              memory below 2 GB is clear: an input must not depend on what
 //                              ran before it, as the fuzzer takes a failure to be that input's
 //                              alone. A harness whose inputs ask no bed for anything has no
 //                              memory to compare
@@ -24,6 +25,7 @@
 #include <span>
 #include <vector>
 
+#include "tests/support/fake_hii_database.h"
 #include "tests/support/hardware.h"
 #include "tests/support/memory.h"
 
@@ -66,6 +68,11 @@ int CheckedRun(const Input& input, FakeMemory::Totals& totals) {
   int failures = 0;
   if (!qyx::test::NextDevicesAreNew()) {
     std::fprintf(stderr, "After %s, a new bed's board models hold what the beds before left\n",
+                 input.path);
+    ++failures;
+  }
+  if (!qyx::test::FakeHiiDatabase::SpareStringsAreAsPublished()) {
+    std::fprintf(stderr, "After %s, the HII strings kept for the next bed are not as published\n",
                  input.path);
     ++failures;
   }

@@ -120,6 +120,17 @@ void FakeHiiDatabase::Spare(std::vector<Language>& languages) {
   languages.clear();
 }
 
+bool FakeHiiDatabase::SpareStringsAreAsPublished() {
+  return std::ranges::all_of(SpareLanguages(), [](const Language& spare) {
+    PackageList fresh;
+    if (Failed(Unpack({EFI_HII_PACKAGE_STRINGS, spare.source}, fresh)))
+      return false;
+    const Language& published = fresh.languages.front();
+    return published.tag == spare.tag && published.strings == spare.strings &&
+           published.lastId == spare.lastId;
+  });
+}
+
 EFI_STATUS FakeHiiDatabase::Take(const HiiPackage& package, PackageList& list) {
   if (package.type != EFI_HII_PACKAGE_STRINGS)
     return Unpack(package, list);

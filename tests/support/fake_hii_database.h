@@ -56,6 +56,10 @@ class FakeHiiDatabase : public EFI_HII_DATABASE_PROTOCOL,
   // Whether any string of any list contains the text.
   bool HoldsText(std::u16string_view text) const;
 
+  // Whether the strings kept from lists that are gone are as their packages have them, which is
+  // what the next list of such a package is to start with.
+  static bool SpareStringsAreAsPublished();
+
  private:
   struct Notify {
     EFI_HANDLE handle;
