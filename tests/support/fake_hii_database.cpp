@@ -53,13 +53,22 @@ bool HasPackage(const Self::PackageList& list, uint8_t type) {
 }
 
 std::vector<uint8_t> Exported(const Self::PackageList& list) {
-  std::vector<uint8_t> bytes(sizeof(EFI_HII_PACKAGE_LIST_HEADER));
-  auto packages = Pack(list);
-  packages.push_back(MakePackage(EFI_HII_PACKAGE_END, {}));
-  for (const auto& package : packages)
-    bytes.insert(bytes.end(), package.begin(), package.end());
-  const EFI_HII_PACKAGE_LIST_HEADER header{list.guid, static_cast<uint32_t>(bytes.size())};
-  std::ranges::copy(BytesOf(header), bytes.begin());
+  const auto packed = PackStringsAndImages(list);
+  constexpr EFI_HII_PACKAGE_HEADER End{sizeof(EFI_HII_PACKAGE_HEADER), EFI_HII_PACKAGE_END};
+  size_t size = sizeof(EFI_HII_PACKAGE_LIST_HEADER) + sizeof End;
+  for (const auto* packages : {&list.packages, &packed}) {
+    for (const auto& package : *packages)
+      size += package.size();
+  }
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size);
+  const EFI_HII_PACKAGE_LIST_HEADER header{list.guid, static_cast<uint32_t>(size)};
+  bytes.insert(bytes.end(), BytesOf(header).begin(), BytesOf(header).end());
+  for (const auto* packages : {&list.packages, &packed}) {
+    for (const auto& package : *packages)
+      bytes.insert(bytes.end(), package.begin(), package.end());
+  }
+  bytes.insert(bytes.end(), BytesOf(End).begin(), BytesOf(End).end());
   return bytes;
 }
 
@@ -180,7 +189,16 @@ void FakeHiiDatabase::Announce(EFI_HII_DATABASE_NOTIFY_TYPE type, const PackageL
   for (const Notify& notify : std::vector{notifies_}) {
     if (notify.type != type || packageType.value_or(notify.packageType) != notify.packageType)
       continue;
-    for (const RawPackage& package : Pack(list)) {
+    // A copy, as a notification may change the list. Only strings and images are packed anew.
+    std::vector<RawPackage> packages;
+    if (notify.packageType == EFI_HII_PACKAGE_STRINGS ||
+        notify.packageType == EFI_HII_PACKAGE_IMAGES)
+      packages = Pack(list);
+    else
+      std::ranges::copy_if(
+          list.packages, std::back_inserter(packages),
+          [&](const RawPackage& package) { return TypeOf(package) == notify.packageType; });
+    for (const RawPackage& package : packages) {
       const auto* header = reinterpret_cast<const EFI_HII_PACKAGE_HEADER*>(package.data());
       if (header->Type == notify.packageType)
         (void)notify.function(notify.packageType, nullptr, header, list.handle, type);

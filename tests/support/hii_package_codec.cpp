@@ -98,7 +98,13 @@ RawPackage PackStrings(const Language& language) {
   header.HdrSize = header.StringInfoOffset =
       static_cast<uint32_t>(sizeof header + language.tag.size() + 1);
   header.LanguageName = 1;
+  // Room for a skip block (3 bytes) and a string block before each string, and the end block, so
+  // that the body grows once.
+  size_t size = header.HdrSize + 1;
+  for (const auto& [id, text] : language.strings)
+    size += 3 + 1 + (text.size() + 1) * sizeof(char16_t);
   RawPackage body;
+  body.reserve(size);
   Append(body, BytesOf(header).subspan(sizeof header.Header));
   Append(body, ContentOf(language.tag));
   body.push_back(0);
@@ -137,6 +143,14 @@ EFI_STATUS Unpack(const HiiPackage& package, FakeHiiDatabase::PackageList& list)
 
 std::vector<RawPackage> Pack(const FakeHiiDatabase::PackageList& list) {
   std::vector<RawPackage> packages = list.packages;
+  for (RawPackage& package : PackStringsAndImages(list))
+    packages.push_back(std::move(package));
+  return packages;
+}
+
+std::vector<RawPackage> PackStringsAndImages(const FakeHiiDatabase::PackageList& list) {
+  std::vector<RawPackage> packages;
+  packages.reserve(list.languages.size() + 1);
   for (const Language& language : list.languages)
     packages.push_back(PackStrings(language));
   if (!list.images.empty())
