@@ -20,6 +20,9 @@ Result<StringIdCache*> FindOrAddCache(EFI_HII_HANDLE handle) {
 }
 
 Result<EFI_STRING_ID> Store(EFI_HII_HANDLE handle, EFI_STRING_ID id, StringView text) {
+  // Most temporary strings start empty, and need no terminated copy then.
+  if (text.empty())
+    return SetHiiString(handle, id, u"");
   const SecretString terminated = TRY(String::From(text));
   return SetHiiString(handle, id, terminated.CString());
 }

@@ -1,7 +1,6 @@
 #include "platform/runtime/hii.h"
 
 #include "platform/runtime/device_path.h"
-#include "platform/runtime/print.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/variable.h"
 
@@ -36,6 +35,21 @@ Result<AsciiString> GetLanguages(EFI_HII_HANDLE handle) {
     return strings->GetLanguages(strings, handle, buffer, size);
   }));
   return AsciiString::Adopt(languages.Release());
+}
+
+// The language as a terminated tag, cut to the buffer as the printer would cut it. Without the
+// printer, as every string that is got or set passes here.
+void CopyTag(PlatformLanguage::Buffer& tag, AsciiView language) {
+  const size_t size = std::min(language.size(), tag.size() - 1);
+  std::copy_n(language.data(), size, tag.data());
+  tag[size] = '\0';
+}
+
+// The first entry of a list of languages, which it takes off the list. Empty between two ';'.
+AsciiView TakeLanguage(AsciiView& languages) {
+  const AsciiView entry = languages.substr(0, languages.find(';'));
+  languages.remove_prefix(std::min(entry.size() + 1, languages.size()));
+  return entry;
 }
 
 AsciiView PrimarySubtag(AsciiView language) { return language.substr(0, language.find('-')); }
@@ -173,17 +187,16 @@ Result<Vector<HiiPackage>> SplitHiiPackages(ByteSpan packageList) {
 Result<Vector<AsciiView>> SplitLanguages(AsciiView languages) {
   Vector<AsciiView> entries;
   while (!languages.empty()) {
-    const AsciiView entry = languages.substr(0, languages.find(';'));
+    const AsciiView entry = TakeLanguage(languages);
     if (!entry.empty())
       TRY(entries.Append(entry));
-    languages.remove_prefix(std::min(entry.size() + 1, languages.size()));
   }
   return entries;
 }
 
 PlatformLanguage::PlatformLanguage() {
   if (Failed(ReadVariableInto({u"PlatformLang", EFI_GLOBAL_VARIABLE}, MutableBytesOf(tag_))))
-    FormatTo(tag_, FallbackLanguage);
+    CopyTag(tag_, FallbackLanguage);
 }
 
 Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id,
@@ -199,7 +212,7 @@ Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiView l
     return EFI_NOT_FOUND;
   const auto* strings = TRY(LocateProtocol<EFI_HII_STRING_PROTOCOL>());
   PlatformLanguage::Buffer tag;
-  FormatTo(tag, "%a", language);
+  CopyTag(tag, language);
   auto text = TRY(FetchSized<char16_t>([&](char16_t* buffer, size_t* size) {
     return strings->GetString(strings, tag.data(), handle, id, buffer, size, nullptr);
   }));
@@ -208,9 +221,10 @@ Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiView l
 
 Result<EFI_STRING_ID> SetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, const char16_t* text) {
   const AsciiString list = TRY(GetLanguages(handle));
-  const Vector<AsciiView> languages = TRY(SplitLanguages(list));
-  for (const AsciiView language : languages) {
-    if (!language.starts_with(KeywordLanguagePrefix))
+  // Walked in place, without a list of its own: each temporary string of a form passes here.
+  for (AsciiView languages = list.View(); !languages.empty();) {
+    const AsciiView language = TakeLanguage(languages);
+    if (!language.empty() && !language.starts_with(KeywordLanguagePrefix))
       id = TRY(SetHiiString(handle, id, text, language));
   }
   if (id == 0)
@@ -222,7 +236,7 @@ Result<EFI_STRING_ID> SetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, cons
                                    AsciiView language) {
   const auto* strings = TRY(LocateProtocol<EFI_HII_STRING_PROTOCOL>());
   PlatformLanguage::Buffer tag;
-  FormatTo(tag, "%a", language);
+  CopyTag(tag, language);
   if (id == 0) {
     TRY(strings->NewString(strings, handle, &id, tag.data(), nullptr, text, nullptr));
     return id;

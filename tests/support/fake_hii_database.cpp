@@ -53,13 +53,22 @@ bool HasPackage(const Self::PackageList& list, uint8_t type) {
 }
 
 std::vector<uint8_t> Exported(const Self::PackageList& list) {
-  std::vector<uint8_t> bytes(sizeof(EFI_HII_PACKAGE_LIST_HEADER));
-  auto packages = Pack(list);
-  packages.push_back(MakePackage(EFI_HII_PACKAGE_END, {}));
-  for (const auto& package : packages)
-    bytes.insert(bytes.end(), package.begin(), package.end());
-  const EFI_HII_PACKAGE_LIST_HEADER header{list.guid, static_cast<uint32_t>(bytes.size())};
-  std::ranges::copy(BytesOf(header), bytes.begin());
+  const auto packed = PackStringsAndImages(list);
+  constexpr EFI_HII_PACKAGE_HEADER End{sizeof(EFI_HII_PACKAGE_HEADER), EFI_HII_PACKAGE_END};
+  size_t size = sizeof(EFI_HII_PACKAGE_LIST_HEADER) + sizeof End;
+  for (const auto* packages : {&list.packages, &packed}) {
+    for (const auto& package : *packages)
+      size += package.size();
+  }
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size);
+  const EFI_HII_PACKAGE_LIST_HEADER header{list.guid, static_cast<uint32_t>(size)};
+  bytes.insert(bytes.end(), BytesOf(header).begin(), BytesOf(header).end());
+  for (const auto* packages : {&list.packages, &packed}) {
+    for (const auto& package : *packages)
+      bytes.insert(bytes.end(), package.begin(), package.end());
+  }
+  bytes.insert(bytes.end(), BytesOf(End).begin(), BytesOf(End).end());
   return bytes;
 }
 
@@ -70,6 +79,14 @@ Result<Self::Picture> ToPicture(const EFI_IMAGE_INPUT* image) {
   for (const auto& pixel : std::span{image->Bitmap, size_t{image->Width} * image->Height})
     picture.pixels.push_back({pixel.Blue, pixel.Green, pixel.Red});
   return picture;
+}
+
+// The strings of lists that are gone, as their packages had them. Every bed adds the browser's own
+// package, with hundreds of strings, and taking them apart anew was a tenth of what a form
+// harness's input cost.
+std::vector<Self::Language>& SpareLanguages() {
+  static std::vector<Self::Language> languages;
+  return languages;
 }
 
 }  // namespace
@@ -92,6 +109,52 @@ FakeHiiDatabase::FakeHiiDatabase()
   NewImage = Thunk<&Self::AddPicture>;
   GetImage = Thunk<&Self::ReadPicture>;
   SetImage = Thunk<&Self::WritePicture>;
+}
+
+FakeHiiDatabase::~FakeHiiDatabase() {
+  for (PackageList& list : lists_)
+    Spare(list.languages);
+}
+
+void FakeHiiDatabase::Spare(std::vector<Language>& languages) {
+  constexpr size_t Most = 16;
+  auto& spare = SpareLanguages();
+  for (Language& language : languages) {
+    if (language.source.empty())
+      continue;
+    if (spare.size() == Most)
+      spare.erase(spare.begin());
+    spare.push_back(std::move(language));
+  }
+  languages.clear();
+}
+
+bool FakeHiiDatabase::SpareStringsAreAsPublished() {
+  return std::ranges::all_of(SpareLanguages(), [](const Language& spare) {
+    PackageList fresh;
+    if (Failed(Unpack({EFI_HII_PACKAGE_STRINGS, spare.source}, fresh)))
+      return false;
+    const Language& published = fresh.languages.front();
+    return published.tag == spare.tag && published.strings == spare.strings &&
+           published.lastId == spare.lastId;
+  });
+}
+
+EFI_STATUS FakeHiiDatabase::Take(const HiiPackage& package, PackageList& list) {
+  if (package.type != EFI_HII_PACKAGE_STRINGS)
+    return Unpack(package, list);
+  auto& spare = SpareLanguages();
+  const auto same = std::ranges::find_if(spare, [&](const Language& language) {
+    return std::ranges::equal(language.source, package.bytes);
+  });
+  if (same != spare.end()) {
+    list.languages.push_back(std::move(*same));
+    spare.erase(same);
+    return EFI_SUCCESS;
+  }
+  TRY(Unpack(package, list));
+  list.languages.back().source.assign(package.bytes.begin(), package.bytes.end());
+  return EFI_SUCCESS;
 }
 
 bool FakeHiiDatabase::HoldsText(std::u16string_view text) const {
@@ -126,7 +189,16 @@ void FakeHiiDatabase::Announce(EFI_HII_DATABASE_NOTIFY_TYPE type, const PackageL
   for (const Notify& notify : std::vector{notifies_}) {
     if (notify.type != type || packageType.value_or(notify.packageType) != notify.packageType)
       continue;
-    for (const RawPackage& package : Pack(list)) {
+    // A copy, as a notification may change the list. Only strings and images are packed anew.
+    std::vector<RawPackage> packages;
+    if (notify.packageType == EFI_HII_PACKAGE_STRINGS ||
+        notify.packageType == EFI_HII_PACKAGE_IMAGES)
+      packages = Pack(list);
+    else
+      std::ranges::copy_if(
+          list.packages, std::back_inserter(packages),
+          [&](const RawPackage& package) { return TypeOf(package) == notify.packageType; });
+    for (const RawPackage& package : packages) {
       const auto* header = reinterpret_cast<const EFI_HII_PACKAGE_HEADER*>(package.data());
       if (header->Type == notify.packageType)
         (void)notify.function(notify.packageType, nullptr, header, list.handle, type);
@@ -149,7 +221,7 @@ EFI_STATUS FakeHiiDatabase::Add(const EFI_HII_PACKAGE_LIST_HEADER* header, EFI_H
   list.guid = header->PackageListGuid;
   list.driver = driver;
   for (const HiiPackage& package : packages)
-    TRY(Unpack(package, list));
+    TRY(Take(package, list));
   if (const auto path = DevicePathView::OfHandle(driver))
     list.packages.push_back(MakePackage(EFI_HII_PACKAGE_DEVICE_PATH, path->AllBytes()));
 
@@ -161,6 +233,9 @@ EFI_STATUS FakeHiiDatabase::Add(const EFI_HII_PACKAGE_LIST_HEADER* header, EFI_H
 EFI_STATUS FakeHiiDatabase::Remove(EFI_HII_HANDLE handle) {
   TRY(Bed().EnterService("RemovePackageList", TestBed::Phase::Boot));
   Announce(EFI_HII_DATABASE_NOTIFY_REMOVE_PACK, *TRY(Find(handle)));
+  // Found again, as a notification may have changed the lists.
+  if (const auto removed = Find(handle))
+    Spare((*removed)->languages);
   lists_.remove_if([&](const PackageList& list) { return list.handle == handle; });
   return EFI_SUCCESS;
 }
@@ -170,6 +245,7 @@ EFI_STATUS FakeHiiDatabase::Update(EFI_HII_HANDLE handle,
   TRY(Bed().EnterService("UpdatePackageList", TestBed::Phase::Boot));
   const auto packages = TRY(PackagesOf(header));
   PackageList& list = *TRY(Find(handle));
+  list.exported.clear();
   std::set<uint8_t> types;
   for (const HiiPackage& package : packages)
     types.insert(package.type);
@@ -179,12 +255,12 @@ EFI_STATUS FakeHiiDatabase::Update(EFI_HII_HANDLE handle,
     std::erase_if(list.packages,
                   [&](const RawPackage& package) { return TypeOf(package) == type; });
     if (type == EFI_HII_PACKAGE_STRINGS)
-      list.languages.clear();
+      Spare(list.languages);
     if (type == EFI_HII_PACKAGE_IMAGES)
       list.images.clear();
   }
   for (const HiiPackage& package : packages)
-    TRY(Unpack(package, list));
+    TRY(Take(package, list));
   for (const uint8_t type : types)
     Announce(EFI_HII_DATABASE_NOTIFY_ADD_PACK, list, type);
   return EFI_SUCCESS;
@@ -210,7 +286,10 @@ EFI_STATUS FakeHiiDatabase::List(uint8_t type, const EFI_GUID* guid, size_t* siz
 EFI_STATUS FakeHiiDatabase::Export(EFI_HII_HANDLE handle, size_t* size,
                                    EFI_HII_PACKAGE_LIST_HEADER* buffer) {
   TRY(Bed().EnterService("ExportPackageLists", TestBed::Phase::Boot));
-  return HandOut(Exported(*TRY(Find(handle))), buffer, size);
+  PackageList& list = *TRY(Find(handle));
+  if (list.exported.empty())
+    list.exported = Exported(list);
+  return HandOut(list.exported, buffer, size);
 }
 
 EFI_STATUS FakeHiiDatabase::Register(uint8_t packageType, const EFI_GUID* guid,
@@ -246,7 +325,9 @@ EFI_STATUS FakeHiiDatabase::AddText(EFI_HII_HANDLE handle, EFI_STRING_ID* id, co
   TRY(Bed().EnterService("NewString", TestBed::Phase::Boot));
   if (id == nullptr || tag == nullptr || text == nullptr)
     return EFI_INVALID_PARAMETER;
-  auto& languages = TRY(Find(handle))->languages;
+  PackageList& list = *TRY(Find(handle));
+  list.exported.clear();
+  auto& languages = list.languages;
   const EFI_STRING_ID lastId = languages.empty() ? 1 : languages.front().lastId;
   if (lastId == UINT16_MAX)
     return EFI_OUT_OF_RESOURCES;
@@ -258,6 +339,7 @@ EFI_STATUS FakeHiiDatabase::AddText(EFI_HII_HANDLE handle, EFI_STRING_ID* id, co
   for (Language& language : languages) {
     language.strings[*id] = language.tag == tag ? text : u"";
     language.lastId = *id;
+    language.source.clear();
   }
   return EFI_SUCCESS;
 }
@@ -289,17 +371,23 @@ EFI_STATUS FakeHiiDatabase::WriteText(EFI_HII_HANDLE handle, EFI_STRING_ID id, c
   if (tag == nullptr || handle == nullptr || id == 0 || text == nullptr)
     return EFI_INVALID_PARAMETER;
   const auto language = Find(handle, tag);
+  if (language)
+    (*Find(handle))->exported.clear();
   if (!language || id > (*language)->lastId)
     return EFI_NOT_FOUND;
   (*language)->strings[id] = text;
+  (*language)->source.clear();
   return EFI_SUCCESS;
 }
 
 EFI_STATUS FakeHiiDatabase::ListLanguages(EFI_HII_HANDLE handle, char* tags, size_t* size) {
   TRY(Bed().EnterService("GetLanguages", TestBed::Phase::Boot));
   std::string list;
-  for (const Language& language : TRY(Find(handle))->languages)
-    list += (list.empty() ? "" : ";") + language.tag;
+  for (const Language& language : TRY(Find(handle))->languages) {
+    if (!list.empty())
+      list += ';';
+    list += language.tag;
+  }
   if (list.empty())
     return EFI_NOT_FOUND;
   return HandOut(BytesAt(list.c_str(), list.size() + 1), tags, size);
@@ -309,7 +397,9 @@ EFI_STATUS FakeHiiDatabase::AddPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID* id,
                                        const EFI_IMAGE_INPUT* image) {
   TRY(Bed().EnterService("NewImage", TestBed::Phase::Boot));
   Picture picture = TRY(ToPicture(image));
-  auto& images = TRY(Find(handle))->images;
+  PackageList& list = *TRY(Find(handle));
+  list.exported.clear();
+  auto& images = list.images;
   *id = images.empty() ? 1 : images.rbegin()->first + 1;
   images[*id] = std::move(picture);
   return EFI_SUCCESS;
@@ -336,7 +426,9 @@ EFI_STATUS FakeHiiDatabase::WritePicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID id,
                                          const EFI_IMAGE_INPUT* image) {
   TRY(Bed().EnterService("SetImage", TestBed::Phase::Boot));
   Picture picture = TRY(ToPicture(image));
-  auto& images = TRY(Find(handle))->images;
+  PackageList& list = *TRY(Find(handle));
+  list.exported.clear();
+  auto& images = list.images;
   if (!images.contains(id))
     return EFI_NOT_FOUND;
   images[id] = std::move(picture);

@@ -24,6 +24,8 @@ class FakeHiiDatabase : public EFI_HII_DATABASE_PROTOCOL,
     std::string tag;
     std::map<EFI_STRING_ID, std::u16string> strings;
     EFI_STRING_ID lastId = 0;
+    // The package that it was taken from, while none of its strings has changed since.
+    RawPackage source;
   };
 
   struct Picture {
@@ -40,15 +42,23 @@ class FakeHiiDatabase : public EFI_HII_DATABASE_PROTOCOL,
     std::vector<RawPackage> packages;  // All but strings and images.
     std::vector<Language> languages;
     std::map<EFI_IMAGE_ID, Picture> images;
+    // What Export hands out, made again after any change: a form set is exported at every parse,
+    // and packing the strings anew each time was most of that.
+    std::vector<uint8_t> exported;
   };
 
   FakeHiiDatabase();
+  ~FakeHiiDatabase();
 
   const std::list<PackageList>& Lists() const { return lists_; }
   size_t NotifyCount() const { return notifies_.size(); }
 
   // Whether any string of any list contains the text.
   bool HoldsText(std::u16string_view text) const;
+
+  // Whether the strings kept from lists that are gone are as their packages have them, which is
+  // what the next list of such a package is to start with.
+  static bool SpareStringsAreAsPublished();
 
  private:
   struct Notify {
@@ -80,6 +90,11 @@ class FakeHiiDatabase : public EFI_HII_DATABASE_PROTOCOL,
   EFI_STATUS AddPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID* id, const EFI_IMAGE_INPUT* image);
   EFI_STATUS ReadPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID id, EFI_IMAGE_INPUT* image);
   EFI_STATUS WritePicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID id, const EFI_IMAGE_INPUT* image);
+
+  // Takes a package in, or the strings that another list took from the same package.
+  EFI_STATUS Take(const HiiPackage& package, PackageList& list);
+  // Keeps the list's strings that are still as their packages had them, for the next to add them.
+  static void Spare(std::vector<Language>& languages);
 
   Result<PackageList*> Find(EFI_HII_HANDLE handle);
   Result<Language*> Find(EFI_HII_HANDLE handle, std::string_view tag);

@@ -146,6 +146,14 @@ std::vector<RawPackage> Pack(const FakeHiiDatabase::PackageList& list) {
   std::vector<RawPackage> packages;
   packages.reserve(list.packages.size() + list.languages.size() + 1);
   packages = list.packages;
+  for (RawPackage& package : PackStringsAndImages(list))
+    packages.push_back(std::move(package));
+  return packages;
+}
+
+std::vector<RawPackage> PackStringsAndImages(const FakeHiiDatabase::PackageList& list) {
+  std::vector<RawPackage> packages;
+  packages.reserve(list.languages.size() + 1);
   for (const Language& language : list.languages)
     packages.push_back(PackStrings(language));
   if (!list.images.empty())

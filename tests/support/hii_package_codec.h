@@ -9,6 +9,9 @@ namespace qyx::test {
 EFI_STATUS Unpack(const HiiPackage& package, FakeHiiDatabase::PackageList& list);
 
 std::vector<FakeHiiDatabase::RawPackage> Pack(const FakeHiiDatabase::PackageList& list);
+// Only what Pack makes anew: the other packages are held as they came.
+std::vector<FakeHiiDatabase::RawPackage> PackStringsAndImages(
+    const FakeHiiDatabase::PackageList& list);
 
 FakeHiiDatabase::RawPackage MakePackage(uint8_t type, ByteSpan body);
 uint8_t TypeOf(const FakeHiiDatabase::RawPackage& package);

@@ -56,10 +56,13 @@ EFI_STRING_ID FormDriver::Id(const std::u16string& text) {
 void FormDriver::Publish(const forms::ifr::Ifr& formSets) {
   const forms::Fragment package = forms::ifr::Package(formSets);
   Require(package.Status(), "building the forms");
+  Publish(*package.View());
+}
+
+void FormDriver::Publish(ByteSpan package) {
   if (hiiHandle)
-    return Require(UpdateHiiPackages(hiiHandle, {*package.View()}), "replacing the forms");
-  hiiHandle =
-      *AddHiiPackages(TestGuid(0), driverHandle, {*package.View(), StringPackage(strings_)});
+    return Require(UpdateHiiPackages(hiiHandle, {package}), "replacing the forms");
+  hiiHandle = *AddHiiPackages(TestGuid(0), driverHandle, {package, StringPackage(strings_)});
 }
 
 EFI_STATUS FormDriver::Extract(const char16_t* request, const char16_t**, char16_t** results) {

@@ -29,6 +29,8 @@ class FormDriver : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
   EFI_STRING_ID Id(const std::u16string& text);
   // Adds the package list, or replaces its forms.
   void Publish(const forms::ifr::Ifr& formSets);
+  // The same with a forms package built already.
+  void Publish(ByteSpan package);
 
   EFI_HANDLE driverHandle;
   EFI_HII_HANDLE hiiHandle = nullptr;

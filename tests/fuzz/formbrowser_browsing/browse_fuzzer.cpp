@@ -37,6 +37,35 @@ Ifr EveryKindOfQuestion() {
              .With(Form(2).With(Time({.id = 11}, QF_TIME_STORAGE_TIME), Date(at(12, 20))));
 }
 
+// The forms are the same for every input, and building them cost a tenth of an empty one: they
+// are built once, while the first bed is there, and kept outside the pool, which goes with it.
+struct Packages {
+  Blob target[2];  // of another class, and of the setup utility's
+  Blob source;
+};
+
+Blob PackageOf(const Ifr& formSets) {
+  const forms::Fragment package = forms::ifr::Package(formSets);
+  const ByteSpan bytes = *package.View();
+  return {bytes.begin(), bytes.end()};
+}
+
+const Packages& ThePackages() {
+  static const Packages packages = [] {
+    // Both form sets have these.
+    const Ifr questions = EveryKindOfQuestion();
+    const auto target = [&](const EFI_GUID& classGuid) {
+      return PackageOf(FormSet(FormSets[1], 0, 0, {classGuid})
+                           .With(questions, Form(3).With(Import(FormSets[2], 1, 1, 13),
+                                                         Import(FormSets[2], 1, 5, 14),
+                                                         Import(FormSets[2], 1, 7, 15))));
+    };
+    return Packages{{target(TestGuid(7)), target(SetupUtilityClassGuid)},
+                    PackageOf(FormSet(FormSets[2]).With(questions))};
+  }();
+  return packages;
+}
+
 class Session : BrowseBed {
  public:
   explicit Session(ByteSpan input) : input_(input) {
@@ -52,11 +81,7 @@ class Session : BrowseBed {
 
   void Run() {
     const uint8_t options = Next();
-    const EFI_GUID classGuid = (options & 1) != 0 ? SetupUtilityClassGuid : TestGuid(7);
-    driver.Publish(FormSet(FormSets[1], 0, 0, {classGuid})
-                       .With(questions_, Form(3).With(Import(FormSets[2], 1, 1, 13),
-                                                      Import(FormSets[2], 1, 5, 14),
-                                                      Import(FormSets[2], 1, 7, 15))));
+    driver.Publish(ThePackages().target[options & 1]);
     PublishSource();
     (void)browser::Browser().extension2.SetScope(BrowserScope{(options >> 2) % 3u});
     std::vector handles{driver.hiiHandle};
@@ -70,7 +95,7 @@ class Session : BrowseBed {
  private:
   uint8_t Next() { return input_.Read<uint8_t>().ValueOr(0); }
 
-  void PublishSource() { source_.Publish(FormSet(FormSets[2]).With(questions_)); }
+  void PublishSource() { source_.Publish(ThePackages().source); }
 
   EFI_STATUS Answer(const FormDriver::Call& call) {
     if (call.action == EFI_BROWSER_ACTION_CHANGED && std::exchange(nest_, false) && depth_ < 2) {
@@ -160,8 +185,6 @@ class Session : BrowseBed {
   }
 
   ByteReader input_;
-  // Both form sets have these, and the source may be published again and again.
-  const Ifr questions_ = EveryKindOfQuestion();
   FormDriver& source_ = AddDriver();
   EFI_STATUS answer_ = EFI_SUCCESS;
   bool nest_ = false;

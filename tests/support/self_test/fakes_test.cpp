@@ -5,6 +5,7 @@
 #include "tests/support/fake_file_system.h"
 #include "tests/support/fake_firmware_volume.h"
 #include "tests/support/fake_graphics.h"
+#include "tests/support/fake_hii.h"
 #include "tests/support/fake_pointers.h"
 
 namespace qyx::test {
@@ -113,6 +114,56 @@ TEST_F(FakesTest, VolumeCountsSectionsByType) {
   uint32_t authentication = 0;
   ASSERT_OK(volume.ReadSection(&volume, &Name, EFI_SECTION_RAW, 1, &data, &size, &authentication));
   EXPECT_THAT(BlobAt(data, size), ElementsAre(3, 4));
+}
+
+// A database may take the strings of a list that is gone, which the next bed's adds again, but only
+// as their package has them: a string changed, added or given another language stays with its list.
+TEST_F(FakesTest, HiiStringsStartAsTheirPackageHasThem) {
+  using Change = void (*)(EFI_HII_STRING_PROTOCOL&, EFI_HII_HANDLE);
+  const Change changes[] = {
+      [](EFI_HII_STRING_PROTOCOL&, EFI_HII_HANDLE) {},
+      [](EFI_HII_STRING_PROTOCOL& strings, EFI_HII_HANDLE handle) {
+        ASSERT_OK(strings.SetString(&strings, handle, 2, "en-US", u"Changed", nullptr));
+      },
+      [](EFI_HII_STRING_PROTOCOL& strings, EFI_HII_HANDLE handle) {
+        EFI_STRING_ID id = 0;
+        ASSERT_OK(strings.NewString(&strings, handle, &id, "en-US", nullptr, u"Added", nullptr));
+      },
+      [](EFI_HII_STRING_PROTOCOL& strings, EFI_HII_HANDLE handle) {
+        EFI_STRING_ID id = 0;
+        ASSERT_OK(strings.NewString(&strings, handle, &id, "fr-FR", nullptr, u"Autre", nullptr));
+      },
+  };
+  const Bytes list = Must(MakeHiiPackageList("3b0e8a52-9d61-4c7f-a2e4-6f1d0c5b7a93"_guid,
+                                             {StringPackage({{2, u"Published"}})}));
+  const auto* header = reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data());
+  auto publish = [&](FakeHiiDatabase& database) {
+    EFI_HII_STRING_PROTOCOL& strings = database;
+    EFI_HII_HANDLE handle = nullptr;
+    EXPECT_OK(database.NewPackageList(&database, header, nullptr, &handle));
+    char16_t text[16] = {};
+    size_t size = sizeof text;
+    EXPECT_OK(strings.GetString(&strings, "en-US", handle, 2, text, &size, nullptr));
+    EXPECT_EQ(std::u16string_view{text}, u"Published");
+    size = sizeof text;
+    EXPECT_EQ(strings.GetString(&strings, "en-US", handle, 3, text, &size, nullptr), EFI_NOT_FOUND);
+    char tags[16] = {};
+    size = sizeof tags;
+    EXPECT_OK(strings.GetLanguages(&strings, handle, tags, &size));
+    EXPECT_STREQ(tags, "en-US");
+    return handle;
+  };
+  for (const Change change : changes) {
+    {
+      FakeHiiDatabase database;
+      const EFI_HII_HANDLE removed = publish(database);
+      change(database, removed);
+      ASSERT_OK(database.RemovePackageList(&database, removed));
+      change(database, publish(database));
+    }
+    FakeHiiDatabase later;
+    publish(later);
+  }
 }
 
 }  // namespace
