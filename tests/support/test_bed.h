@@ -105,6 +105,8 @@ class TestBed : Pinned {
   };
 
   EFI_STATUS Load(Image& image, const EntryPoint& entry);
+  const char* Misuse(std::string_view name, Phase phase, EFI_TPL highestTpl) const;
+  EFI_STATUS PlantedFault(std::string_view name);
 
   std::vector<Fault> faults_;
   bool exitingBootServices_ = false;
