@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -159,8 +160,9 @@ FakeMemory::PoolTable::~PoolTable() {
 }
 
 size_t FakeMemory::PoolTable::Home(uintptr_t address) const {
-  // Blocks are 8 apart at least; Fibonacci hashing spreads the rest of the address.
-  return static_cast<size_t>(((address >> 3) * 0x9E3779B97F4A7C15) >> 32) & (slots_.size() - 1);
+  // Fibonacci hashing: the top bits of the product depend on every bit of the address.
+  return static_cast<size_t>((address * 0x9E3779B97F4A7C15) >>
+                             (64 - std::countr_zero(slots_.size())));
 }
 
 // The slots are reached through their first one: an index checked at every step, as the host
