@@ -9,9 +9,10 @@ Image& CurrentImage() { return *test::Bed().currentImage; }
 void Panic(const char* reason) { test::Hang(std::string{"panic: "} + reason); }
 
 namespace test {
-namespace {
 
-TestBed* currentBed = nullptr;
+TestBed* TestBed::current_ = nullptr;
+
+namespace {
 
 // Those that allocate or free memory, or events, which are memory. Apart, so that the check of
 // every call makes no frame for the sanitizer to set up.
@@ -24,22 +25,12 @@ TestBed* currentBed = nullptr;
 
 }  // namespace
 
-// Apart from Bed(), which every service and device access calls: the message's string would give
-// each call a stack frame for the sanitizer to set up, though it is hardly ever made.
-[[noreturn, gnu::noinline, gnu::cold]] void HangWithoutBed() {
-  Hang("firmware code runs without a TestBed");
-}
-
-TestBed& Bed() {
-  if (!currentBed)
-    HangWithoutBed();
-  return *currentBed;
-}
+void TestBed::HangWithoutBed() { Hang("firmware code runs without a TestBed"); }
 
 TestBed::TestBed() {
-  if (currentBed)
+  if (current_)
     Hang("there is a TestBed already");
-  currentBed = this;
+  current_ = this;
   tables.Publish();
   dxeImage = {.handle = images.NewImage(), .systemTable = &tables.system};
   smmImage = {.handle = images.NewImage(), .systemTable = &tables.system, .smmTable = &tables.smm};
@@ -47,7 +38,7 @@ TestBed::TestBed() {
   pcds.Publish();
 }
 
-TestBed::~TestBed() { currentBed = nullptr; }
+TestBed::~TestBed() { current_ = nullptr; }
 
 EFI_STATUS TestBed::Load(Image& image, const EntryPoint& entry) {
   const ScopedValue current{currentImage, &image};
