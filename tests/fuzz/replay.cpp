@@ -7,9 +7,10 @@
 //                              runs the files in their order, then backwards, then in their order
 //                              again, and fails unless each asked the beds for the same memory
 //                              each time, and unless the board models that a bed gets after
-//                              each file are as newly made ones and the memory below 2 GB is
-//                              clear: an input must not depend on what ran before it, as the
-//                              fuzzer takes a failure to be that input's alone. A harness whose
+//                              each file are as newly made ones, the records of pool blocks and
+//                              of protocols that it takes over are empty, and the memory below
+//                              2 GB is clear: an input must not depend on what ran before it, as
+//                              the fuzzer takes a failure to be that input's alone. A harness whose
 //                              inputs ask no bed for anything has no memory to compare
 #include <valgrind/callgrind.h>
 
@@ -25,6 +26,7 @@
 
 #include "tests/support/hardware.h"
 #include "tests/support/memory.h"
+#include "tests/support/protocols.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -58,13 +60,20 @@ FakeMemory::Totals Run(const Input& input) {
   return {after.allocations - before.allocations, after.bytes - before.bytes};
 }
 
-// The beds keep their board models' memory and the memory below 2 GB from one to the next, and
-// reset both.
+// The beds keep their board models' memory, their records of pool blocks and of protocols, and the
+// memory below 2 GB from one to the next, and reset them all.
 int CheckedRun(const Input& input, FakeMemory::Totals& totals) {
   totals = Run(input);
   int failures = 0;
   if (!qyx::test::NextDevicesAreNew()) {
     std::fprintf(stderr, "After %s, a new bed's board models hold what the beds before left\n",
+                 input.path);
+    ++failures;
+  }
+  if (!FakeMemory::NoBlockRecorded() || !qyx::test::FakeProtocols::NothingIndexed()) {
+    std::fprintf(stderr,
+                 "After %s, a new bed's records of pool blocks or of protocols hold what "
+                 "the beds before left\n",
                  input.path);
     ++failures;
   }

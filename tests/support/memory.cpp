@@ -249,6 +249,11 @@ bool FakeMemory::AllClear() {
   return true;
 }
 
+bool FakeMemory::NoBlockRecorded() {
+  return std::ranges::all_of(PoolTable::Spare(),
+                             [](const auto& slot) { return slot.address == 0; });
+}
+
 std::span<uint8_t> FakeMemory::Smram() {
   return {static_cast<uint8_t*>(PointerTo(Arena() + SmramOffset)), SmramSize};
 }

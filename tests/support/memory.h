@@ -49,6 +49,9 @@ class FakeMemory {
   // Whether the memory below 2 GB holds only zeros, as the next bed must find it; true where that
   // can't be known. Only between beds.
   static bool AllClear();
+  // Whether the table of pool blocks that the next bed takes over holds no block. Only between
+  // beds.
+  static bool NoBlockRecorded();
   // Those still held, leaving out the first `since` that were asked for.
   size_t LiveAllocations(size_t since = 0) const;
   size_t LiveBytes(size_t since = 0) const;
@@ -126,6 +129,7 @@ class FakeMemory {
     };
 
     static std::vector<Slot>& Spare();
+    friend bool FakeMemory::NoBlockRecorded();
     size_t Home(uintptr_t address) const;
     void Grow();
 

@@ -19,6 +19,12 @@ std::vector<FakeProtocols::Indexes>& FakeProtocols::SpareIndexes() {
   return spare;
 }
 
+bool FakeProtocols::NothingIndexed() {
+  return std::ranges::all_of(SpareIndexes(), [](const Indexes& spare) {
+    return spare.byHandle.empty() && spare.byGuid.empty();
+  });
+}
+
 FakeProtocols::FakeProtocols() {
   if (SpareIndexes().empty())
     return;

@@ -71,6 +71,9 @@ class FakeProtocols {
                                const EFI_DEVICE_PATH_PROTOCOL* remaining, BOOLEAN recursive);
   EFI_STATUS DisconnectController(EFI_HANDLE controller, EFI_HANDLE driver, EFI_HANDLE child);
 
+  // Whether the indexes that the next beds take over are empty. Only between beds.
+  static bool NothingIndexed();
+
   // Every handle that ConnectController was called for, in order.
   std::vector<EFI_HANDLE> connected;
 
