@@ -83,7 +83,12 @@ auto FakeProtocols::HandleKey(EFI_HANDLE handle, const EFI_GUID& guid) -> declty
 void FakeProtocols::Add(const Entry& added) {
   Entry& entry = entries_.emplace_back(added);
   const ByHandle byHandle{HandleKey(entry.handle, entry.guid), &entry};
-  byHandle_.insert(std::ranges::upper_bound(byHandle_, byHandle.key, {}, &ByHandle::key), byHandle);
+  // Most go on a new handle, which is the newest and so the highest.
+  if (byHandle_.empty() || byHandle_.back().key < byHandle.key)
+    byHandle_.push_back(byHandle);
+  else
+    byHandle_.insert(std::ranges::upper_bound(byHandle_, byHandle.key, {}, &ByHandle::key),
+                     byHandle);
   const ByGuid byGuid{{KeyOf(entry.guid), entry.number}, &entry};
   byGuid_.insert(std::ranges::upper_bound(byGuid_, byGuid.key, {}, &ByGuid::key), byGuid);
 }
