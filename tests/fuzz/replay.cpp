@@ -8,13 +8,14 @@
 //                              backwards, then in their order again, and fails unless each asked
 //                              the beds for the same memory each time, and unless the board
 //                              models that a bed gets after each file are as newly made ones, the
-//                              HII strings kept for it are as their packages have them and the
-//                              memory below 2 GB is clear: an input must not depend on what
-//                              ran before it, as the fuzzer takes a failure to be that input's
-//                              alone. A harness whose inputs ask no bed for anything has no
-//                              memory to compare. A harness that keeps its bed from one input to
-//                              the next says instead what an input left in it that the start did
-//                              not
+//                              records of pool blocks and of protocols that it takes over are
+//                              empty, the HII strings kept for it are as their packages have them
+//                              and the memory below 2 GB is clear: an input must not depend on
+//                              what ran before it, as the fuzzer takes a failure to be that
+//                              input's alone. A harness whose inputs ask no bed for anything has
+//                              no memory to compare. A harness that keeps its bed from one input
+//                              to the next says instead what an input left in it that the start
+//                              did not
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "tests/support/fake_hii_database.h"
 #include "tests/support/hardware.h"
 #include "tests/support/memory.h"
+#include "tests/support/protocols.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // As the fuzzer does, once before the first input.
@@ -68,8 +70,8 @@ FakeMemory::Totals Run(const Input& input) {
   return {after.allocations - before.allocations, after.bytes - before.bytes};
 }
 
-// The beds keep their board models' memory and the memory below 2 GB from one to the next, and
-// reset both.
+// The beds keep their board models' memory, their records of pool blocks and of protocols, and the
+// memory below 2 GB from one to the next, and reset them all.
 int CheckedRun(const Input& input, FakeMemory::Totals& totals) {
   totals = Run(input);
   int failures = 0;
@@ -89,6 +91,13 @@ int CheckedRun(const Input& input, FakeMemory::Totals& totals) {
   }
   if (!qyx::test::FakeHiiDatabase::SpareStringsAreAsPublished()) {
     std::fprintf(stderr, "After %s, the HII strings kept for the next bed are not as published\n",
+                 input.path);
+    ++failures;
+  }
+  if (!FakeMemory::NoBlockRecorded() || !qyx::test::FakeProtocols::NothingIndexed()) {
+    std::fprintf(stderr,
+                 "After %s, a new bed's records of pool blocks or of protocols hold what "
+                 "the beds before left\n",
                  input.path);
     ++failures;
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -125,43 +126,6 @@ void* TakeBlock(size_t size) {
   return size >= LargeBlocks::Smallest ? FreedLargeBlocks().Take(size) : std::malloc(size);
 }
 
-// The records of freed pool blocks, for the next allocations, of this bed or of the next: a driver
-// takes thousands of blocks for one fuzz input, and a record of its own for each doubled the
-// sanitizer's work for each.
-template <typename Map>
-class SpareNodes {
- public:
-  void Insert(Map& map, uintptr_t address, const typename Map::mapped_type& value) {
-    if (nodes_.empty()) {
-      map.emplace(address, value);
-      return;
-    }
-    typename Map::node_type node = std::move(nodes_.back());
-    nodes_.pop_back();
-    node.key() = address;
-    node.mapped() = value;
-    map.insert(std::move(node));
-  }
-
-  void Erase(Map& map, typename Map::const_iterator at) {
-    if (nodes_.size() < Limit)
-      nodes_.push_back(map.extract(at));
-    else
-      map.erase(at);
-  }
-
- private:
-  static constexpr size_t Limit = 1 << 16;
-
-  std::vector<typename Map::node_type> nodes_;
-};
-
-template <typename Map>
-SpareNodes<Map>& SparePoolNodes() {
-  static SpareNodes<Map>& nodes = *new SpareNodes<Map>;
-  return nodes;
-}
-
 bool IsAllocatable(EFI_MEMORY_TYPE type) {
   return type >= FirstOemMemoryType ||
          (type < EfiPersistentMemory && type != EfiConventionalMemory);
@@ -175,11 +139,89 @@ bool IsSmmType(EFI_MEMORY_TYPE type) {
 
 FakeMemory::Totals FakeMemory::allBeds_;
 
+// A driver takes thousands of pool blocks for one fuzz input. A node of the host's for each block's
+// record doubled the sanitizer's work for each, and walking a hash map's nodes was more than the
+// rest of the bookkeeping.
+std::vector<FakeMemory::PoolTable::Slot>& FakeMemory::PoolTable::Spare() {
+  static auto& spare = *new std::vector<Slot>;
+  return spare;
+}
+
+// It starts small, as a walk through all blocks goes through every slot, and keeps the size that
+// the beds before needed.
+FakeMemory::PoolTable::PoolTable() : slots_(std::move(Spare())) {
+  if (slots_.empty())
+    slots_.resize(64);
+}
+
+FakeMemory::PoolTable::~PoolTable() {
+  Drain([](uintptr_t, const Allocation&) {});
+  Spare() = std::move(slots_);
+}
+
+size_t FakeMemory::PoolTable::Home(uintptr_t address) const {
+  // Fibonacci hashing: the top bits of the product depend on every bit of the address.
+  return static_cast<size_t>((address * 0x9E3779B97F4A7C15) >>
+                             (64 - std::countr_zero(slots_.size())));
+}
+
+// The slots are reached through their first one: an index checked at every step, as the host
+// builds check them, doubled what a lookup cost.
+FakeMemory::Allocation* FakeMemory::PoolTable::Find(uintptr_t address) {
+  Slot* const slots = slots_.data();
+  const size_t mask = slots_.size() - 1;
+  for (size_t index = Home(address);; index = (index + 1) & mask) {
+    if (slots[index].address == address)
+      return &slots[index].allocation;
+    if (slots[index].address == 0)
+      return nullptr;
+  }
+}
+
+void FakeMemory::PoolTable::Insert(uintptr_t address, const Allocation& allocation) {
+  if (2 * (count_ + 1) > slots_.size())
+    Grow();
+  Slot* const slots = slots_.data();
+  const size_t mask = slots_.size() - 1;
+  size_t index = Home(address);
+  while (slots[index].address != 0)
+    index = (index + 1) & mask;
+  slots[index] = {address, allocation};
+  ++count_;
+}
+
+// Linear probing leaves no gap in a run of slots: each later one that would no longer be found
+// past the freed slot moves back into it.
+void FakeMemory::PoolTable::Erase(uintptr_t address) {
+  Slot* const slots = slots_.data();
+  const size_t mask = slots_.size() - 1;
+  size_t hole = Home(address);
+  while (slots[hole].address != address)
+    hole = (hole + 1) & mask;
+  for (size_t next = (hole + 1) & mask; slots[next].address != 0; next = (next + 1) & mask) {
+    if (((next - Home(slots[next].address)) & mask) >= ((next - hole) & mask)) {
+      slots[hole] = slots[next];
+      hole = next;
+    }
+  }
+  slots[hole].address = 0;
+  --count_;
+}
+
+void FakeMemory::PoolTable::Grow() {
+  std::vector<Slot> old(2 * slots_.size());
+  old.swap(slots_);
+  count_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.address != 0)
+      Insert(slot.address, slot.allocation);
+  }
+}
+
 FakeMemory::~FakeMemory() {
-  for (const auto& [address, allocation] : pool_)
+  pool_.Drain([](uintptr_t address, const Allocation& allocation) {
     FreedLargeBlocks().Give(PointerTo(address - PoolOffset), PoolOffset + allocation.size);
-  while (!pool_.empty())
-    SparePoolNodes<decltype(pool_)>().Erase(pool_, pool_.begin());
+  });
   for (const auto& [address, range] : touched_)
     ASAN_UNPOISON_MEMORY_REGION(PointerTo(address - GuardSize), range.size + 2 * GuardSize);
   // The next bed finds the arena zeroed. What was handed out is cleared in place, because the next
@@ -205,6 +247,11 @@ bool FakeMemory::AllClear() {
       return false;
   }
   return true;
+}
+
+bool FakeMemory::NoBlockRecorded() {
+  return std::ranges::all_of(PoolTable::Spare(),
+                             [](const auto& slot) { return slot.address == 0; });
 }
 
 std::span<uint8_t> FakeMemory::Smram() {
@@ -239,8 +286,7 @@ bool FakeMemory::CountAllocation() {
 }
 
 void FakeMemory::ForEach(auto visit) const {
-  for (const auto& [address, allocation] : pool_)
-    visit(address, allocation);
+  pool_.ForEach(visit);
   for (const auto& [address, allocation] : pages_)
     visit(address, allocation);
 }
@@ -312,21 +358,19 @@ EFI_STATUS FakeMemory::TakePool(Owner owner, EFI_MEMORY_TYPE type, size_t size, 
   std::memset(block, Garbage, PoolOffset + size);
   ASAN_POISON_MEMORY_REGION(block, PoolOffset);
   *buffer = block + PoolOffset;
-  SparePoolNodes<decltype(pool_)>().Insert(pool_, AddressOf(*buffer),
-                                           {size, type, owner, allocationCount_});
+  pool_.Insert(AddressOf(*buffer), {size, type, owner, allocationCount_});
   return EFI_SUCCESS;
 }
 
 EFI_STATUS FakeMemory::ReturnPool(Owner owner, void* buffer) {
-  const auto found = pool_.find(AddressOf(buffer));
-  if (found == pool_.end() || found->second.owner != owner) {
+  Allocation* found = pool_.Find(AddressOf(buffer));
+  if (!found || found->owner != owner) {
     ReportViolation("%p is freed, but is not held from the %s pool", buffer,
                     owner == Owner::Smm ? "SMM" : "DXE");
     return EFI_INVALID_PARAMETER;
   }
-  FreedLargeBlocks().Give(static_cast<uint8_t*>(buffer) - PoolOffset,
-                          PoolOffset + found->second.size);
-  SparePoolNodes<decltype(pool_)>().Erase(pool_, found);
+  FreedLargeBlocks().Give(static_cast<uint8_t*>(buffer) - PoolOffset, PoolOffset + found->size);
+  pool_.Erase(AddressOf(buffer));
   return EFI_SUCCESS;
 }
 

@@ -3,7 +3,8 @@
 
 #include <map>
 #include <span>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/runtime/bits.h"
 #include "platform/uefi/boot_services.h"
@@ -48,6 +49,9 @@ class FakeMemory {
   // Whether the memory below 2 GB holds only zeros, as the next bed must find it; true where that
   // can't be known. Only between beds.
   static bool AllClear();
+  // Whether the table of pool blocks that the next bed takes over holds no block. Only between
+  // beds.
+  static bool NoBlockRecorded();
   // Those still held, leaving out the first `since` that were asked for.
   size_t LiveAllocations(size_t since = 0) const;
   size_t LiveBytes(size_t since = 0) const;
@@ -88,6 +92,51 @@ class FakeMemory {
     size_t number;  // 1 for the first; 0 for the test's own.
   };
 
+  // Pool blocks by address, in open addressing: taking or giving back a block costs no allocation
+  // of its own and no walk through nodes, and the storage passes from each bed to the next.
+  class PoolTable {
+   public:
+    PoolTable();
+    ~PoolTable();
+    PoolTable(const PoolTable&) = delete;
+
+    // Null if `address` does not start a block.
+    Allocation* Find(uintptr_t address);
+    void Insert(uintptr_t address, const Allocation& allocation);
+    // `address` starts a block.
+    void Erase(uintptr_t address);
+    void ForEach(auto visit) const {
+      for (const Slot& slot : slots_) {
+        if (slot.address != 0)
+          visit(slot.address, slot.allocation);
+      }
+    }
+    // Visits every block as it takes it out.
+    void Drain(auto visit) {
+      if (count_ == 0)
+        return;
+      for (Slot& slot : slots_) {
+        if (slot.address != 0)
+          visit(std::exchange(slot.address, 0), slot.allocation);
+      }
+      count_ = 0;
+    }
+
+   private:
+    struct Slot {
+      uintptr_t address = 0;  // 0 for a free slot.
+      Allocation allocation;
+    };
+
+    static std::vector<Slot>& Spare();
+    friend bool FakeMemory::NoBlockRecorded();
+    size_t Home(uintptr_t address) const;
+    void Grow();
+
+    std::vector<Slot> slots_;  // Their count is a power of two, at least twice those in use.
+    size_t count_ = 0;
+  };
+
   bool CountAllocation();
   EFI_STATUS TakePool(Owner owner, EFI_MEMORY_TYPE type, size_t size, void** buffer);
   EFI_STATUS ReturnPool(Owner owner, void* buffer);
@@ -104,7 +153,7 @@ class FakeMemory {
 
   static Totals allBeds_;
 
-  std::unordered_map<uintptr_t, Allocation> pool_;
+  PoolTable pool_;
   std::map<uintptr_t, Allocation> pages_;
   // Page ranges that this object handed out: their poison must go with it, and they may hold
   // more than zeros.

@@ -13,6 +13,32 @@ EFI_HANDLE NewHandle() {
   return PointerTo<OpaqueHandle>(last += 8);
 }
 
+// The indexes' storage passes from each bed to the next, so that they grow only in the first.
+std::vector<FakeProtocols::Indexes>& FakeProtocols::SpareIndexes() {
+  static auto& spare = *new std::vector<Indexes>;
+  return spare;
+}
+
+bool FakeProtocols::NothingIndexed() {
+  return std::ranges::all_of(SpareIndexes(), [](const Indexes& spare) {
+    return spare.byHandle.empty() && spare.byGuid.empty();
+  });
+}
+
+FakeProtocols::FakeProtocols() {
+  if (SpareIndexes().empty())
+    return;
+  byHandle_ = std::move(SpareIndexes().back().byHandle);
+  byGuid_ = std::move(SpareIndexes().back().byGuid);
+  SpareIndexes().pop_back();
+}
+
+FakeProtocols::~FakeProtocols() {
+  byHandle_.clear();
+  byGuid_.clear();
+  SpareIndexes().push_back({std::move(byHandle_), std::move(byGuid_)});
+}
+
 EFI_HANDLE FakeProtocols::Install(const EFI_GUID& guid, void* interface, EFI_HANDLE handle) {
   if (Failed(InstallProtocolInterface(&handle, &guid, EFI_NATIVE_INTERFACE, interface)))
     Hang("the test installs a protocol twice on a handle, or on one that does not exist");
@@ -20,7 +46,7 @@ EFI_HANDLE FakeProtocols::Install(const EFI_GUID& guid, void* interface, EFI_HAN
 }
 
 void FakeProtocols::Remove(const EFI_GUID& guid) {
-  entries_.remove_if([&](const Entry& entry) { return entry.guid == guid; });
+  EraseIf([&](const Entry& entry) { return entry.guid == guid; });
 }
 
 void* FakeProtocols::Find(const EFI_GUID& guid, EFI_HANDLE handle) {
@@ -31,24 +57,66 @@ void* FakeProtocols::Find(const EFI_GUID& guid, EFI_HANDLE handle) {
 }
 
 std::vector<EFI_HANDLE> FakeProtocols::HandlesWith(const EFI_GUID& guid) const {
+  const GuidKey wanted = KeyOf(guid);
+  const auto first =
+      std::ranges::lower_bound(byGuid_, std::pair{wanted, size_t{0}}, {}, &ByGuid::key);
+  const auto end = std::ranges::upper_bound(byGuid_, std::pair{wanted, SIZE_MAX}, {}, &ByGuid::key);
   std::vector<EFI_HANDLE> handles;
-  for (const Entry& entry : entries_) {
-    if (entry.guid == guid)
-      handles.push_back(entry.handle);
-  }
+  handles.reserve(static_cast<size_t>(end - first));
+  for (auto indexed = first; indexed != end; ++indexed)
+    handles.push_back(indexed->entry->handle);
   return handles;
 }
 
+FakeProtocols::GuidKey FakeProtocols::KeyOf(const EFI_GUID& guid) {
+  GuidKey key;
+  std::memcpy(&key.first, &guid, sizeof(key.first));
+  std::memcpy(&key.second, reinterpret_cast<const uint8_t*>(&guid) + sizeof(key.first),
+              sizeof(key.second));
+  return key;
+}
+
+auto FakeProtocols::HandleKey(EFI_HANDLE handle, const EFI_GUID& guid) -> decltype(ByHandle::key) {
+  return {AddressOf(handle), KeyOf(guid)};
+}
+
+void FakeProtocols::Add(const Entry& added) {
+  Entry& entry = entries_.emplace_back(added);
+  const ByHandle byHandle{HandleKey(entry.handle, entry.guid), &entry};
+  // Most go on a new handle, which is the newest and so the highest.
+  if (byHandle_.empty() || byHandle_.back().key < byHandle.key)
+    byHandle_.push_back(byHandle);
+  else
+    byHandle_.insert(std::ranges::upper_bound(byHandle_, byHandle.key, {}, &ByHandle::key),
+                     byHandle);
+  const ByGuid byGuid{{KeyOf(entry.guid), entry.number}, &entry};
+  byGuid_.insert(std::ranges::upper_bound(byGuid_, byGuid.key, {}, &ByGuid::key), byGuid);
+}
+
+void FakeProtocols::EraseIf(auto doomed) {
+  for (auto entry = entries_.begin(); entry != entries_.end();) {
+    if (!doomed(*entry)) {
+      ++entry;
+      continue;
+    }
+    byHandle_.erase(std::ranges::lower_bound(byHandle_, HandleKey(entry->handle, entry->guid), {},
+                                             &ByHandle::key));
+    byGuid_.erase(std::ranges::lower_bound(byGuid_, std::pair{KeyOf(entry->guid), entry->number},
+                                           {}, &ByGuid::key));
+    entry = entries_.erase(entry);
+  }
+}
+
 bool FakeProtocols::IsHandle(EFI_HANDLE handle) const {
-  return std::ranges::find(entries_, handle, &Entry::handle) != entries_.end();
+  const auto first = std::ranges::lower_bound(
+      byHandle_, AddressOf(handle), {}, [](const ByHandle& indexed) { return indexed.key.first; });
+  return first != byHandle_.end() && first->key.first == AddressOf(handle);
 }
 
 FakeProtocols::Entry* FakeProtocols::FindEntry(EFI_HANDLE handle, const EFI_GUID& guid) {
-  for (Entry& entry : entries_) {
-    if (entry.handle == handle && entry.guid == guid)
-      return &entry;
-  }
-  return nullptr;
+  const auto key = HandleKey(handle, guid);
+  const auto found = std::ranges::lower_bound(byHandle_, key, {}, &ByHandle::key);
+  return found != byHandle_.end() && found->key == key ? found->entry : nullptr;
 }
 
 void FakeProtocols::Announce(EFI_HANDLE handle, EFI_GUID guid, void* interface) {
@@ -71,7 +139,7 @@ EFI_STATUS FakeProtocols::InstallProtocolInterface(EFI_HANDLE* handle, const EFI
     *handle = NewHandle();
   else if (!IsHandle(*handle) || FindEntry(*handle, *guid))
     return EFI_INVALID_PARAMETER;
-  entries_.push_back({*handle, *guid, interface, ++installations_, {}});
+  Add({*handle, *guid, interface, ++installations_, {}});
   Announce(*handle, *guid, interface);
   return EFI_SUCCESS;
 }
@@ -80,7 +148,7 @@ EFI_STATUS FakeProtocols::ReinstallProtocolInterface(EFI_HANDLE handle, const EF
                                                      void* previous, void* interface) {
   if (const EFI_STATUS status = UninstallProtocolInterface(handle, guid, previous); Failed(status))
     return status;
-  entries_.push_back({handle, *guid, interface, ++installations_, {}});
+  Add({handle, *guid, interface, ++installations_, {}});
   Announce(handle, *guid, interface);
   (void)ConnectController(handle, nullptr, nullptr, true);
   return EFI_SUCCESS;
@@ -95,7 +163,7 @@ EFI_STATUS FakeProtocols::UninstallProtocolInterface(EFI_HANDLE handle, const EF
     return EFI_NOT_FOUND;
   if (!ReleaseFromDrivers(handle, *guid))
     return EFI_ACCESS_DENIED;
-  entries_.remove_if([&](const Entry& other) { return &other == entry; });
+  EraseIf([&](const Entry& other) { return &other == entry; });
   return EFI_SUCCESS;
 }
 
@@ -121,7 +189,7 @@ EFI_STATUS FakeProtocols::InstallMultiple(EFI_HANDLE* handle,
     status = InstallProtocolInterface(handle, interfaces[i].guid, EFI_NATIVE_INTERFACE,
                                       interfaces[i].pointer);
   if (Failed(status)) {
-    entries_.remove_if([&](const Entry& entry) { return entry.number > previousInstallations; });
+    EraseIf([&](const Entry& entry) { return entry.number > previousInstallations; });
     *handle = previousHandle;
   }
   events.RestoreTPL(previousTpl);
@@ -180,11 +248,10 @@ EFI_STATUS FakeProtocols::SmmRegisterProtocolNotify(const EFI_GUID* guid,
 // The oldest interface that the registration has not yet been told of.
 FakeProtocols::Entry* FakeProtocols::NextFor(void* registration) {
   const auto& wanted = *static_cast<Registration*>(registration);
-  for (Entry& entry : entries_) {
-    if (entry.guid == wanted.guid && entry.number > wanted.lastSeen)
-      return &entry;
-  }
-  return nullptr;
+  const GuidKey guid = KeyOf(wanted.guid);
+  const auto next =
+      std::ranges::upper_bound(byGuid_, std::pair{guid, wanted.lastSeen}, {}, &ByGuid::key);
+  return next != byGuid_.end() && next->key.first == guid ? next->entry : nullptr;
 }
 
 EFI_STATUS FakeProtocols::LocateProtocol(const EFI_GUID* guid, void* registration,

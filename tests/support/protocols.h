@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "platform/uefi/boot_services.h"
@@ -12,6 +13,10 @@ namespace qyx::test {
 
 class FakeProtocols {
  public:
+  FakeProtocols();
+  ~FakeProtocols();
+  FakeProtocols(const FakeProtocols&) = delete;
+
   // Installs on `handle`, or on a new one, and returns it. The notifications fire.
   EFI_HANDLE Install(const EFI_GUID& guid, void* interface, EFI_HANDLE handle = nullptr);
   // For a fake that derives from its protocol, `Protocol` is the fake and must begin with it.
@@ -66,6 +71,9 @@ class FakeProtocols {
                                const EFI_DEVICE_PATH_PROTOCOL* remaining, BOOLEAN recursive);
   EFI_STATUS DisconnectController(EFI_HANDLE controller, EFI_HANDLE driver, EFI_HANDLE child);
 
+  // Whether the indexes that the next beds take over are empty. Only between beds.
+  static bool NothingIndexed();
+
   // Every handle that ConnectController was called for, in order.
   std::vector<EFI_HANDLE> connected;
 
@@ -84,6 +92,29 @@ class FakeProtocols {
     size_t lastSeen;
   };
 
+  // Every installed interface twice in order, by handle and GUID, and by GUID and installation:
+  // what nearly every service asks is found by a binary search, not by a walk through them all.
+  using GuidKey = std::pair<uint64_t, uint64_t>;
+  struct ByHandle {
+    std::pair<uintptr_t, GuidKey> key;
+    Entry* entry;
+  };
+  struct ByGuid {
+    std::pair<GuidKey, size_t> key;
+    Entry* entry;
+  };
+
+  struct Indexes {
+    std::vector<ByHandle> byHandle;
+    std::vector<ByGuid> byGuid;
+  };
+  static std::vector<Indexes>& SpareIndexes();
+
+  static GuidKey KeyOf(const EFI_GUID& guid);
+  static decltype(ByHandle::key) HandleKey(EFI_HANDLE handle, const EFI_GUID& guid);
+  void Add(const Entry& entry);
+  void EraseIf(auto doomed);
+
   bool IsHandle(EFI_HANDLE handle) const;
   Entry* FindEntry(EFI_HANDLE handle, const EFI_GUID& guid);
   Entry* NextFor(void* registration);
@@ -95,6 +126,8 @@ class FakeProtocols {
   std::vector<EFI_HANDLE> ChildrenOf(EFI_HANDLE controller, EFI_HANDLE driver) const;
 
   std::list<Entry> entries_;
+  std::vector<ByHandle> byHandle_;
+  std::vector<ByGuid> byGuid_;
   std::list<Registration> registrations_;
   size_t installations_ = 0;
 };

@@ -9,36 +9,28 @@ Image& CurrentImage() { return *test::Bed().currentImage; }
 void Panic(const char* reason) { test::Hang(std::string{"panic: "} + reason); }
 
 namespace test {
+
+TestBed* TestBed::current_ = nullptr;
+
 namespace {
 
-TestBed* currentBed = nullptr;
-
-// Those that allocate or free memory, or events, which are memory.
-bool UsesMemoryServices(std::string_view name) {
-  constexpr std::string_view Names[] = {"AllocatePool", "FreePool",    "AllocatePages",
-                                        "FreePages",    "CreateEvent", "CreateEventEx",
-                                        "CloseEvent"};
+// Those that allocate or free memory, or events, which are memory. Apart, so that the check of
+// every call makes no frame for the sanitizer to set up.
+[[gnu::noinline]] bool UsesMemoryServices(std::string_view name) {
+  static constexpr std::string_view Names[] = {"AllocatePool", "FreePool",    "AllocatePages",
+                                               "FreePages",    "CreateEvent", "CreateEventEx",
+                                               "CloseEvent"};
   return std::ranges::find(Names, name) != std::end(Names);
 }
 
 }  // namespace
 
-// Apart from Bed(), which every service and device access calls: the message's string would give
-// each call a stack frame for the sanitizer to set up, though it is hardly ever made.
-[[noreturn, gnu::noinline, gnu::cold]] void HangWithoutBed() {
-  Hang("firmware code runs without a TestBed");
-}
-
-TestBed& Bed() {
-  if (!currentBed)
-    HangWithoutBed();
-  return *currentBed;
-}
+void TestBed::HangWithoutBed() { Hang("firmware code runs without a TestBed"); }
 
 TestBed::TestBed() {
-  if (currentBed)
+  if (current_)
     Hang("there is a TestBed already");
-  currentBed = this;
+  current_ = this;
   tables.Publish();
   dxeImage = {.handle = images.NewImage(), .systemTable = &tables.system};
   smmImage = {.handle = images.NewImage(), .systemTable = &tables.system, .smmTable = &tables.smm};
@@ -46,7 +38,7 @@ TestBed::TestBed() {
   pcds.Publish();
 }
 
-TestBed::~TestBed() { currentBed = nullptr; }
+TestBed::~TestBed() { current_ = nullptr; }
 
 EFI_STATUS TestBed::Load(Image& image, const EntryPoint& entry) {
   const ScopedValue current{currentImage, &image};
@@ -122,24 +114,39 @@ void TestBed::FailService(std::string_view name, EFI_STATUS status, size_t nth, 
   faults_.push_back({std::string{name}, status, nth - 1, count});
 }
 
-EFI_STATUS TestBed::EnterService(std::string_view name, Phase phase, EFI_TPL highestTpl) {
-  auto report = [name](const char* when) {
-    ReportViolation("%s is called %s", std::string{name}.c_str(), when);
-  };
-  if (phase == Phase::Smm) {
-    if (currentImage != &smmImage)
-      report("outside SMM");
-  } else if (inSmi_) {
-    report("inside an SMI");
-  } else if (phase == Phase::Boot && atRuntime_) {
-    report("after exit-boot-services");
-  } else if (exitingBootServices_ && UsesMemoryServices(name)) {
-    // UEFI 2.8, EVT_SIGNAL_EXIT_BOOT_SERVICES: the memory map must not change under the caller.
-    report("from an exit-boot-services notification");
-  } else if (events.Tpl() > highestTpl) {
-    report("at too high a TPL");
-  }
+namespace {
 
+// Out of the way of every call: its message would give each one a stack frame for the sanitizer to
+// set up, though it is hardly ever made.
+[[gnu::noinline, gnu::cold]] void ReportMisuse(std::string_view name, const char* when) {
+  ReportViolation("%s is called %s", std::string{name}.c_str(), when);
+}
+
+}  // namespace
+
+// When a call of `name` breaks the rules of the moment; null if it does not.
+const char* TestBed::Misuse(std::string_view name, Phase phase, EFI_TPL highestTpl) const {
+  if (phase == Phase::Smm)
+    return currentImage != &smmImage ? "outside SMM" : nullptr;
+  if (inSmi_)
+    return "inside an SMI";
+  if (phase == Phase::Boot && atRuntime_)
+    return "after exit-boot-services";
+  // UEFI 2.8, EVT_SIGNAL_EXIT_BOOT_SERVICES: the memory map must not change under the caller.
+  if (exitingBootServices_ && UsesMemoryServices(name))
+    return "from an exit-boot-services notification";
+  if (events.Tpl() > highestTpl)
+    return "at too high a TPL";
+  return nullptr;
+}
+
+EFI_STATUS TestBed::EnterService(std::string_view name, Phase phase, EFI_TPL highestTpl) {
+  if (const char* when = Misuse(name, phase, highestTpl))
+    ReportMisuse(name, when);
+  return faults_.empty() ? EFI_SUCCESS : PlantedFault(name);
+}
+
+EFI_STATUS TestBed::PlantedFault(std::string_view name) {
   for (Fault& fault : faults_) {
     if (fault.service != name || fault.callsToFail == 0)
       continue;

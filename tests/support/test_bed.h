@@ -104,7 +104,16 @@ class TestBed : Pinned {
     size_t callsToFail;
   };
 
+  // Apart from Bed(): the message's string would give each call a stack frame for the sanitizer
+  // to set up, though it is hardly ever made.
+  [[noreturn, gnu::noinline, gnu::cold]] static void HangWithoutBed();
+
   EFI_STATUS Load(Image& image, const EntryPoint& entry);
+  const char* Misuse(std::string_view name, Phase phase, EFI_TPL highestTpl) const;
+  EFI_STATUS PlantedFault(std::string_view name);
+
+  friend TestBed& Bed();
+  static TestBed* current_;
 
   std::vector<Fault> faults_;
   bool exitingBootServices_ = false;
@@ -113,8 +122,12 @@ class TestBed : Pinned {
   bool atRuntime_ = false;
 };
 
-// The one that exists now.
-TestBed& Bed();
+// The one that exists now. Inline, as every service and device access asks for it.
+inline TestBed& Bed() {
+  if (!TestBed::current_) [[unlikely]]
+    TestBed::HangWithoutBed();
+  return *TestBed::current_;
+}
 
 // What a member of a fake DXE protocol begins with: `TRY(EnterProtocol("Blt"))`.
 inline EFI_STATUS EnterProtocol(std::string_view member) {

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <sanitizer/asan_interface.h>
 
+#include <random>
+
 #include "board/defaults/defaults.h"
 #include "include/lane_sideband.h"
 #include "platform/hardware/cpu.h"
@@ -131,6 +133,72 @@ TEST(TestBedMemoryTest, MemoryForTheTestIsZeroedWhereverABedWroteBefore) {
   EXPECT_TRUE(zeros(area));
 }
 
+// A pool block goes back only once, only to its own pool, and only by the address it was handed
+// out at; a refused one stays held.
+TEST_F(TestBedTest, FreesOnlyWhatThePoolHandedOut) {
+  FakeMemory& memory = bed.memory;
+  void* dxe = nullptr;
+  void* smm = nullptr;
+  void* freed = nullptr;
+  ASSERT_OK(memory.AllocatePool(EfiBootServicesData, 32, &dxe));
+  ASSERT_OK(memory.SmmAllocatePool(EfiRuntimeServicesData, 32, &smm));
+  ASSERT_OK(memory.AllocatePool(EfiBootServicesData, 32, &freed));
+  ASSERT_OK(memory.FreePool(freed));
+  int onTheStack = 0;
+  const struct {
+    const char* what;
+    void* buffer;
+    bool smmPool;
+    const char* pool;
+  } cases[] = {
+      {"never allocated", &onTheStack, false, "DXE pool"},
+      {"inside a block", static_cast<uint8_t*>(dxe) + 8, false, "DXE pool"},
+      {"freed before", freed, false, "DXE pool"},
+      {"of the other pool", smm, false, "DXE pool"},
+      {"of the other pool", dxe, true, "SMM pool"},
+  };
+  for (const auto& [what, buffer, smmPool, pool] : cases) {
+    EFI_STATUS status = EFI_SUCCESS;
+    EXPECT_THAT(ViolationsOf([&] {
+                  status = smmPool ? memory.SmmFreePool(buffer) : memory.FreePool(buffer);
+                }),
+                ElementsAre(HasSubstr(pool)))
+        << what;
+    EXPECT_EQ(status, EFI_INVALID_PARAMETER) << what;
+  }
+  EXPECT_EQ(memory.LiveAllocations(), 2u);
+  EXPECT_OK(memory.FreePool(dxe));
+  EXPECT_OK(memory.SmmFreePool(smm));
+  EXPECT_EQ(memory.LiveAllocations(), 0u);
+}
+
+// Thousands of blocks, more than the bed first has room to record, given back in no order: each is
+// found as it goes back, and what is still held is counted and typed as before.
+TEST_F(TestBedTest, KeepsTheRecordOfEveryPoolBlockThatIsHeld) {
+  constexpr size_t Count = 5000;
+  FakeMemory& memory = bed.memory;
+  std::vector<std::pair<uint8_t*, EFI_MEMORY_TYPE>> blocks;
+  for (size_t i = 0; i < Count; ++i) {
+    const EFI_MEMORY_TYPE type = i % 3 == 0 ? EfiLoaderData : EfiBootServicesData;
+    void* block = nullptr;
+    ASSERT_OK(memory.AllocatePool(type, 1 + i % 40, &block));
+    blocks.emplace_back(static_cast<uint8_t*>(block), type);
+  }
+  std::mt19937 random{7};
+  std::ranges::shuffle(blocks, random);
+  for (size_t i = 0; i < Count; ++i) {
+    ASSERT_OK(memory.FreePool(blocks[i].first)) << i;
+    if (i % 1000 != 0)
+      continue;
+    ASSERT_EQ(memory.LiveAllocations(), Count - i - 1);
+    for (size_t j = 0; j < Count; j += 11) {
+      ASSERT_EQ(memory.TypeOf(blocks[j].first), j > i ? blocks[j].second : EfiMaxMemoryType)
+          << j << " after " << i;
+    }
+  }
+  EXPECT_EQ(memory.LiveAllocations(), 0u);
+}
+
 // The bed keeps large freed blocks for the next bed; kept, they must still look freed.
 TEST_F(TestBedTest, FreedLargePoolStaysPoisonedAndReturnsUncleared) {
   for (const size_t size : {size_t{24}, size_t{1} << 20}) {
@@ -226,6 +294,63 @@ TEST_F(TestBedTest, InstallsSeveralProtocolsOrNone) {
   EXPECT_EQ(seen, &second);
   EXPECT_OK(boot.LocateProtocol(&SomeGuid, registration, &seen));
   EXPECT_EQ(boot.LocateProtocol(&SomeGuid, registration, &seen), EFI_NOT_FOUND);
+}
+
+// Whatever was installed, taken off or put back, and in whatever order, each service sees just
+// what is installed now, oldest first.
+TEST_F(TestBedTest, ProtocolServicesSeeWhatIsInstalledOldestFirst) {
+  constexpr EFI_GUID ThirdGuid = "c3a4e1f0-2b6d-4e87-9f10-5a2c7d8e9b31"_guid;
+  int interfaces[8] = {};
+  void* seen = nullptr;
+  void* registration = nullptr;
+  ASSERT_OK(boot.RegisterProtocolNotify(
+      &OtherGuid, NewEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [] {}), &registration));
+  EFI_HANDLE first = bed.protocols.Install(SomeGuid, &interfaces[0]);
+  EFI_HANDLE second = bed.protocols.Install(OtherGuid, &interfaces[1]);
+  bed.protocols.Install(OtherGuid, &interfaces[2], first);
+  bed.protocols.Install(SomeGuid, &interfaces[3], second);
+  EFI_HANDLE third = bed.protocols.Install(ThirdGuid, &interfaces[4]);
+  bed.protocols.Install(OtherGuid, &interfaces[5], third);
+  ASSERT_OK(boot.UninstallProtocolInterface(first, &SomeGuid, &interfaces[0]));
+  ASSERT_OK(boot.ReinstallProtocolInterface(second, &OtherGuid, &interfaces[1], &interfaces[6]));
+  EXPECT_EQ(boot.UninstallProtocolInterface(third, &OtherGuid, &interfaces[1]), EFI_NOT_FOUND);
+
+  const struct {
+    EFI_HANDLE handle;
+    const EFI_GUID& guid;
+    EFI_STATUS status;
+    void* interface;
+  } lookups[] = {
+      {first, SomeGuid, EFI_UNSUPPORTED, nullptr},
+      {first, OtherGuid, EFI_SUCCESS, &interfaces[2]},
+      {first, ThirdGuid, EFI_UNSUPPORTED, nullptr},
+      {second, SomeGuid, EFI_SUCCESS, &interfaces[3]},
+      {second, OtherGuid, EFI_SUCCESS, &interfaces[6]},
+      {third, OtherGuid, EFI_SUCCESS, &interfaces[5]},
+      {third, ThirdGuid, EFI_SUCCESS, &interfaces[4]},
+      {NewHandle(), SomeGuid, EFI_INVALID_PARAMETER, nullptr},
+  };
+  for (size_t i = 0; i < std::size(lookups); ++i) {
+    const auto& [handle, guid, status, interface] = lookups[i];
+    seen = nullptr;
+    EXPECT_EQ(boot.HandleProtocol(handle, &guid, &seen), status) << i;
+    EXPECT_EQ(seen, interface) << i;
+  }
+  EXPECT_THAT(bed.protocols.HandlesWith(OtherGuid), ElementsAre(first, third, second));
+  ASSERT_OK(boot.LocateProtocol(&SomeGuid, nullptr, &seen));
+  EXPECT_EQ(seen, &interfaces[3]);
+  std::vector<void*> announced;
+  while (announced.size() < 4 && Succeeded(boot.LocateProtocol(&OtherGuid, registration, &seen)))
+    announced.push_back(seen);
+  EXPECT_THAT(announced, ElementsAre(&interfaces[2], &interfaces[5], &interfaces[6]));
+
+  bed.protocols.Remove(OtherGuid);
+  EXPECT_EQ(boot.HandleProtocol(first, &OtherGuid, &seen), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(boot.HandleProtocol(third, &OtherGuid, &seen), EFI_UNSUPPORTED);
+  EXPECT_THAT(bed.protocols.HandlesWith(SomeGuid), ElementsAre(second));
+  bed.protocols.Install(OtherGuid, &interfaces[7], third);
+  EXPECT_OK(boot.LocateProtocol(&OtherGuid, registration, &seen));
+  EXPECT_EQ(seen, &interfaces[7]);
 }
 
 struct SomeDriver : EFI_DRIVER_BINDING_PROTOCOL {
