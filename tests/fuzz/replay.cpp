@@ -75,6 +75,12 @@ FakeMemory::Totals Run(const Input& input) {
 int CheckedRun(const Input& input, FakeMemory::Totals& totals) {
   totals = Run(input);
   int failures = 0;
+  // What the HII database keeps is the program's, whether the bed lives on or not.
+  if (!qyx::test::FakeHiiDatabase::SpareStringsAreAsPublished()) {
+    std::fprintf(stderr, "After %s, the HII strings kept for the next bed are not as published\n",
+                 input.path);
+    ++failures;
+  }
   if (QyxKeptStateLeftover) {
     // The bed lives on, with its memory and its board models.
     if (const char* part = QyxKeptStateLeftover()) {
@@ -86,11 +92,6 @@ int CheckedRun(const Input& input, FakeMemory::Totals& totals) {
   }
   if (!qyx::test::NextDevicesAreNew()) {
     std::fprintf(stderr, "After %s, a new bed's board models hold what the beds before left\n",
-                 input.path);
-    ++failures;
-  }
-  if (!qyx::test::FakeHiiDatabase::SpareStringsAreAsPublished()) {
-    std::fprintf(stderr, "After %s, the HII strings kept for the next bed are not as published\n",
                  input.path);
     ++failures;
   }
