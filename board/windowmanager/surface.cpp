@@ -18,6 +18,16 @@ Result<PixelBuffer> PixelBuffer::WithSize(Size size) {
 
 void Fill(Surface target, const Rect& area, Color color) {
   const int32_t width = area.Width();
+  if (width <= 0)
+    return;
+  // Opaque white and clear black, the colours of most fills, have four equal bytes, which a
+  // byte fill writes as they are, and faster than a loop of pixels (much faster under the address
+  // sanitizer, which checks each store of the loop).
+  if (const auto byte = static_cast<uint8_t>(color); color == byte * 0x01010101u) {
+    for (int32_t y = area.top; y < area.bottom; ++y)
+      __builtin_memset(target.At(area.left, y), byte, static_cast<size_t>(width) * sizeof color);
+    return;
+  }
   for (int32_t y = area.top; y < area.bottom; ++y)
     std::fill_n(target.At(area.left, y), width, color);
 }

@@ -83,6 +83,21 @@ TEST_F(ContextTest, OnlyWhatIsInsideTheClipIsDrawnAndSent) {
   EXPECT_THAT(TakeSentAreas(), UnorderedElementsAre(Rect{0, 0, 5, 5}, Rect{600, 200, 640, 240}));
 }
 
+TEST_F(ContextTest, AFillCoversItsAreaExactlyWhateverTheColour) {
+  // Colours of four equal bytes are written a byte at a time, the others a pixel at a time.
+  for (const Color color : {Color{0}, Color{0x7F7F7F7F}, Red, Color{0xFF7F7F7F}, Black}) {
+    SCOPED_TRACE(color);
+    Fill(Everything, White);
+    Fill({13, 7, 50, 9}, color);
+    Fill({20, 8, 20, 30}, color);  // empty
+    Fill({31, 8, 30, 30}, color);  // turned over
+    const Picture picture = Shown();
+    EXPECT_EQ(picture.BoundsOfAllBut(White), (Rect{13, 7, 50, 9}));
+    EXPECT_EQ(picture.At(13, 7), picture.At(49, 8));
+    EXPECT_NE(picture.At(13, 7), White);
+  }
+}
+
 TEST_F(ContextTest, ManySmallChangesAllReachTheDisplay) {
   for (int32_t step = 0; step < 40; ++step)
     Fill(RectAt({step * 15, step * 37 % 230}, {3, 3}), Red);
