@@ -168,6 +168,9 @@ size_t FakeMemory::PoolTable::Home(uintptr_t address) const {
 // The slots are reached through their first one: an index checked at every step, as the host
 // builds check them, doubled what a lookup cost.
 FakeMemory::Allocation* FakeMemory::PoolTable::Find(uintptr_t address) {
+  // A free slot's address is 0, so null would find one: FreePool(NULL) is misuse, not a block.
+  if (address == 0)
+    return nullptr;
   Slot* const slots = slots_.data();
   const size_t mask = slots_.size() - 1;
   for (size_t index = Home(address);; index = (index + 1) & mask) {

@@ -152,6 +152,8 @@ TEST_F(TestBedTest, FreesOnlyWhatThePoolHandedOut) {
     const char* pool;
   } cases[] = {
       {"never allocated", &onTheStack, false, "DXE pool"},
+      {"null", nullptr, false, "DXE pool"},
+      {"null", nullptr, true, "SMM pool"},
       {"inside a block", static_cast<uint8_t*>(dxe) + 8, false, "DXE pool"},
       {"freed before", freed, false, "DXE pool"},
       {"of the other pool", smm, false, "DXE pool"},
