@@ -4,18 +4,19 @@
 //                              callgrind only those rounds are counted, which gives what an input
 //                              costs on any machine
 //   HARNESS --independent FILE...
-//                              runs the files once to warm up, then in their order, then
-//                              backwards, then in their order again, and fails unless each asked
-//                              the beds for the same memory each time, and unless the board
-//                              models that a bed gets after each file are as newly made ones, the
-//                              records of pool blocks and of protocols that it takes over are
-//                              empty, the HII strings kept for it are as their packages have them
-//                              and the memory below 2 GB is clear: an input must not depend on
-//                              what ran before it, as the fuzzer takes a failure to be that
-//                              input's alone. A harness whose inputs ask no bed for anything has
-//                              no memory to compare. A harness that keeps its bed from one input
-//                              to the next says instead what an input left in it that the start
-//                              did not
+//                              runs the files in their order, then backwards, then in their
+//                              order again, and fails unless each asked the beds for the same
+//                              memory each time, and unless the board models that a bed gets
+//                              after each file are as newly made ones, the records of pool blocks
+//                              and of protocols that it takes over are empty, the HII strings
+//                              kept for it are as their packages have them and the memory below
+//                              2 GB is clear: an input must not depend on what ran before it, as
+//                              the fuzzer takes a failure to be that input's alone. What a
+//                              harness makes once is made in LLVMFuzzerInitialize, before the
+//                              first input. A harness whose inputs ask no bed for anything has no
+//                              memory to compare. A harness that keeps its bed from one input to
+//                              the next says instead what an input left in it that the start did
+//                              not
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -125,11 +126,6 @@ int Count(long rounds, const std::vector<Input>& inputs) {
 
 int CheckIndependence(const std::vector<Input>& inputs) {
   int failures = 0;
-  // What a harness makes once, at its first input, is the process's and not that input's.
-  for (const Input& input : inputs) {
-    FakeMemory::Totals warm;
-    failures += CheckedRun(input, warm);
-  }
   std::vector<FakeMemory::Totals> first(inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i)
     failures += CheckedRun(inputs[i], first[i]);

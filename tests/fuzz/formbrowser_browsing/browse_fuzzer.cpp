@@ -38,7 +38,8 @@ Ifr EveryKindOfQuestion() {
 }
 
 // The forms are the same for every input, and building them cost a tenth of an empty one: they
-// are built once, while the first bed is there, and kept outside the pool, which goes with it.
+// are built once, before the first input, under a bed of their own, and kept outside the pool,
+// which goes with it.
 struct Packages {
   Blob target[2];  // of another class, and of the setup utility's
   Blob source;
@@ -193,6 +194,13 @@ class Session : BrowseBed {
 
 }  // namespace
 }  // namespace qyx::test
+
+// So that the first input asks the beds for what every later one does, as the replay checks.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const qyx::test::TestBed bed;
+  (void)qyx::test::ThePackages();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qyx::test::Session{{data, size}}.Run();
