@@ -78,11 +78,12 @@ Result<String> GetNearestString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiVi
 
 // The digits are appended a number at a time, and a device path's a block at a time, since each
 // append of the string checks its room.
-EFI_STATUS AppendHex(String& text, uint16_t value, int digits) {
+// All four digits of a 16-bit number, as a header's name spells each character.
+EFI_STATUS AppendHex(String& text, uint16_t value) {
   char16_t number[4];
-  for (int i = 0; i < digits; ++i)
-    number[i] = u"0123456789abcdef"[(value >> 4 * (digits - 1 - i)) & 0xF];
-  return text.Append(StringView{number, static_cast<size_t>(digits)});
+  for (int i = 0; i < 4; ++i)
+    number[i] = u"0123456789abcdef"[(value >> 4 * (3 - i)) & 0xF];
+  return text.Append(StringView{number, std::size(number)});
 }
 
 EFI_STATUS AppendHex(String& text, ByteSpan bytes) {
@@ -271,7 +272,7 @@ Result<String> MakeConfigHeader(const EFI_GUID& guid, StringView name, EFI_HANDL
   TRY(AppendHex(header, BytesOf(guid)));
   TRY(header.Append(u"&NAME="));
   for (const char16_t character : name)
-    TRY(AppendHex(header, character, 4));
+    TRY(AppendHex(header, character));
   TRY(header.Append(u"&PATH="));
   if (path)
     TRY(AppendHex(header, path->AllBytes()));
