@@ -11,6 +11,7 @@ import os
 import re
 import subprocess
 import sys
+import threading
 from pathlib import Path
 
 from . import board
@@ -66,11 +67,11 @@ def check_every_open() -> None:
     if not os.environ.get(TEST_TARGET):
         return
     inside = _folder() + os.sep
-    checking = False
+    # Each thread's own, so that a check in one does not let another's opens through.
+    checking = threading.local()
 
     def hook(event: str, arguments: tuple) -> None:
-        nonlocal checking
-        if event != "open" or checking or isinstance(arguments[0], int):
+        if event != "open" or getattr(checking, "now", False) or isinstance(arguments[0], int):
             return
         try:
             path = os.path.abspath(os.fsdecode(arguments[0]))
@@ -78,11 +79,11 @@ def check_every_open() -> None:
             return
         if path.startswith(inside):
             # What the check itself reads (the build's list of targets) is not checked again.
-            checking = True
+            checking.now = True
             try:
                 built(Path(path))
             finally:
-                checking = False
+                checking.now = False
 
     sys.addaudithook(hook)
 
