@@ -352,4 +352,27 @@ EFI_STATUS FakeProtocols::ProtocolsPerHandle(EFI_HANDLE handle, EFI_GUID*** buff
   return *buffer ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
+std::string FakeProtocols::Snapshot() const {
+  std::string bytes;
+  const auto put = [&bytes](const auto& value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  put(installations_);
+  put(entries_.size());
+  for (const Entry& entry : entries_) {
+    put(entry.handle), put(entry.guid), put(entry.interface), put(entry.number);
+    put(entry.opens.size());
+    for (const auto& open : entry.opens)
+      put(open);
+  }
+  put(registrations_.size());
+  for (const Registration& registration : registrations_)
+    put(registration.guid), put(registration.event), put(registration.function),
+        put(registration.lastSeen);
+  put(connected.size());
+  for (const EFI_HANDLE handle : connected)
+    put(handle);
+  return bytes;
+}
+
 }  // namespace qyx::test

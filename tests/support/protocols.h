@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,11 @@ class FakeProtocols {
 
   // Every handle that ConnectController was called for, in order.
   std::vector<EFI_HANDLE> connected;
+
+  // All that the database holds (interfaces with their opens, notify registrations, connections
+  // and the installation count) as bytes in a fixed order, for a bed kept from one input to the
+  // next to compare with its start.
+  std::string Snapshot() const;
 
  private:
   struct Entry {

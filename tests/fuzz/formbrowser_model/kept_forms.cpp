@@ -6,6 +6,7 @@
 #include "formbrowser/browser.h"
 #include "formbrowser/browsing/browsing_state.h"
 #include "formbrowser/dialogs/status_popup.h"
+#include "formbrowser/events/event_state.h"
 #include "formbrowser/imports/import.h"
 
 namespace qyx::test {
@@ -34,8 +35,16 @@ class Writer {
       *this << key << value;
     return *this;
   }
+  template <typename First, typename Second>
+  Writer& operator<<(const std::pair<First, Second>& pair) {
+    return *this << pair.first << pair.second;
+  }
   Writer& operator<<(const std::u16string& text) { return *this << BytesOfText(text); }
   Writer& operator<<(const std::string& text) { return *this << BytesOfText(text); }
+  Writer& operator<<(std::string_view bytes) {
+    text_.append(bytes);
+    return *this;
+  }
   Writer& operator<<(const StoredVariable& variable) {
     return *this << variable.name << variable.guid << variable.attributes << variable.data;
   }
@@ -54,6 +63,20 @@ class Writer {
 Blob BytesOf(const board::Devices& devices) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&devices);
   return {bytes, bytes + sizeof devices};
+}
+
+// A record that holds its items elsewhere, as a list or a pool vector does, compared by its own
+// bytes: an item added or left over moves a link, a size or an address, and an emptied one is
+// freed (the leak check would stop on one kept).
+std::string_view Raw(const auto& record) {
+  return {reinterpret_cast<const char*>(&record), sizeof record};
+}
+
+size_t Linked(const LIST_ENTRY& head) {
+  size_t count = 0;
+  for (const LIST_ENTRY* link = head.ForwardLink; link && link != &head; link = link->ForwardLink)
+    ++count;
+  return count;
 }
 
 }  // namespace
@@ -125,10 +148,6 @@ KeptForms::Digest KeptForms::State() const {
     digest.emplace_back(name, writer.Take());
   };
 
-  Writer memory;
-  memory << bed.memory.LiveAllocations() << bed.memory.LiveBytes();
-  part("the bed's memory", memory);
-
   Writer devices;
   devices << (BytesOf(bed.devices) == devices_);
   part("the board models", devices);
@@ -169,8 +188,7 @@ KeptForms::Digest KeptForms::State() const {
   part("the browser's storages", storages);
 
   Writer strings;
-  strings << browser.stringIdCacheSerial << browser.stringIdCaches.size()
-          << browser.heldLanguage.has_value();
+  strings << browser.stringIdCacheSerial << browser.stringIdCaches.size();
   for (const auto& cache : browser.stringIdCaches) {
     strings << cache.handle << cache.serial << cache.freeIds.size();
     for (const EFI_STRING_ID id : cache.freeIds)
@@ -201,12 +219,111 @@ KeptForms::Digest KeptForms::State() const {
   Writer rest;
   rest << browser.scope << browser.scopeWasSet << browser.exitHandler << browser.sendFormDepth
        << browser.service.currentPage << browser.service.currentStatement
-       << BrowserIdRemaps().size() << Browsing().registeredHotKeys.size()
        << Browsing().stringPackageNotify << Browsing().lastClockSecond
        << Browsing().hiddenPagesUnlocked << BrowserPasswordDetails().passwordEmpty
        << BrowserPasswordDetails().confirmationEmpty << BrowserPasswordDetails().confirmationDiffers
        << BrowserPasswordDetails().needsMaster;
   part("the rest of the browser", rest);
+
+  Writer protocols;
+  protocols << bed.protocols.Snapshot();
+  part("the bed's protocols", protocols);
+
+  Writer smmProtocols;
+  smmProtocols << bed.smmProtocols.Snapshot();
+  part("the bed's SMM protocols", smmProtocols);
+
+  Writer pcds;
+  pcds << bed.pcds.writes;
+  part("the bed's PCDs", pcds);
+
+  // The clock is the events' time from the last SetTime, which GetTime shows.
+  EFI_TIME clock{};
+  VERIFY(Succeeded(const_cast<FakeRuntime&>(bed.runtime).GetTime(&clock, nullptr)));
+  Writer runtime;
+  runtime << clock << bed.runtime.wakeupTime << bed.runtime.wakeupEnabled
+          << bed.runtime.resets.size() << bed.runtime.capsules;
+  for (const auto& reset : bed.runtime.resets)
+    runtime << reset.type << reset.status << reset.data;
+  part("the bed's runtime services", runtime);
+
+  Writer images;
+  images << bed.images.loads.size() << bed.images.watchdogSettings;
+  for (const auto& image : bed.images.loads)
+    images << image.handle << image.path << image.source << image.bootPolicy << image.started
+           << image.unloaded << image.protocol;
+  part("the bed's images", images);
+
+  // The configuration tables are counted and pointed to by the system tables themselves.
+  Writer tables;
+  tables << bed.tables.system << bed.tables.boot << bed.tables.runtime << bed.tables.dxe
+         << bed.tables.smm << bed.tables.memorySpace;
+  part("the bed's tables", tables);
+
+  Writer smm;
+  smm << bed.smm.raised << bed.smm.cpus.size();
+  for (const auto& saveState : bed.smm.cpus)
+    smm << saveState;
+  for (unsigned command = 0; command <= 0xFF; ++command)
+    smm << bed.smm.HasSoftwareHandler(static_cast<uint8_t>(command));
+  part("the bed's SMM", smm);
+
+  Writer hardware;
+  hardware << bed.hardware.trace.size() << bed.hardware.msrs << bed.hardware.cpuid
+           << bed.hardware.interruptsEnabled << bed.hardware.halts << bed.hardware.cacheFlushes;
+  part("the bed's hardware", hardware);
+
+  Writer font;
+  font << forms.hii.font.extraFont << forms.hii.font.drawn.size();
+  for (const auto& drawn : forms.hii.font.drawn)
+    font << drawn.text << drawn.x << drawn.y;
+  part("the HII font", font);
+
+  EventState& browserEventState = BrowserEvents();
+  Writer browserEvents;
+  browserEvents << browserEventState.queue.IsEmpty() << Raw(browserEventState.queue)
+                << Raw(browserEventState.timers);
+  part("the browser's events and timers", browserEvents);
+
+  Writer engines;
+  engines << browser.engines.IsAttached() << browser.engines.EngineCount() << Raw(browser.engines)
+          << Raw(browser.exportLock);
+  part("the browser's engines and export lock", engines);
+
+  Writer history;
+  history << Raw(browser.extension2) << Linked(browser.extension2.formViewHistory)
+          << Linked(browser.extension2.questionOverrides);
+  part("the browser's form history", history);
+
+  Writer remaps;
+  remaps << BrowserIdRemaps().size();
+  for (const IdRemapRecord& remap : BrowserIdRemaps()) {
+    remaps << remap.hiiHandle << remap.formSetGuid << remap.stringIds.size()
+           << remap.imageIds.size();
+    for (const EFI_STRING_ID id : remap.stringIds)
+      remaps << id;
+    for (const EFI_IMAGE_ID id : remap.imageIds)
+      remaps << id;
+  }
+  part("the browser's import remaps", remaps);
+
+  Writer hotKeys;
+  hotKeys << Browsing().registeredHotKeys.size();
+  for (const auto& hotKey : Browsing().registeredHotKeys)
+    hotKeys << hotKey.key << hotKey.action << hotKey.defaultId
+            << std::u16string{hotKey.help.View()};
+  part("the browser's hot keys", hotKeys);
+
+  Writer language;
+  language << browser.heldLanguage.has_value();
+  if (browser.heldLanguage)
+    language << std::string{browser.heldLanguage->Tag()};
+  part("the browser's held language", language);
+
+  // Last, so that a part which holds memory is named before the memory is.
+  Writer memory;
+  memory << bed.memory.LiveAllocations() << bed.memory.LiveBytes();
+  part("the bed's memory", memory);
   return digest;
 }
 
