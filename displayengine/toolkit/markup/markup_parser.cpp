@@ -9,7 +9,6 @@
 namespace qyx::canvas {
 namespace {
 
-constexpr StringView Quotes = u"'\"";
 constexpr StringView Blanks = u" \t";
 
 // The scans below go through the text with the standard algorithms rather than by index: each
@@ -163,7 +162,7 @@ std::optional<NameAndValue> AttributeList::Next() {
     return std::nullopt;
   const StringView name = text.substr(0, equals);
   text.remove_prefix(equals + 1);
-  if (text.empty() || !Quotes.contains(text.front()))
+  if (text.empty() || !IsQuote(text.front()))
     return std::nullopt;
 
   const std::optional<StringView> value = TakeQuoted(text);
