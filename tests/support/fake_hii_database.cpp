@@ -193,7 +193,7 @@ void FakeHiiDatabase::Announce(EFI_HII_DATABASE_NOTIFY_TYPE type, const PackageL
     std::vector<RawPackage> packages;
     if (notify.packageType == EFI_HII_PACKAGE_STRINGS ||
         notify.packageType == EFI_HII_PACKAGE_IMAGES)
-      packages = Pack(list);
+      packages = PackStringsAndImages(list);
     else
       std::ranges::copy_if(
           list.packages, std::back_inserter(packages),

@@ -58,9 +58,8 @@ void* FakeProtocols::Find(const EFI_GUID& guid, EFI_HANDLE handle) {
 
 std::vector<EFI_HANDLE> FakeProtocols::HandlesWith(const EFI_GUID& guid) const {
   const GuidKey wanted = KeyOf(guid);
-  const auto first =
-      std::ranges::lower_bound(byGuid_, std::pair{wanted, size_t{0}}, {}, &ByGuid::key);
-  const auto end = std::ranges::upper_bound(byGuid_, std::pair{wanted, SIZE_MAX}, {}, &ByGuid::key);
+  const auto [first, end] = std::ranges::equal_range(
+      byGuid_, wanted, {}, [](const ByGuid& indexed) { return indexed.key.first; });
   std::vector<EFI_HANDLE> handles;
   handles.reserve(static_cast<size_t>(end - first));
   for (auto indexed = first; indexed != end; ++indexed)
