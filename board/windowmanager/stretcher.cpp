@@ -12,6 +12,16 @@ constexpr int64_t Clamped(int64_t value, int64_t low, int64_t high) {
   return value < low ? low : high < value ? high : value;
 }
 
+// A loop of its own rather than std::equal, which calls memcmp: the sanitizers and the fuzzer
+// intercept that call and walk both rows again, byte by byte, for every target row.
+bool EqualRows(const Color* a, const Color* b, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    if (a[x] != b[x])
+      return false;
+  }
+  return true;
+}
+
 WidePixel Premultiplied(Color color) {
   if (color >= OpaqueAlpha)
     return Spread(color);
@@ -57,7 +67,7 @@ struct Stretcher::Job {
 
   bool AllEqual(const Footprint& rows, int32_t model) const {
     for (int32_t row = rows.First(); row <= rows.Last(); ++row) {
-      if (row != model && !std::equal(Row(row), Row(row) + part.Width(), Row(model)))
+      if (row != model && !EqualRows(Row(row), Row(model), part.Width()))
         return false;
     }
     return true;
