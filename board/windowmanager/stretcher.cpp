@@ -80,14 +80,21 @@ EFI_STATUS Stretcher::Blend(Surface target, const Rect& area, const Rect& whole,
   const Job job{area, whole, source, part};
   TRY(PrepareShares(job));
 
-  // Backgrounds are mostly runs of equal rows, and one line serves a whole run.
+  // Backgrounds are mostly runs of equal rows, and one line serves a whole run. Target rows next
+  // to each other mostly lie over the same source rows, which are then compared once: while there
+  // is a line, the source rows from `equalFirst` to `equalLast` are known to equal its row.
   int32_t rowOfLine = NoRow;
+  int32_t equalFirst = NoRow;
+  int32_t equalLast = NoRow;
   for (int32_t y = area.top; y < area.bottom; ++y) {
     const Footprint rows{y - whole.top, whole.Height(), part.Height()};
-    if (rowOfLine == NoRow || !job.AllEqual(rows, rowOfLine)) {
+    const bool known = rowOfLine != NoRow && rows.First() == equalFirst && rows.Last() == equalLast;
+    if (!known && (rowOfLine == NoRow || !job.AllEqual(rows, rowOfLine))) {
       ComposeLine(job, rows);
       rowOfLine = job.AllEqual(rows, rows.First()) ? rows.First() : NoRow;
     }
+    equalFirst = rows.First();
+    equalLast = rows.Last();
     BlendLine(target.At(area.left, y));
   }
   return EFI_SUCCESS;
