@@ -126,16 +126,17 @@ void Context::DrawText(Point topLeft, StringView text, GlyphCache& glyphs) {
   if (topLeft.y - height >= clip.bottom || topLeft.y + 2 * height <= clip.top)
     return;
 
-  const Rect area = BoundedRect(topLeft.x, topLeft.y, MeasureText(text, glyphs).width, height);
-  Rect shown{};
-  ForEachPiece(area, [&](const Rect& piece) { UnionRect(shown, shown, piece); });
-  Texts().Note(ToTarget(area), shown, text);
-
+  // One walk both draws and measures: the screen's record of the text needs all of its width,
+  // also what lies past the clip, where nothing more is drawn.
   Point pen{topLeft.x, topLeft.y + BaselineOf(height)};
+  bool drawing = true;
+  int64_t width = 0;
   for (const char16_t character : text) {
-    if (pen.x - height >= clip.right)
-      return;
     const Glyph& glyph = glyphs.Find(character, height);
+    width += glyph.advance;
+    drawing = drawing && pen.x - height < clip.right;
+    if (!drawing)
+      continue;
     const Rect box = Translated(glyph.box, pen.x, pen.y);
     DrawClipped(box, [&](const Rect& piece) {
       const Point corner = ToTarget(box).TopLeft();
@@ -144,6 +145,11 @@ void Context::DrawText(Point topLeft, StringView text, GlyphCache& glyphs) {
     });
     pen.x += glyph.advance;
   }
+
+  const Rect area = BoundedRect(topLeft.x, topLeft.y, Bounded(width), height);
+  Rect shown{};
+  ForEachPiece(area, [&](const Rect& piece) { UnionRect(shown, shown, piece); });
+  Texts().Note(ToTarget(area), shown, text);
 }
 
 Size Context::MeasureText(StringView text, GlyphCache& glyphs) const {

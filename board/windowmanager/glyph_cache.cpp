@@ -39,8 +39,9 @@ Result<Glyph> MissingGlyphBox(int32_t height) {
 }  // namespace
 
 EFI_STATUS GlyphCache::Open() {
-  TRY(typefaces_[0].Open(LatinFont));
-  return typefaces_[1].Open(ChineseFont);
+  scratch_ = TRY(Make<RasterScratch>());
+  TRY(typefaces_[0].Open(LatinFont, *scratch_));
+  return typefaces_[1].Open(ChineseFont, *scratch_);
 }
 
 const Glyph& GlyphCache::Find(char16_t character, int32_t height) {

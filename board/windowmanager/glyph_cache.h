@@ -34,6 +34,7 @@ class GlyphCache {
   Slot& SlotFor(uint32_t key);
   Result<Glyph> Render(char16_t character, int32_t height);
 
+  Owned<RasterScratch> scratch_;       // The typefaces', which draw one glyph at a time.
   std::array<Typeface, 2> typefaces_;  // In order of preference.
   std::array<Slot, size_t{1} << SlotBits> slots_;
   size_t glyphCount_ = 0;

@@ -12,6 +12,16 @@ constexpr int64_t Clamped(int64_t value, int64_t low, int64_t high) {
   return value < low ? low : high < value ? high : value;
 }
 
+// A loop of its own rather than std::equal, which calls memcmp: the sanitizers and the fuzzer
+// intercept that call and walk both rows again, byte by byte, for every target row.
+bool EqualRows(const Color* a, const Color* b, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    if (a[x] != b[x])
+      return false;
+  }
+  return true;
+}
+
 WidePixel Premultiplied(Color color) {
   if (color >= OpaqueAlpha)
     return Spread(color);
@@ -57,7 +67,7 @@ struct Stretcher::Job {
 
   bool AllEqual(const Footprint& rows, int32_t model) const {
     for (int32_t row = rows.First(); row <= rows.Last(); ++row) {
-      if (row != model && !std::equal(Row(row), Row(row) + part.Width(), Row(model)))
+      if (row != model && !EqualRows(Row(row), Row(model), part.Width()))
         return false;
     }
     return true;
@@ -70,14 +80,21 @@ EFI_STATUS Stretcher::Blend(Surface target, const Rect& area, const Rect& whole,
   const Job job{area, whole, source, part};
   TRY(PrepareShares(job));
 
-  // Backgrounds are mostly runs of equal rows, and one line serves a whole run.
+  // Backgrounds are mostly runs of equal rows, and one line serves a whole run. Target rows next
+  // to each other mostly lie over the same source rows, which are then compared once: while there
+  // is a line, the source rows from `equalFirst` to `equalLast` are known to equal its row.
   int32_t rowOfLine = NoRow;
+  int32_t equalFirst = NoRow;
+  int32_t equalLast = NoRow;
   for (int32_t y = area.top; y < area.bottom; ++y) {
     const Footprint rows{y - whole.top, whole.Height(), part.Height()};
-    if (rowOfLine == NoRow || !job.AllEqual(rows, rowOfLine)) {
+    const bool known = rowOfLine != NoRow && rows.First() == equalFirst && rows.Last() == equalLast;
+    if (!known && (rowOfLine == NoRow || !job.AllEqual(rows, rowOfLine))) {
       ComposeLine(job, rows);
       rowOfLine = job.AllEqual(rows, rows.First()) ? rows.First() : NoRow;
     }
+    equalFirst = rows.First();
+    equalLast = rows.Last();
     BlendLine(target.At(area.left, y));
   }
   return EFI_SUCCESS;

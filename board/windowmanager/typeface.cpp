@@ -8,22 +8,6 @@
 namespace qyx::windows {
 namespace {
 
-// The rasteriser's memory for one glyph. It does not check all of its allocations, so they must not
-// depend on the pool; this is several times what the most intricate glyph takes at the largest
-// size.
-class Scratch {
- public:
-  void* Allocate(size_t size) {
-    VERIFY(size <= bytes_.size() - used_);
-    return &bytes_[std::exchange(used_, used_ + AlignUp(size, PoolAlignment))];
-  }
-  void FreeAll() { used_ = 0; }
-
- private:
-  size_t used_ = 0;
-  std::array<uint8_t, 256 * KiB> bytes_;
-};
-
 int Floor(double value) {
   const int truncated = static_cast<int>(value);
   return truncated > value ? truncated - 1 : truncated;
@@ -45,7 +29,8 @@ double NotNeeded() { Panic("distance fields are not supported"); }
 #define STBTT_fmod(x, y) qyx::windows::NotNeeded()
 #define STBTT_cos(x) qyx::windows::NotNeeded()
 #define STBTT_acos(x) qyx::windows::NotNeeded()
-#define STBTT_malloc(size, scratch) (static_cast<qyx::windows::Scratch*>(scratch)->Allocate(size))
+#define STBTT_malloc(size, scratch) \
+  (static_cast<qyx::windows::RasterScratch*>(scratch)->Allocate(size))
 #define STBTT_free(block, scratch) ((void)(block), (void)(scratch))
 #define STBTT_assert(condition) ((void)0)
 #define STBTT_strlen __builtin_strlen
@@ -55,23 +40,25 @@ double NotNeeded() { Panic("distance fields are not supported"); }
 
 namespace qyx::windows {
 
-struct Typeface::Rasterizer {
-  // Without a constructor of its own, making one would clear its scratch memory, which the pool
-  // has cleared already and the rasteriser never reads before it writes.
-  Rasterizer() : font{} {}
+void* RasterScratch::Allocate(size_t size) {
+  VERIFY(size <= bytes_.size() - used_);
+  return &bytes_[std::exchange(used_, used_ + AlignUp(size, PoolAlignment))];
+}
 
+struct Typeface::Rasterizer {
   stbtt_fontinfo font;
-  Scratch scratch;
+  RasterScratch* scratch;
 };
 
 Typeface::Typeface() = default;
 Typeface::~Typeface() = default;
 
-EFI_STATUS Typeface::Open(std::span<const uint8_t> file) {
+EFI_STATUS Typeface::Open(std::span<const uint8_t> file, RasterScratch& scratch) {
   rasterizer_ = TRY(Make<Rasterizer>());
   if (!stbtt_InitFont(&rasterizer_->font, file.data(), 0))
     return EFI_LOAD_ERROR;
-  rasterizer_->font.userdata = &rasterizer_->scratch;
+  rasterizer_->font.userdata = &scratch;
+  rasterizer_->scratch = &scratch;
   return EFI_SUCCESS;
 }
 
@@ -95,7 +82,7 @@ Result<Glyph> Typeface::Render(char16_t character, int32_t emPercent) {
   stbtt_GetGlyphBitmapBoxSubpixel(font, index, scale, scale, shift, 0, &box.left, &box.top,
                                   &box.right, &box.bottom);
   TRY(glyph.coverage.Resize(static_cast<size_t>(box.Width()) * static_cast<size_t>(box.Height())));
-  rasterizer_->scratch.FreeAll();
+  rasterizer_->scratch->FreeAll();
   stbtt_MakeGlyphBitmapSubpixel(font, glyph.coverage.data(), box.Width(), box.Height(), box.Width(),
                                 scale, scale, shift, 0, index);
   return glyph;

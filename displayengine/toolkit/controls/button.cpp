@@ -16,11 +16,11 @@ void Button::OnInitialize() {
 }
 
 AttributeEffect Button::OnAttribute(const Attribute& attribute) {
-  if (attribute.name == u"normalimage")
+  if (attribute.name == u"normalimage"sv)
     return UpdateText(normalImage_, attribute.value, AttributeEffect::Repaint);
-  if (attribute.name == u"hoverimage")
+  if (attribute.name == u"hoverimage"sv)
     return UpdateText(hoverImage_, attribute.value, AttributeEffect::Repaint);
-  if (attribute.name == u"pushimage")
+  if (attribute.name == u"pushimage"sv)
     return UpdateText(pushImage_, attribute.value, AttributeEffect::Repaint);
   return Label::OnAttribute(attribute);
 }

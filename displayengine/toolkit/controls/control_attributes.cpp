@@ -10,9 +10,9 @@ namespace {
 using enum AttributeEffect;
 
 int32_t ReadSize(const Attribute& attribute, int32_t current) {
-  if (attribute.value == u"match_parent")
+  if (attribute.value == u"match_parent"sv)
     return MatchParent;
-  if (attribute.value == u"wrap_content")
+  if (attribute.value == u"wrap_content"sv)
     return WrapContent;
   const char16_t first = attribute.value.empty() ? u'\0' : ToLower(attribute.value.front());
   return first >= u'a' && first <= u'z' ? current : attribute.AsLength();
@@ -59,13 +59,13 @@ AttributeEffect Control::OnAttribute(const Attribute& attribute) {
       return effect;
   }
 
-  if (attribute.name == u"name")
+  if (attribute.name == u"name"sv)
     SetName(attribute.value);
-  else if (attribute.name == u"user_data")
+  else if (attribute.name == u"user_data"sv)
     UpdateText(userText_, attribute.value, None);
-  else if (attribute.name == u"taborder")
+  else if (attribute.name == u"taborder"sv)
     tabOrder_ = attribute.AsNumber();
-  else if (attribute.name == u"tabstop")
+  else if (attribute.name == u"tabstop"sv)
     SetTabStop(attribute.IsTrue());
   else
     return Unknown;
@@ -74,24 +74,24 @@ AttributeEffect Control::OnAttribute(const Attribute& attribute) {
 
 AttributeEffect Control::OnBoxAttribute(const Attribute& attribute) {
   const StringView name = attribute.name;
-  if (name == u"width")
+  if (name == u"width"sv)
     return Update(size_.width, ReadSize(attribute, size_.width), Layout);
-  if (name == u"height")
+  if (name == u"height"sv)
     return Update(size_.height, ReadSize(attribute, size_.height), Layout);
-  if (name == u"min-height")
+  if (name == u"min-height"sv)
     return Update(minHeight_, attribute.AsLength(), Layout);
-  if (name == u"max-width")
+  if (name == u"max-width"sv)
     return Update(maxWidth_, attribute.AsLength(), Layout);
-  if (name == u"padding")
+  if (name == u"padding"sv)
     return Update(padding_, ReadPadding(attribute), Layout);
-  if (name == u"child-padding")
+  if (name == u"child-padding"sv)
     return Update(childPadding_, attribute.AsUnsignedLength(), Layout);
-  if (name == u"float")
+  if (name == u"float"sv)
     return Update(floating_, attribute.IsTrue(), Layout);
 
-  if (name == u"pos")
+  if (name == u"pos"sv)
     SetPosition(ReadRect(attribute));
-  else if (name == u"visibility")
+  else if (name == u"visibility"sv)
     SetVisible(attribute.IsTrue());
   else
     return Unknown;
@@ -100,21 +100,21 @@ AttributeEffect Control::OnBoxAttribute(const Attribute& attribute) {
 
 AttributeEffect Control::OnLookAttribute(const Attribute& attribute) {
   const StringView name = attribute.name;
-  if (name == u"background-color")
+  if (name == u"background-color"sv)
     return Update(backgroundColor_, attribute.AsColor(), Repaint);
-  if (name == u"focusbkcolor")
+  if (name == u"focusbkcolor"sv)
     return Update(focusBackgroundColor_, attribute.AsColor(), Repaint);
-  if (name == u"border-color")
+  if (name == u"border-color"sv)
     return Update(borderColor_, attribute.AsColor(), Repaint);
-  if (name == u"gradient_vertical")
+  if (name == u"gradient_vertical"sv)
     return Update(verticalGradient_, attribute.IsTrue(), Repaint);
-  if (name == u"background-image")
+  if (name == u"background-image"sv)
     return UpdateText(backgroundImage_, attribute.value, Repaint);
-  if (name == u"scale9grid")
+  if (name == u"scale9grid"sv)
     return Update(nineGrid_, ReadRect(attribute), Repaint);
-  if (name == u"hsvadjust")
+  if (name == u"hsvadjust"sv)
     return Update(hsvAdjustment_, ReadHsvAdjustment(attribute), Repaint);
-  if (name == u"background-image-style") {
+  if (name == u"background-image-style"sv) {
     ApplyImageStyle(attribute.value);
     return Repaint;
   }
@@ -136,17 +136,17 @@ void Control::ApplyImageStyle(StringView words) {
 }
 
 AttributeEffect Control::OnScrollAttribute(const Attribute& attribute) {
-  if (attribute.name == u"vscrollbar") {
+  if (attribute.name == u"vscrollbar"sv) {
     if (attribute.IsTrue() && verticalBar_ == nullptr)
       verticalBar_ = CreateScrollBar(/*horizontal=*/false);
     return Layout;
   }
-  if (attribute.name == u"hscrollbar") {
+  if (attribute.name == u"hscrollbar"sv) {
     if (attribute.IsTrue() && horizontalBar_ == nullptr)
       horizontalBar_ = CreateScrollBar(/*horizontal=*/true);
     return Layout;
   }
-  if (attribute.name == u"vscrollbarpos") {
+  if (attribute.name == u"vscrollbarpos"sv) {
     if (verticalBar_ != nullptr)
       verticalBar_->SetScrollPosition(attribute.AsUnsignedLength());
     return None;

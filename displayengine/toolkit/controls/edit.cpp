@@ -18,9 +18,9 @@ constexpr int32_t KeyboardDistance = 20;
 constexpr int32_t CaretWidth = 1;
 
 EditValueType ReadValueType(StringView word) {
-  if (word == u"dec")
+  if (word == u"dec"sv)
     return EditValueType::Decimal;
-  return word == u"hex" ? EditValueType::Hexadecimal : EditValueType::Text;
+  return word == u"hex"sv ? EditValueType::Hexadecimal : EditValueType::Text;
 }
 
 unsigned BaseOf(EditValueType type) { return type == EditValueType::Hexadecimal ? 16 : 10; }
@@ -72,17 +72,17 @@ void UiEdit::OnDestroy() {
 
 AttributeEffect UiEdit::OnAttribute(const Attribute& attribute) {
   const StringView name = attribute.name;
-  if (name == u"valuetype")
+  if (name == u"valuetype"sv)
     return Update(valueType_, ReadValueType(attribute.value), None);
-  if (name == u"password")
+  if (name == u"password"sv)
     return Update(password_, attribute.IsTrue(), Repaint);
-  if (name == u"readonly")
+  if (name == u"readonly"sv)
     return Update(readOnly_, attribute.IsTrue(), Repaint);
-  if (name == u"maxlength")
+  if (name == u"maxlength"sv)
     return Update(maxLength_, attribute.AsUnsigned(), None);
-  if (name == u"maxvalue")
+  if (name == u"maxvalue"sv)
     return Update(maxValue_, attribute.AsUnsigned(), None);
-  if (name == u"minvalue")
+  if (name == u"minvalue"sv)
     return Update(minValue_, attribute.AsUnsigned(), None);
   return Label::OnAttribute(attribute);
 }

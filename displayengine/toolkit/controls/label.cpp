@@ -19,13 +19,13 @@ constexpr uint32_t MarqueeMilliseconds = 150;
 constexpr StringView MarqueeGap = u"     ";
 
 uint32_t WithAlignment(uint32_t flags, StringView word) {
-  if (word == u"bottom")
+  if (word == u"bottom"sv)
     return (flags & ~TextFlag::VerticalCenter) | TextFlag::Bottom | TextFlag::SingleLine;
-  if (word == u"center")
+  if (word == u"center"sv)
     return (flags & ~TextFlag::Right) | TextFlag::Center;
-  if (word == u"singleline")
+  if (word == u"singleline"sv)
     return flags | TextFlag::SingleLine;
-  if (word == u"right")
+  if (word == u"right"sv)
     return flags | TextFlag::Right;
   return flags;
 }
@@ -56,28 +56,28 @@ void Label::OnDestroy() {
 
 AttributeEffect Label::OnAttribute(const Attribute& attribute) {
   const StringView name = attribute.name;
-  if (name == u"text") {
+  if (name == u"text"sv) {
     SetText(attribute.value);
     return None;
   }
-  if (name == u"font-size")
+  if (name == u"font-size"sv)
     return Update(fontSize_, std::min(attribute.AsUnsignedLength(), MaxFontSize),
                   TextChangeEffect());
-  if (name == u"textcolor")
+  if (name == u"textcolor"sv)
     return Update(textColor_, attribute.AsColor(), Repaint);
-  if (name == u"focustextcolor")
+  if (name == u"focustextcolor"sv)
     return Update(focusTextColor_, attribute.AsColor(), Repaint);
-  if (name == u"text-align")
+  if (name == u"text-align"sv)
     return Update(alignment_, WithAlignments(alignment_, attribute.value), TextChangeEffect());
-  if (name == u"text-overflow") {
+  if (name == u"text-overflow"sv) {
     const bool ellipsis = attribute.value.starts_with(u"ellipsis");
     return ellipsis || attribute.value.empty() ? Update(ellipsis_, ellipsis, Repaint) : None;
   }
-  if (name == u"show_html_text") {
-    const bool isFlag = attribute.IsTrue() || attribute.value == u"false";
+  if (name == u"show_html_text"sv) {
+    const bool isFlag = attribute.IsTrue() || attribute.value == u"false"sv;
     return isFlag ? Update(inlineMarkup_, attribute.IsTrue(), TextChangeEffect()) : None;
   }
-  if (name == u"marquee")
+  if (name == u"marquee"sv)
     return SetMarquee(attribute.IsTrue());
   return Control::OnAttribute(attribute);
 }

@@ -32,11 +32,11 @@ void ScrollBar::OnDestroy() {
 }
 
 AttributeEffect ScrollBar::OnAttribute(const Attribute& attribute) {
-  if (attribute.name == u"thumb" || attribute.name == u"track") {
+  if (attribute.name == u"thumb"sv || attribute.name == u"track"sv) {
     ApplyAttributeList(FindChild(attribute.name), attribute.value);
-  } else if (attribute.name == u"hor") {
+  } else if (attribute.name == u"hor"sv) {
     SetHorizontal(attribute.IsTrue());
-  } else if (attribute.name == u"displayscrollbar") {
+  } else if (attribute.name == u"displayscrollbar"sv) {
     // Showing the bar again keeps a size that was set; only a bar without one gets the default.
     if (attribute.IsTrue()) {
       SetHorizontal(horizontal_);

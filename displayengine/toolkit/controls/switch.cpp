@@ -37,16 +37,16 @@ void Switch::OnInitialize() {
 }
 
 AttributeEffect Switch::OnAttribute(const Attribute& attribute) {
-  if (attribute.name == u"checkboxvalue") {
+  if (attribute.name == u"checkboxvalue"sv) {
     on_ = attribute.IsTrue();
-  } else if (attribute.name == u"switchcolor") {
+  } else if (attribute.name == u"switchcolor"sv) {
     SetSwitchColor(attribute.value);
-  } else if (attribute.name == u"switch-textcolor") {
+  } else if (attribute.name == u"switch-textcolor"sv) {
     SetAttributeIfControl(FindChild(u"CheckboxText"), u"textcolor", attribute.value);
-  } else if (attribute.name == u"disabled") {
-    if (attribute.IsTrue() || attribute.value == u"disabled")
+  } else if (attribute.name == u"disabled"sv) {
+    if (attribute.IsTrue() || attribute.value == u"disabled"sv)
       disabled_ = true;
-    else if (attribute.value == u"false")
+    else if (attribute.value == u"false"sv)
       disabled_ = false;
   } else {
     return Control::OnAttribute(attribute);
@@ -58,9 +58,9 @@ void Switch::SetSwitchColor(StringView color) {
   Control* background = FindChild(u"CheckboxBkg");
   if (background == nullptr)
     return;
-  if (color == u"@menucolor")
+  if (color == u"@menucolor"sv)
     TintWithMenuColor(*background);
-  else if (color == u"gray")
+  else if (color == u"gray"sv)
     TintGray(*background);
 }
 

@@ -46,9 +46,9 @@ Color ParseColor(StringView text) {
     text.remove_prefix(1);
   if (text.starts_with(u'#'))
     text.remove_prefix(1);
-  if (text == u"@menucolor")
+  if (text == u"@menucolor"sv)
     return MenuColor();
-  if (text == u"@menulightcolor")
+  if (text == u"@menulightcolor"sv)
     return MenuLightColor();
   return static_cast<Color>(ParseUnsigned(text, 16).ValueOr(0));
 }

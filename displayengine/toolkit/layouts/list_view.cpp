@@ -21,13 +21,13 @@ void ListView::OnDestroy() {
 
 AttributeEffect ListView::OnAttribute(const Attribute& attribute) {
   using enum AttributeEffect;
-  if (attribute.name == u"layout")
-    return Update(grid_, attribute.value == u"cellspnanning", Layout);
-  if (attribute.name == u"cellwidth")
+  if (attribute.name == u"layout"sv)
+    return Update(grid_, attribute.value == u"cellspnanning"sv, Layout);
+  if (attribute.name == u"cellwidth"sv)
     return Update(cellGap_.width, attribute.AsUnsignedLength(), Layout);
-  if (attribute.name == u"cellheight")
+  if (attribute.name == u"cellheight"sv)
     return Update(cellGap_.height, attribute.AsUnsignedLength(), Layout);
-  if (attribute.name == u"moveitemsupport")
+  if (attribute.name == u"moveitemsupport"sv)
     return Update(moveItems_, attribute.IsTrue(), None);
   return VerticalLayout::OnAttribute(attribute);
 }

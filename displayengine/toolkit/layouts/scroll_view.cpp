@@ -14,9 +14,9 @@ void ScrollView::OnInitialize() {
 }
 
 AttributeEffect ScrollView::OnAttribute(const Attribute& attribute) {
-  if (attribute.name == u"scrollbarThumbVertical")
+  if (attribute.name == u"scrollbarThumbVertical"sv)
     SetAttributeIfControl(VerticalScrollBar(), u"thumb", attribute.value);
-  else if (attribute.name == u"scrollbarTrackVertical")
+  else if (attribute.name == u"scrollbarTrackVertical"sv)
     SetAttributeIfControl(VerticalScrollBar(), u"track", attribute.value);
   else
     return Control::OnAttribute(attribute);

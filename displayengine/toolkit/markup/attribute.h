@@ -11,6 +11,10 @@
 
 namespace qyx::canvas {
 
+// Names and words are compared with `u"..."sv`, whose length the compiler gives: a bare literal
+// is measured afresh at every comparison wherever the compiler does not fold that.
+using namespace std::string_view_literals;
+
 // Lengths in attributes are cut to this, so that no sum of a few of them can overflow.
 inline constexpr int32_t MaxAttributeLength = INT16_MAX;
 
@@ -21,7 +25,7 @@ struct Attribute {
   StringView value;
   Origin origin;
 
-  bool IsTrue() const { return value == u"true"; }
+  bool IsTrue() const { return value == u"true"sv; }
   Color AsColor() const;
 
   // The number that the value starts with, or 0.

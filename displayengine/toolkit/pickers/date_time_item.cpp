@@ -66,7 +66,7 @@ NumberPicker* DateTimeItem::PickerOf(const Part* part) const {
 }
 
 AttributeEffect DateTimeItem::OnAttribute(const Attribute& attribute) {
-  if (attribute.name != u"efitime")
+  if (attribute.name != u"efitime"sv)
     return Control::OnAttribute(attribute);
   if (const auto* time = attribute.AsAddress<EFI_TIME>())
     SetValue(*time);

@@ -30,12 +30,12 @@ void NumberPicker::OnInitialize() {
 }
 
 AttributeEffect NumberPicker::OnAttribute(const Attribute& attribute) {
-  if (attribute.name == u"list") {
+  if (attribute.name == u"list"sv) {
     const auto* strings = attribute.AsAddress<const char16_t*>();
     SetList(CopyStringArray({strings, CountStrings(strings)}).ValueOr({}));
-  } else if (attribute.name == u"currentindex") {
+  } else if (attribute.name == u"currentindex"sv) {
     SetCurrentIndex(attribute.AsNumber());
-  } else if (attribute.name == u"text") {
+  } else if (attribute.name == u"text"sv) {
     SetAttributeIfControl(FindChild(u"CurrentValue"), u"text", attribute.value);
   } else {
     return Control::OnAttribute(attribute);
