@@ -62,7 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             test::FlashVariable({u"KEK", EFI_GLOBAL_VARIABLE}, {2}, VariableState::InDeletion),
             test::FlashVariable({u"db", Database}, {3}))));
   }
+  // Each kind of proof is then offered only while its condition holds, and both passwords are
+  // set, so that a proof can be checked and refused.
+  const bool proving = (switches & Bit(4)) != 0;
+  if (proving)
+    tools.settings.auth = {.useTypeMask = true, .userPassword = true};
   tools.Load();
+  if (proving) {
+    tools.StandIn<board::PasswordCheck>().supervisorPassword = "boss";
+    tools.StandIn<board::PasswordCheck>().userPassword = "user";
+  }
   bed.ExitBootServices();
   // Else the variable commands could aim the staging at memory that is not the process's.
   bed.variables.onWrite = [](const test::StoredVariable& write) {
