@@ -5,6 +5,22 @@
 using namespace qyx;
 using namespace qyx::test;
 
+namespace {
+
+// Whether `kept` is what is left of `original` once some numbers are taken out.
+bool IsLeftOf(std::span<const uint16_t> original, std::span<const uint16_t> kept) {
+  auto next = original.begin();
+  for (const uint16_t number : kept) {
+    next = std::ranges::find(next, original.end(), number);
+    if (next == original.end())
+      return false;
+    ++next;
+  }
+  return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TestBed bed;
   BootMachine machine{bed};
@@ -30,6 +46,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                              &index);
     VERIFY(index <= order.size());
     (void)boot_library::CompareHardDriveNodes(*path, *path);
+  }
+
+  order = original;
+  (void)machine.policy->OrderNetworkOptions(order.data(), order.size());
+  VERIFY(std::ranges::is_permutation(order, original));
+
+  // They take away the options of one kind, or the recovery option, and keep the rest in order.
+  // The network option is of a kind that none of these asks for.
+  constexpr BootTypeCode Kinds[] = {BootTypeCode::UefiHardDisk,  BootTypeCode::UefiUsbHardDisk,
+                                    BootTypeCode::UefiUsbFloppy, BootTypeCode::UefiRemovableUsbDisk,
+                                    BootTypeCode::UefiUsbClass,  BootTypeCode::UefiUnclassified,
+                                    BootTypeCode::Recovery,      BootTypeCode::LegacyOptical};
+  const BootTypeCode kind = Kinds[size / 3 % std::size(Kinds)];
+  for (const bool recovery : {false, true}) {
+    order = original;
+    auto count = static_cast<uint16_t>(order.size());
+    VERIFY(Succeeded(recovery ? machine.policy->RemoveRecoveryOption(order.data(), &count, true)
+                              : machine.policy->RemoveOptionsOfType(order.data(), &count, kind)));
+    const std::span kept{order.data(), count};
+    VERIFY(IsLeftOf(original, kept) && std::ranges::find(kept, uint16_t{2}) != kept.end());
+    VERIFY(!recovery || count + 1 >= original.size());
   }
   return 0;
 }

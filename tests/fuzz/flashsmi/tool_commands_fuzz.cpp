@@ -50,7 +50,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     guard.Enable(bed);
   if ((switches & Bit(2)) != 0)
     tools.settings.topSwap = {true, {}, {0xFFF00000, MiB}, {0xFFE00000, MiB}, {0xFFD00000, MiB}};
+  // The store then holds the Secure Boot keys, one of them in the middle of an update, so that
+  // saving the factory's copy finds them and merging and restoring have a copy to put back. A
+  // flash write that spelled a whole store would hardly come of mutation.
+  if ((switches & Bit(3)) != 0) {
+    constexpr EFI_GUID Database = "d719b2cb-3d3a-4596-a3bc-dad00e67656f"_guid;
+    test::LoadFlash(
+        test::layout::VariableStore.base,
+        test::StoreImage(test::Join(
+            test::FlashVariable({u"PK", EFI_GLOBAL_VARIABLE}, {1}),
+            test::FlashVariable({u"KEK", EFI_GLOBAL_VARIABLE}, {2}, VariableState::InDeletion),
+            test::FlashVariable({u"db", Database}, {3}))));
+  }
+  // Each kind of proof is then offered only while its condition holds, and both passwords are
+  // set, so that a proof can be checked and refused.
+  const bool proving = (switches & Bit(4)) != 0;
+  if (proving)
+    tools.settings.auth = {.useTypeMask = true, .userPassword = true};
   tools.Load();
+  if (proving) {
+    tools.StandIn<board::PasswordCheck>().supervisorPassword = "boss";
+    tools.StandIn<board::PasswordCheck>().userPassword = "user";
+  }
   bed.ExitBootServices();
   // Else the variable commands could aim the staging at memory that is not the process's.
   bed.variables.onWrite = [](const test::StoredVariable& write) {

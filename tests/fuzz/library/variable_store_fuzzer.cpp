@@ -24,7 +24,10 @@ void ReadAsFactoryStores(ByteSpan stores) {
       VERIFY(store->size() <= stores.size() && VarStoreGetId(*store, form).ValueOr(0) == 1);
     Blob value(4);
     size_t size = value.size();
-    (void)VarStoreGetVariable(Wanted, 1, nullptr, size, value.data(), form);
+    uint32_t attributes = 0;
+    // The store's own marks in the attributes are not the caller's to see.
+    if (Succeeded(VarStoreGetVariable(Wanted, 1, &attributes, size, value.data(), form)))
+      VERIFY((attributes & (Bit(24) | Bit(25))) == 0);
   }
 }
 

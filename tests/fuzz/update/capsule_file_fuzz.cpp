@@ -1,4 +1,6 @@
-// The input is a length byte, that much of the current load option, and then a capsule file.
+// The input is a length byte, that much of the current load option, and then a capsule file. If
+// that file starts with a capsule that is shorter, what follows it is a second file, which comes
+// after the first in the directory.
 #include "tests/support/board/board.h"
 #include "tests/support/fake_file_system.h"
 #include "tests/update/capsules.h"
@@ -20,8 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::FakeFileSystem disk;
   EFI_DEVICE_PATH_PROTOCOL path[] = {{MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP, {4, 0}}, EndNode};
   bed.protocols.Install(path[0], disk.handle);
-  constexpr char16_t Name[] = u"\\EFI\\UpdateCapsule\\CapsuleUpdateFile0000.bin";
-  disk.AddFile(Name, test::BlobOf(input.Rest()));
+  const ByteSpan files = input.Rest();
+  const size_t first = ReadAt<EFI_CAPSULE_HEADER>(files).ValueOr({}).CapsuleImageSize;
+  const bool split = first >= sizeof(EFI_CAPSULE_HEADER) && first < files.size();
+  // The second is listed first, so that only their names put them in order.
+  if (split)
+    disk.AddFile(u"\\EFI\\UpdateCapsule\\CapsuleUpdateFile0001.bin",
+                 test::BlobOf(files.subspan(first)));
+  disk.AddFile(u"\\EFI\\UpdateCapsule\\CapsuleUpdateFile0000.bin",
+               test::BlobOf(split ? files.first(first) : files));
   bed.variables.Set(u"OsIndications", EFI_GLOBAL_VARIABLE, uint64_t{4});
   bed.variables.Set(u"BootCurrent", EFI_GLOBAL_VARIABLE, uint16_t{0});
   bed.variables.Set(u"Boot0000", EFI_GLOBAL_VARIABLE, *option);
