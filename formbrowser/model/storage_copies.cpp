@@ -74,7 +74,7 @@ Result<SecretString> NamedValuesToConfig(BrowserStorage& storage, StringView req
   const ElementSet wanted = TRY(ElementSet::Of(storage.ElementsOf(request)));
   size_t longest = storage.configHdr.size();
   for (NameValueNode& node : storage.nameValues)
-    longest += StringView{u"&="}.size() + node.name.size() + ValueInCopy(node, copy).size();
+    longest += ConfigElement{.name = node.name}.Length() + 1 + ValueInCopy(node, copy).size();
 
   SecretString response = TRY(storage.configHdr.Clone());
   TRY(response.Reserve(longest));

@@ -76,30 +76,6 @@ Result<String> GetNearestString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiVi
   return EFI_NOT_FOUND;
 }
 
-// The digits are appended a number at a time, and a device path's a block at a time, since each
-// append of the string checks its room.
-// All four digits of a 16-bit number, as a header's name spells each character.
-EFI_STATUS AppendHex(String& text, uint16_t value) {
-  char16_t number[4];
-  for (int i = 0; i < 4; ++i)
-    number[i] = u"0123456789abcdef"[(value >> 4 * (3 - i)) & 0xF];
-  return text.Append(StringView{number, std::size(number)});
-}
-
-EFI_STATUS AppendHex(String& text, ByteSpan bytes) {
-  char16_t block[64];
-  while (!bytes.empty()) {
-    const size_t count = std::min(bytes.size(), std::size(block) / 2);
-    for (size_t i = 0; i < count; ++i) {
-      block[2 * i] = u"0123456789abcdef"[bytes[i] >> 4];
-      block[2 * i + 1] = u"0123456789abcdef"[bytes[i] & 0xF];
-    }
-    TRY(text.Append(StringView{block, 2 * count}));
-    bytes = bytes.subspan(count);
-  }
-  return EFI_SUCCESS;
-}
-
 }  // namespace
 
 Result<Bytes> MakeHiiPackageList(const EFI_GUID& guid, std::initializer_list<ByteSpan> packages) {
@@ -261,21 +237,36 @@ Result<HiiImage> GetHiiImage(EFI_HII_HANDLE handle, EFI_IMAGE_ID id) {
   return image;
 }
 
+EFI_STATUS AppendConfigHex(String& text, ByteSpan bytes, size_t width) {
+  if (bytes.empty())
+    return EFI_SUCCESS;
+  const size_t start = text.size();
+  TRY(text.Resize(start + 2 * bytes.size()));
+  char16_t* digit = text.begin() + start;
+  for (size_t number = 0; number < bytes.size(); number += width) {
+    for (size_t byte = number + width; byte > number; --byte) {
+      *digit++ = u"0123456789abcdef"[bytes[byte - 1] >> 4];
+      *digit++ = u"0123456789abcdef"[bytes[byte - 1] & 0xF];
+    }
+  }
+  return EFI_SUCCESS;
+}
+
 Result<String> MakeConfigHeader(const EFI_GUID& guid, StringView name, EFI_HANDLE driver) {
   const auto path =
       driver ? DevicePathView::OfHandle(driver) : Result<DevicePathView>{EFI_NOT_FOUND};
-  // Written a digit at a time, the header would otherwise grow a few times over.
+  const ByteSpan pathBytes = path ? path->AllBytes() : ByteSpan{};
+  // Written in parts, the header would otherwise grow a few times over.
   String header;
   TRY(header.Reserve(std::size(u"GUID=&NAME=&PATH=") - 1 + 2 * sizeof guid + 4 * name.size() +
-                     (path ? 2 * path->AllBytes().size() : 0)));
+                     2 * pathBytes.size()));
   TRY(header.Append(u"GUID="));
-  TRY(AppendHex(header, BytesOf(guid)));
+  TRY(AppendConfigHex(header, BytesOf(guid), 1));
   TRY(header.Append(u"&NAME="));
-  for (const char16_t character : name)
-    TRY(AppendHex(header, character));
+  TRY(AppendConfigHex(header, BytesAt(name.data(), sizeof(char16_t) * name.size()),
+                      sizeof(char16_t)));
   TRY(header.Append(u"&PATH="));
-  if (path)
-    TRY(AppendHex(header, path->AllBytes()));
+  TRY(AppendConfigHex(header, pathBytes, 1));
   return header;
 }
 
