@@ -76,8 +76,9 @@ Result<SecretString> NamedValuesToConfig(BrowserStorage& storage, StringView req
   for (NameValueNode& node : storage.nameValues)
     longest += ConfigElement{.name = node.name}.Length() + 1 + ValueInCopy(node, copy).size();
 
-  SecretString response = TRY(storage.configHdr.Clone());
+  SecretString response;
   TRY(response.Reserve(longest));
+  TRY(response.Append(storage.configHdr));
   for (NameValueNode& node : storage.nameValues) {
     const ConfigElement element{.name = node.name};
     if (!wanted.Find(element))
