@@ -29,12 +29,29 @@ Result<Vector<T>> FetchSized(auto fetch) {
   return items;
 }
 
-Result<AsciiString> GetLanguages(EFI_HII_HANDLE handle) {
+// Where a list of languages is fetched: most, such as "en-US;zh-CN", fit the first, and take no
+// block of the pool. Every string that is set passes here.
+struct LanguageRoom {
+  char local[64] = {};
+  Vector<char> pooled;
+};
+
+// Asked for twice, as any list: once for its size and once more for the list.
+Result<AsciiView> GetLanguages(EFI_HII_HANDLE handle, LanguageRoom& room) {
   const auto* strings = TRY(LocateProtocol<EFI_HII_STRING_PROTOCOL>());
-  auto languages = TRY(FetchSized<char>([&](char* buffer, size_t* size) {
-    return strings->GetLanguages(strings, handle, buffer, size);
-  }));
-  return AsciiString::Adopt(languages.Release());
+  size_t size = 0;
+  char none = 0;
+  const EFI_STATUS status = strings->GetLanguages(strings, handle, &none, &size);
+  if (status != EFI_BUFFER_TOO_SMALL)
+    return Failed(status) ? status : EFI_NOT_FOUND;
+  const size_t capacity = size;
+  char* buffer = capacity == 0 ? nullptr : room.local;
+  if (capacity > sizeof room.local) {
+    room.pooled = TRY(Vector<char>::WithSize(capacity));
+    buffer = room.pooled.data();
+  }
+  TRY(strings->GetLanguages(strings, handle, buffer, &size));
+  return buffer != nullptr ? ViewOf(buffer, capacity) : AsciiView{};
 }
 
 // The language as a terminated tag, cut to the buffer as the printer would cut it. Without the
@@ -62,11 +79,13 @@ int Distance(AsciiView language, AsciiView wanted) {
 }
 
 Result<String> GetNearestString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiView wanted) {
-  const AsciiString list = TRY(GetLanguages(handle));
-  const Vector<AsciiView> languages = TRY(SplitLanguages(list));
+  LanguageRoom room;
+  const AsciiView list = TRY(GetLanguages(handle, room));
   for (const int distance : {0, 1, 2}) {
-    for (const AsciiView language : languages) {
-      if (Distance(language, wanted) != distance || language.starts_with(KeywordLanguagePrefix))
+    for (AsciiView languages = list; !languages.empty();) {
+      const AsciiView language = TakeLanguage(languages);
+      if (language.empty() || Distance(language, wanted) != distance ||
+          language.starts_with(KeywordLanguagePrefix))
         continue;
       auto text = GetHiiString(handle, id, language);
       if (text || text.Status() == EFI_OUT_OF_RESOURCES)
@@ -197,9 +216,9 @@ Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiView l
 }
 
 Result<EFI_STRING_ID> SetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, const char16_t* text) {
-  const AsciiString list = TRY(GetLanguages(handle));
+  LanguageRoom room;
   // Walked in place, without a list of its own: each temporary string of a form passes here.
-  for (AsciiView languages = list.View(); !languages.empty();) {
+  for (AsciiView languages = TRY(GetLanguages(handle, room)); !languages.empty();) {
     const AsciiView language = TakeLanguage(languages);
     if (!language.empty() && !language.starts_with(KeywordLanguagePrefix))
       id = TRY(SetHiiString(handle, id, text, language));
