@@ -29,6 +29,14 @@ EFI_STATUS AppendAll(String& text, std::span<const StringView> parts) {
   return EFI_SUCCESS;
 }
 
+// Without leading zeros, and at least one.
+size_t HexDigitCount(uint64_t number) {
+  size_t count = 1;
+  while (count < 2 * sizeof number && (number >> 4 * count) != 0)
+    ++count;
+  return count;
+}
+
 }  // namespace
 
 uint32_t ConfigElement::Hash() const {
@@ -49,11 +57,14 @@ EFI_STATUS ConfigElement::AppendTo(String& request) const {
   return AppendAll(request, parts);
 }
 
+size_t ConfigElement::Length() const {
+  if (!name.empty())
+    return 1 + name.size();
+  return std::size(u"&OFFSET=&WIDTH=") - 1 + HexDigitCount(offset) + HexDigitCount(width);
+}
+
 StringView HexDigits::Of(uint64_t number, size_t least) {
-  size_t count = 1;
-  while (count < std::size(digits_) && (number >> 4 * count) != 0)
-    ++count;
-  count = std::clamp(least, count, std::size(digits_));
+  const size_t count = std::clamp(least, HexDigitCount(number), std::size(digits_));
   for (size_t i = 0; i < count; ++i)
     digits_[count - 1 - i] = u"0123456789ABCDEF"[(number >> 4 * i) & 0xF];
   return {digits_, count};
@@ -130,15 +141,6 @@ Result<bool> ElementSet::Add(const ConfigElement& element) {
   return true;
 }
 
-EFI_STATUS AppendHexNumber(String& text, ByteSpan bytes) {
-  constexpr StringView Digits = u"0123456789abcdef";
-  for (size_t i = bytes.size(); i > 0; --i) {
-    TRY(text.Append(Digits[bytes[i - 1] >> 4]));
-    TRY(text.Append(Digits[bytes[i - 1] & 0xF]));
-  }
-  return EFI_SUCCESS;
-}
-
 EFI_STATUS ParseHexNumber(StringView digits, MutableByteSpan bytes) {
   TRY(CheckDigits(digits, bytes.size()));
   std::ranges::fill(bytes, 0);
@@ -146,12 +148,6 @@ EFI_STATUS ParseHexNumber(StringView digits, MutableByteSpan bytes) {
     const uint8_t digit = HexDigitValue(digits[digits.size() - 1 - place]).value_or(0);
     bytes[place / DigitsPerByte] |= digit << 4 * (place % DigitsPerByte);
   }
-  return EFI_SUCCESS;
-}
-
-EFI_STATUS AppendHexText(String& text, StringView characters) {
-  for (const char16_t character : characters)
-    TRY(AppendHexNumber(text, BytesOf(character)));
   return EFI_SUCCESS;
 }
 

@@ -5,6 +5,7 @@
 
 #include "formbrowser/model/hash_index.h"
 #include "platform/runtime/bytes.h"
+#include "platform/runtime/hii.h"
 
 namespace qyx::browser {
 
@@ -17,6 +18,8 @@ struct ConfigElement {
   uint32_t Hash() const;
   // Without the value.
   EFI_STATUS AppendTo(String& request) const;
+  // How many characters AppendTo adds.
+  size_t Length() const;
 
   StringView name;  // empty for a block
   uint64_t offset = 0;
@@ -75,11 +78,16 @@ Result<String> Concatenate(std::span<const StringView> texts);
 
 // A number of any width: two digits a byte, the most significant first. `bytes` is little-endian.
 // Both parsers zero what the digits do not fill, and write nothing when they fail.
-EFI_STATUS AppendHexNumber(String& text, ByteSpan bytes);
+inline EFI_STATUS AppendHexNumber(String& text, ByteSpan bytes) {
+  return AppendConfigHex(text, bytes, bytes.size());
+}
 EFI_STATUS ParseHexNumber(StringView digits, MutableByteSpan bytes);
 
 // A text: four digits a character, the first character first.
-EFI_STATUS AppendHexText(String& text, StringView characters);
+inline EFI_STATUS AppendHexText(String& text, StringView characters) {
+  return AppendConfigHex(text, BytesAt(characters.data(), sizeof(char16_t) * characters.size()),
+                         sizeof(char16_t));
+}
 EFI_STATUS ParseHexText(StringView digits, MutableByteSpan bytes);
 
 }  // namespace qyx::browser

@@ -4,17 +4,33 @@
 
 namespace qyx::browser {
 
+namespace {
+
+constexpr size_t FewestBuckets = 16;
+
+}  // namespace
+
+EFI_STATUS HashIndex::Rehash(size_t bucketCount) {
+  TRY(buckets_.Resize(bucketCount));
+  std::ranges::fill(buckets_, End);
+  for (uint32_t position = 0; position < entries_.size(); ++position)
+    Link(position);
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS HashIndex::Append(uint32_t hash) {
-  if (entries_.size() >= buckets_.size()) {
-    constexpr size_t FewestBuckets = 16;
-    TRY(buckets_.Resize(std::max(FewestBuckets, 2 * buckets_.size())));
-    std::ranges::fill(buckets_, End);
-    for (uint32_t position = 0; position < entries_.size(); ++position)
-      Link(position);
-  }
+  if (entries_.size() >= buckets_.size())
+    TRY(Rehash(std::max(FewestBuckets, 2 * buckets_.size())));
   TRY(entries_.Append({hash, End}));
   Link(static_cast<uint32_t>(entries_.size() - 1));
   return EFI_SUCCESS;
+}
+
+EFI_STATUS HashIndex::Reserve(size_t count) {
+  // As many buckets as appending them one by one would have made.
+  if (count > buckets_.size())
+    TRY(Rehash(std::bit_ceil(std::max(FewestBuckets, count))));
+  return entries_.MakeRoomFor(count);
 }
 
 void HashIndex::Clear() {

@@ -11,6 +11,8 @@ namespace qyx::browser {
 class HashIndex {
  public:
   EFI_STATUS Append(uint32_t hash);
+  // Room for `count` entries, which then append without growing. Grows as appending does.
+  EFI_STATUS Reserve(size_t count);
   void Clear();
 
   // The first position with this hash that `matches` accepts.
@@ -35,6 +37,7 @@ class HashIndex {
     uint32_t next;
   };
 
+  EFI_STATUS Rehash(size_t bucketCount);
   size_t BucketOf(uint32_t hash) const;
   void Link(uint32_t position);
 

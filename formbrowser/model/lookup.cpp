@@ -1,5 +1,7 @@
 #include "formbrowser/model/lookup.h"
 
+#include <algorithm>
+
 #include "formbrowser/browser.h"
 
 namespace qyx::browser {
@@ -9,6 +11,14 @@ EFI_STATUS RebuildQuestionIndex(FormSetRecord& formSet) {
   auto& index = formSet.questionIndex;
   index.questions.Clear();
   index.byId.Clear();
+  // The number is known before the first is added, so that the index grows at most once. Forms
+  // gain statements between lookups, so it grows as appending would, not to the number alone.
+  size_t count = 0;
+  for (const auto& form : formSet.forms)
+    count += std::ranges::count_if(
+        form->statements, [](const auto& statement) { return statement->questionId != 0; });
+  TRY(index.questions.MakeRoomFor(count));
+  TRY(index.byId.Reserve(count));
   for (const auto& form : formSet.forms) {
     for (const auto& statement : form->statements) {
       if (statement->questionId == 0)

@@ -74,10 +74,11 @@ Result<SecretString> NamedValuesToConfig(BrowserStorage& storage, StringView req
   const ElementSet wanted = TRY(ElementSet::Of(storage.ElementsOf(request)));
   size_t longest = storage.configHdr.size();
   for (NameValueNode& node : storage.nameValues)
-    longest += StringView{u"&="}.size() + node.name.size() + ValueInCopy(node, copy).size();
+    longest += ConfigElement{.name = node.name}.Length() + 1 + ValueInCopy(node, copy).size();
 
-  SecretString response = TRY(storage.configHdr.Clone());
+  SecretString response;
   TRY(response.Reserve(longest));
+  TRY(response.Append(storage.configHdr));
   for (NameValueNode& node : storage.nameValues) {
     const ConfigElement element{.name = node.name};
     if (!wanted.Find(element))

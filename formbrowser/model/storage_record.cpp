@@ -71,7 +71,7 @@ EFI_STATUS CreateStorage(FormSetRecord& formSet, const IfrOpcode& opcode) {
 
 Result<FormSetStorage*> AddStorageReference(FormSetRecord& formSet, BrowserStorage& storage,
                                             EFI_VARSTORE_ID varStoreId) {
-  TRY(formSet.storages.Append({{&storage, TRY(storage.configHdr.Clone())}, varStoreId}));
+  TRY(formSet.storages.Append({{&storage, TRY(StartRequest(storage))}, varStoreId}));
   ++storage.referenceCount;
   return &formSet.storages.back();
 }

@@ -77,6 +77,10 @@ struct ConfigRequestRecord {
   size_t elementCount = 0;
 };
 
+// The storage's header, for a request that its elements follow: with the room from the start that
+// appending the first of them would otherwise grow it to.
+Result<String> StartRequest(const BrowserStorage& storage);
+
 // The same for a whole form set, which has one for each of its varstores.
 struct FormSetStorage : ConfigRequestRecord {
   EFI_VARSTORE_ID varStoreId = 0;

@@ -15,11 +15,18 @@ Result<ConfigRequestRecord*> FindOrAddRequest(FormRecord& form, BrowserStorage& 
   auto* request = std::ranges::find(form.configRequests, &storage, &ConfigRequestRecord::storage);
   if (request != form.configRequests.end())
     return request;
-  TRY(form.configRequests.Append({&storage, TRY(storage.configHdr.Clone())}));
+  TRY(form.configRequests.Append({&storage, TRY(StartRequest(storage))}));
   return &form.configRequests.back();
 }
 
 }  // namespace
+
+Result<String> StartRequest(const BrowserStorage& storage) {
+  String request;
+  TRY(request.Reserve(2 * storage.configHdr.size() + 1));
+  TRY(request.Append(storage.configHdr));
+  return request;
+}
 
 ConfigElement QuestionElement(const StatementRecord& question) {
   if (question.storage->IsBlock())

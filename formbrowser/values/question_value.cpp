@@ -215,13 +215,10 @@ EFI_STATUS AssignQuestionValue(FormSetRecord& formSet, StatementRecord& question
 
 Result<String> QuestionRequest(const StatementRecord& question) {
   const ConfigElement element = QuestionElement(question);
-  // Room for the element from the start, so that appending it moves nothing: sixteen digits are
-  // the most that an offset or a width takes.
-  constexpr size_t LongestExtent = std::size(u"&OFFSET=&WIDTH=") - 1 + 2 * 16;
   const StringView header = question.storage->configHdr;
+  // Room for the element from the start, so that appending it moves nothing.
   String request;
-  TRY(request.Reserve(header.size() +
-                      (element.name.empty() ? LongestExtent : 1 + element.name.size())));
+  TRY(request.Reserve(header.size() + element.Length()));
   TRY(request.Append(header));
   TRY(element.AppendTo(request));
   return request;

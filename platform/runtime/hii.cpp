@@ -29,12 +29,29 @@ Result<Vector<T>> FetchSized(auto fetch) {
   return items;
 }
 
-Result<AsciiString> GetLanguages(EFI_HII_HANDLE handle) {
+// Where a list of languages is fetched: most, such as "en-US;zh-CN", fit the first, and take no
+// block of the pool. Every string that is set passes here.
+struct LanguageRoom {
+  char local[64] = {};
+  Vector<char> pooled;
+};
+
+// Asked for twice, as any list: once for its size and once more for the list.
+Result<AsciiView> GetLanguages(EFI_HII_HANDLE handle, LanguageRoom& room) {
   const auto* strings = TRY(LocateProtocol<EFI_HII_STRING_PROTOCOL>());
-  auto languages = TRY(FetchSized<char>([&](char* buffer, size_t* size) {
-    return strings->GetLanguages(strings, handle, buffer, size);
-  }));
-  return AsciiString::Adopt(languages.Release());
+  size_t size = 0;
+  char none = 0;
+  const EFI_STATUS status = strings->GetLanguages(strings, handle, &none, &size);
+  if (status != EFI_BUFFER_TOO_SMALL)
+    return Failed(status) ? status : EFI_NOT_FOUND;
+  const size_t capacity = size;
+  char* buffer = capacity == 0 ? nullptr : room.local;
+  if (capacity > sizeof room.local) {
+    room.pooled = TRY(Vector<char>::WithSize(capacity));
+    buffer = room.pooled.data();
+  }
+  TRY(strings->GetLanguages(strings, handle, buffer, &size));
+  return buffer != nullptr ? ViewOf(buffer, capacity) : AsciiView{};
 }
 
 // The language as a terminated tag, cut to the buffer as the printer would cut it. Without the
@@ -62,11 +79,13 @@ int Distance(AsciiView language, AsciiView wanted) {
 }
 
 Result<String> GetNearestString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiView wanted) {
-  const AsciiString list = TRY(GetLanguages(handle));
-  const Vector<AsciiView> languages = TRY(SplitLanguages(list));
+  LanguageRoom room;
+  const AsciiView list = TRY(GetLanguages(handle, room));
   for (const int distance : {0, 1, 2}) {
-    for (const AsciiView language : languages) {
-      if (Distance(language, wanted) != distance || language.starts_with(KeywordLanguagePrefix))
+    for (AsciiView languages = list; !languages.empty();) {
+      const AsciiView language = TakeLanguage(languages);
+      if (language.empty() || Distance(language, wanted) != distance ||
+          language.starts_with(KeywordLanguagePrefix))
         continue;
       auto text = GetHiiString(handle, id, language);
       if (text || text.Status() == EFI_OUT_OF_RESOURCES)
@@ -74,30 +93,6 @@ Result<String> GetNearestString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiVi
     }
   }
   return EFI_NOT_FOUND;
-}
-
-// The digits are appended a number at a time, and a device path's a block at a time, since each
-// append of the string checks its room.
-// All four digits of a 16-bit number, as a header's name spells each character.
-EFI_STATUS AppendHex(String& text, uint16_t value) {
-  char16_t number[4];
-  for (int i = 0; i < 4; ++i)
-    number[i] = u"0123456789abcdef"[(value >> 4 * (3 - i)) & 0xF];
-  return text.Append(StringView{number, std::size(number)});
-}
-
-EFI_STATUS AppendHex(String& text, ByteSpan bytes) {
-  char16_t block[64];
-  while (!bytes.empty()) {
-    const size_t count = std::min(bytes.size(), std::size(block) / 2);
-    for (size_t i = 0; i < count; ++i) {
-      block[2 * i] = u"0123456789abcdef"[bytes[i] >> 4];
-      block[2 * i + 1] = u"0123456789abcdef"[bytes[i] & 0xF];
-    }
-    TRY(text.Append(StringView{block, 2 * count}));
-    bytes = bytes.subspan(count);
-  }
-  return EFI_SUCCESS;
 }
 
 }  // namespace
@@ -221,9 +216,9 @@ Result<String> GetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, AsciiView l
 }
 
 Result<EFI_STRING_ID> SetHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID id, const char16_t* text) {
-  const AsciiString list = TRY(GetLanguages(handle));
+  LanguageRoom room;
   // Walked in place, without a list of its own: each temporary string of a form passes here.
-  for (AsciiView languages = list.View(); !languages.empty();) {
+  for (AsciiView languages = TRY(GetLanguages(handle, room)); !languages.empty();) {
     const AsciiView language = TakeLanguage(languages);
     if (!language.empty() && !language.starts_with(KeywordLanguagePrefix))
       id = TRY(SetHiiString(handle, id, text, language));
@@ -261,21 +256,36 @@ Result<HiiImage> GetHiiImage(EFI_HII_HANDLE handle, EFI_IMAGE_ID id) {
   return image;
 }
 
+EFI_STATUS AppendConfigHex(String& text, ByteSpan bytes, size_t width) {
+  if (bytes.empty())
+    return EFI_SUCCESS;
+  const size_t start = text.size();
+  TRY(text.Resize(start + 2 * bytes.size()));
+  char16_t* digit = text.begin() + start;
+  for (size_t number = 0; number < bytes.size(); number += width) {
+    for (size_t byte = number + width; byte > number; --byte) {
+      *digit++ = u"0123456789abcdef"[bytes[byte - 1] >> 4];
+      *digit++ = u"0123456789abcdef"[bytes[byte - 1] & 0xF];
+    }
+  }
+  return EFI_SUCCESS;
+}
+
 Result<String> MakeConfigHeader(const EFI_GUID& guid, StringView name, EFI_HANDLE driver) {
   const auto path =
       driver ? DevicePathView::OfHandle(driver) : Result<DevicePathView>{EFI_NOT_FOUND};
-  // Written a digit at a time, the header would otherwise grow a few times over.
+  const ByteSpan pathBytes = path ? path->AllBytes() : ByteSpan{};
+  // Written in parts, the header would otherwise grow a few times over.
   String header;
   TRY(header.Reserve(std::size(u"GUID=&NAME=&PATH=") - 1 + 2 * sizeof guid + 4 * name.size() +
-                     (path ? 2 * path->AllBytes().size() : 0)));
+                     2 * pathBytes.size()));
   TRY(header.Append(u"GUID="));
-  TRY(AppendHex(header, BytesOf(guid)));
+  TRY(AppendConfigHex(header, BytesOf(guid), 1));
   TRY(header.Append(u"&NAME="));
-  for (const char16_t character : name)
-    TRY(AppendHex(header, character));
+  TRY(AppendConfigHex(header, BytesAt(name.data(), sizeof(char16_t) * name.size()),
+                      sizeof(char16_t)));
   TRY(header.Append(u"&PATH="));
-  if (path)
-    TRY(AppendHex(header, path->AllBytes()));
+  TRY(AppendConfigHex(header, pathBytes, 1));
   return header;
 }
 

@@ -105,6 +105,13 @@ Result<HiiImage> GetHiiImage(EFI_HII_HANDLE handle, EFI_IMAGE_ID id);
 
 // Configuration strings
 
+// Two lower-case digits a byte, as configuration strings spell a storage's name and path and a
+// value: the bytes are little-endian numbers of `width` bytes each (1 for bytes in the order that
+// they lie in, 2 for the characters of a name, all of them for one number), and each number is
+// spelt most significant first. `width` divides the size of `bytes`. The text grows at most
+// once.
+EFI_STATUS AppendConfigHex(String& text, ByteSpan bytes, size_t width);
+
 // "GUID=...&NAME=...&PATH=...", which names a storage. A driver handle without a device path, or a
 // null one, gives an empty path.
 Result<String> MakeConfigHeader(const EFI_GUID& guid, StringView name, EFI_HANDLE driver);

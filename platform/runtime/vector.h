@@ -124,6 +124,12 @@ class [[clang::trivial_abi]] Vector {
     return detail::ReserveBytes(fields_, capacity, sizeof(T), Relocator);
   }
 
+  // Room for `size` items, at least doubling the block when it grows, as appending does. For a
+  // vector that is filled again and again, a little larger each time.
+  EFI_STATUS MakeRoomFor(size_t size) {
+    return detail::GrowBytes(fields_, size, sizeof(T), Relocator);
+  }
+
   EFI_STATUS Resize(size_t size) {
     if constexpr (IsPlain && std::is_trivially_default_constructible_v<T>)
       return detail::ResizeBytes(fields_, size, sizeof(T));

@@ -40,6 +40,35 @@ TEST(Hii, AStringComesInTheNearestLanguage) {
   EXPECT_STATUS(GetHiiString(list, 4), EFI_NOT_FOUND);
 }
 
+// A list of languages is fetched into a buffer of the stack when it fits there, and into the pool
+// when it does not: both are walked alike.
+TEST(Hii, EveryLanguageOfAShortOrALongListIsSetAndSearched) {
+  for (const std::vector<const char*>& tags :
+       {std::vector{"de-DE", "en-US"},
+        std::vector{"de-DE", "x-UEFI-ns", "en-US", "fr-FR", "it-IT", "es-ES", "pt-BR", "nl-NL",
+                    "sv-SE", "zh-Hans-CN"}}) {
+    SCOPED_TRACE(tags.size());
+    TestBed bed;
+    FakeHii hii;
+    std::vector<Blob> packages;
+    for (const char* tag : tags)
+      packages.push_back(StringPackage({{1, u"old"}, {2, u"two"}}, tag));
+    Blob joined;
+    for (const Blob& package : packages)
+      joined.insert(joined.end(), package.begin(), package.end());
+    const auto list = Must(AddHiiPackages({}, nullptr, {joined}));
+    EXPECT_EQ(Must(SetHiiString(list, 1, u"new")), 1U);
+    for (const char* tag : tags)
+      EXPECT_EQ(Must(GetHiiString(list, 1, tag)),
+                AsciiView{tag}.starts_with("x-UEFI") ? u"old" : u"new")
+          << tag;
+    bed.variables.Set(u"PlatformLang", EFI_GLOBAL_VARIABLE, "zh");
+    EXPECT_EQ(Must(GetHiiString(list, 2)), u"two");
+    bed.Unload();
+    EXPECT_EQ(bed.memory.LiveAllocations(), 0U);
+  }
+}
+
 // The board's host firmware writes over its memory when SetString meets an id that no language
 // holds, so such an id must end at the check; the failure given to SetString shows a call.
 TEST(Hii, AStringThatNoLanguageHoldsIsNotSet) {

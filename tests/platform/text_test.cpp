@@ -1,4 +1,5 @@
 // Strings, parsing and formatting.
+#include "platform/runtime/hii.h"
 #include "platform/runtime/print.h"
 #include "platform/runtime/string.h"
 #include "tests/support/expect.h"
@@ -92,6 +93,28 @@ TEST_F(TextTest, ParsesNumbersAndGuids) {
        {"0b7c41d2-03e5-4f08-a6d4-01c3e9f25a1", "0x7c41d2-03e5-4f08-a6d4-01c3e9f25a16",
         "0b7c41d2003e5-4f08-a6d4-01c3e9f25a16"})
     EXPECT_STATUS(ParseGuid(bad), EFI_INVALID_PARAMETER) << bad;
+}
+
+// Drivers read the digits back as they take their storages' names and values apart.
+TEST_F(TextTest, ConfigurationStringsSpellBytesInOrderAndNumbersMostSignificantFirst) {
+  const test::LeakCheck leaks;
+  EXPECT_EQ(Must(MakeConfigHeader(SomeGuid, u"Ab", nullptr)),
+            u"GUID=d2417c0be503084fa6d401c3e9f25a16&NAME=00410062&PATH=");
+  const uint8_t bytes[] = {0x01, 0xAB, 0x2C, 0xF0};
+  const struct {
+    size_t width;
+    StringView digits;
+  } cases[] = {{1, u"&VALUE=01ab2cf0"}, {2, u"&VALUE=ab01f02c"}, {4, u"&VALUE=f02cab01"}};
+  for (const auto& [width, digits] : cases) {
+    String text = Must(String::From(u"&VALUE="));
+    ASSERT_OK(AppendConfigHex(text, bytes, width));
+    EXPECT_EQ(text.View(), digits) << width;
+  }
+  String text = Must(String::From(u"&VALUE="));
+  bed.memory.FailAllAllocations();
+  EXPECT_EQ(AppendConfigHex(text, bytes, 1), EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(AppendConfigHex(text, {}, 1), EFI_SUCCESS);
+  EXPECT_EQ(text, u"&VALUE=");
 }
 
 }  // namespace
