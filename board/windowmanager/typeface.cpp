@@ -46,8 +46,7 @@ void* RasterScratch::Allocate(size_t size) {
 }
 
 struct Typeface::Rasterizer {
-  stbtt_fontinfo font;
-  RasterScratch* scratch;
+  stbtt_fontinfo font;  // Its user data is the scratch.
 };
 
 Typeface::Typeface() = default;
@@ -58,7 +57,6 @@ EFI_STATUS Typeface::Open(std::span<const uint8_t> file, RasterScratch& scratch)
   if (!stbtt_InitFont(&rasterizer_->font, file.data(), 0))
     return EFI_LOAD_ERROR;
   rasterizer_->font.userdata = &scratch;
-  rasterizer_->scratch = &scratch;
   return EFI_SUCCESS;
 }
 
@@ -82,7 +80,7 @@ Result<Glyph> Typeface::Render(char16_t character, int32_t emPercent) {
   stbtt_GetGlyphBitmapBoxSubpixel(font, index, scale, scale, shift, 0, &box.left, &box.top,
                                   &box.right, &box.bottom);
   TRY(glyph.coverage.Resize(static_cast<size_t>(box.Width()) * static_cast<size_t>(box.Height())));
-  rasterizer_->scratch->FreeAll();
+  static_cast<RasterScratch*>(rasterizer_->font.userdata)->FreeAll();
   stbtt_MakeGlyphBitmapSubpixel(font, glyph.coverage.data(), box.Width(), box.Height(), box.Width(),
                                 scale, scale, shift, 0, index);
   return glyph;

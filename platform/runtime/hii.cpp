@@ -1,6 +1,7 @@
 #include "platform/runtime/hii.h"
 
 #include "platform/runtime/device_path.h"
+#include "platform/runtime/panic.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/variable.h"
 
@@ -16,14 +17,22 @@ const EFI_HII_PACKAGE_LIST_HEADER* AsPackageList(const Bytes& bytes) {
   return reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(bytes.data());
 }
 
-// Calls `fetch(buffer, &sizeInBytes)` once for the size and once more for the data.
+// The size in bytes that `fetch(buffer, &sizeInBytes)` answers for an empty buffer. Anything but
+// EFI_BUFFER_TOO_SMALL means there is nothing to fetch.
 template <typename T>
-Result<Vector<T>> FetchSized(auto fetch) {
+Result<size_t> SizeToFetch(auto fetch) {
   size_t size = 0;
   T none{};
   const EFI_STATUS status = fetch(&none, &size);
   if (status != EFI_BUFFER_TOO_SMALL)
     return Failed(status) ? status : EFI_NOT_FOUND;
+  return size;
+}
+
+// Calls `fetch(buffer, &sizeInBytes)` once for the size and once more for the data.
+template <typename T>
+Result<Vector<T>> FetchSized(auto fetch) {
+  size_t size = TRY(SizeToFetch<T>(fetch));
   auto items = TRY(Vector<T>::WithSize((size + sizeof(T) - 1) / sizeof(T)));
   TRY(fetch(items.data(), &size));
   return items;
@@ -39,18 +48,17 @@ struct LanguageRoom {
 // Asked for twice, as any list: once for its size and once more for the list.
 Result<AsciiView> GetLanguages(EFI_HII_HANDLE handle, LanguageRoom& room) {
   const auto* strings = TRY(LocateProtocol<EFI_HII_STRING_PROTOCOL>());
-  size_t size = 0;
-  char none = 0;
-  const EFI_STATUS status = strings->GetLanguages(strings, handle, &none, &size);
-  if (status != EFI_BUFFER_TOO_SMALL)
-    return Failed(status) ? status : EFI_NOT_FOUND;
+  const auto fetch = [&](char* buffer, size_t* size) {
+    return strings->GetLanguages(strings, handle, buffer, size);
+  };
+  size_t size = TRY(SizeToFetch<char>(fetch));
   const size_t capacity = size;
   char* buffer = capacity == 0 ? nullptr : room.local;
   if (capacity > sizeof room.local) {
     room.pooled = TRY(Vector<char>::WithSize(capacity));
     buffer = room.pooled.data();
   }
-  TRY(strings->GetLanguages(strings, handle, buffer, &size));
+  TRY(fetch(buffer, &size));
   return buffer != nullptr ? ViewOf(buffer, capacity) : AsciiView{};
 }
 
@@ -259,6 +267,7 @@ Result<HiiImage> GetHiiImage(EFI_HII_HANDLE handle, EFI_IMAGE_ID id) {
 EFI_STATUS AppendConfigHex(String& text, ByteSpan bytes, size_t width) {
   if (bytes.empty())
     return EFI_SUCCESS;
+  VERIFY(width != 0 && bytes.size() % width == 0);
   const size_t start = text.size();
   TRY(text.Resize(start + 2 * bytes.size()));
   char16_t* digit = text.begin() + start;
