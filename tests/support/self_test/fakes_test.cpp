@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 #include "tests/support/expect.h"
 #include "tests/support/fake_console.h"
 #include "tests/support/fake_file_system.h"
@@ -72,6 +74,30 @@ TEST_F(FakesTest, TextWrapsAndScrolls) {
   ASSERT_OK(text.OutputString(&text, u"abc"));
   EXPECT_TRUE(text.rows[23].ends_with(u"ab"));
   EXPECT_TRUE(text.rows[24].starts_with(u"c "));
+}
+
+// The screen is blanked in place, which must still leave every row blank and as wide as the mode.
+TEST_F(FakesTest, TextBlanksToTheSizeOfItsMode) {
+  FakeTextOutput text;
+  auto blank = [&](size_t columns, size_t rows) {
+    EXPECT_EQ(text.rows.size(), rows);
+    for (const std::u16string& row : text.rows)
+      EXPECT_EQ(row, std::u16string(columns, u' '));
+    EXPECT_EQ(text.Mode->CursorColumn, 0);
+    EXPECT_EQ(text.Mode->CursorRow, 0);
+  };
+  ASSERT_OK(text.SetCursorPosition(&text, 70, 20));
+  ASSERT_OK(text.OutputString(&text, u"written"));
+  ASSERT_OK(text.ClearScreen(&text));
+  blank(80, 25);
+  ASSERT_OK(text.SetMode(&text, 2));
+  blank(100, 31);
+  ASSERT_OK(text.SetCursorPosition(&text, 95, 30));
+  ASSERT_OK(text.OutputString(&text, u"more"));
+  ASSERT_OK(text.SetMode(&text, 1));
+  blank(80, 50);
+  ASSERT_OK(text.Reset(&text, false));
+  blank(80, 25);
 }
 
 TEST_F(FakesTest, FilesCanBeDeletedWhileTheirDirectoryIsListed) {
