@@ -368,15 +368,26 @@ EFI_STATUS FakeHiiDatabase::WriteText(EFI_HII_HANDLE handle, EFI_STRING_ID id, c
 
 EFI_STATUS FakeHiiDatabase::ListLanguages(EFI_HII_HANDLE handle, char* tags, size_t* size) {
   TRY(Bed().EnterService("GetLanguages", TestBed::Phase::Boot));
-  std::string list;
-  for (const Language& language : TRY(Find(handle))->languages) {
-    if (!list.empty())
-      list += ';';
-    list += language.tag;
-  }
-  if (list.empty())
+  // Written in place rather than gathered first: a string set or read in the nearest language asks
+  // for the list twice, its size and then the list.
+  const auto& languages = TRY(Find(handle))->languages;
+  size_t needed = 0;  // Each tag with the separator after it, or at the last the terminator.
+  for (const Language& language : languages)
+    needed += language.tag.size() + 1;
+  if (needed <= 1)
     return EFI_NOT_FOUND;
-  return HandOut(BytesAt(list.c_str(), list.size() + 1), tags, size);
+  if (size == nullptr || (tags == nullptr && *size != 0))
+    return EFI_INVALID_PARAMETER;
+  if (*size < needed) {
+    *size = needed;
+    return EFI_BUFFER_TOO_SMALL;
+  }
+  for (const Language& language : languages) {
+    tags = std::ranges::copy(language.tag, tags).out;
+    *tags++ = ';';
+  }
+  tags[-1] = '\0';
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS FakeHiiDatabase::AddPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID* id,
