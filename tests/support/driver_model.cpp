@@ -27,14 +27,16 @@ EFI_STATUS FakeProtocols::OpenProtocol(EFI_HANDLE handle, const EFI_GUID* guid, 
                                        EFI_HANDLE agent, EFI_HANDLE controller,
                                        uint32_t attributes) {
   const bool testOnly = attributes == EFI_OPEN_PROTOCOL_TEST_PROTOCOL;
-  if (!guid || (!interface && !testOnly) || !IsHandle(handle) || !AreValidAttributes(attributes))
+  if (!guid || (!interface && !testOnly))
+    return EFI_INVALID_PARAMETER;
+  const auto [isHandle, entry] = Look(handle, *guid);
+  if (!isHandle || !AreValidAttributes(attributes))
     return EFI_INVALID_PARAMETER;
   if ((attributes & (ByDriver | ByChild | Exclusive)) != 0 && !IsHandle(agent))
     return EFI_INVALID_PARAMETER;
   if (((attributes & (ByDriver | ByChild)) != 0 && !IsHandle(controller)) ||
       (attributes == ByChild && controller == handle))
     return EFI_INVALID_PARAMETER;
-  Entry* entry = FindEntry(handle, *guid);
   if (!entry)
     return EFI_UNSUPPORTED;
 
@@ -42,9 +44,12 @@ EFI_STATUS FakeProtocols::OpenProtocol(EFI_HANDLE handle, const EFI_GUID* guid, 
     return open.AgentHandle == agent && open.ControllerHandle == controller &&
            open.Attributes == attributes;
   };
-  for (const auto& open : std::vector{entry->opens}) {
-    if ((attributes & (ByDriver | Exclusive)) == 0 ||
-        (open.Attributes & (ByDriver | Exclusive)) == 0)
+  // Only a driver's or an exclusive open meets the opens before it. It walks a copy, as it may
+  // stop a driver, which closes opens.
+  const bool meetsOthers = (attributes & (ByDriver | Exclusive)) != 0;
+  for (const auto& open : meetsOthers ? std::vector{entry->opens}
+                                      : std::vector<EFI_OPEN_PROTOCOL_INFORMATION_ENTRY>{}) {
+    if ((open.Attributes & (ByDriver | Exclusive)) == 0)
       continue;
     if (isSame(open) && (attributes & ByDriver) != 0) {
       *interface = entry->interface;
@@ -67,9 +72,11 @@ EFI_STATUS FakeProtocols::OpenProtocol(EFI_HANDLE handle, const EFI_GUID* guid, 
 
 EFI_STATUS FakeProtocols::CloseProtocol(EFI_HANDLE handle, const EFI_GUID* guid, EFI_HANDLE agent,
                                         EFI_HANDLE controller) {
-  if (!guid || !IsHandle(handle) || !IsHandle(agent) || (controller && !IsHandle(controller)))
+  if (!guid)
     return EFI_INVALID_PARAMETER;
-  Entry* entry = FindEntry(handle, *guid);
+  const auto [isHandle, entry] = Look(handle, *guid);
+  if (!isHandle || !IsHandle(agent) || (controller && !IsHandle(controller)))
+    return EFI_INVALID_PARAMETER;
   if (!entry)
     return EFI_NOT_FOUND;
   const size_t closed = std::erase_if(entry->opens, [&](const auto& open) {

@@ -158,9 +158,13 @@ void FakeTextOutput::MakeConsole() {
   FakeTables::UpdateCrc(system.Hdr);
 }
 
+// In place: the browser clears the screen at every form, and rows made anew each time cost a fuzz
+// input of the browser a hundred allocations.
 void FakeTextOutput::Blank() {
   const TextMode size = TextModes[mode_.Mode];
-  rows.assign(size.rows, std::u16string(size.columns, u' '));
+  rows.resize(size.rows);
+  for (std::u16string& row : rows)
+    row.assign(size.columns, u' ');
   mode_.CursorColumn = mode_.CursorRow = 0;
 }
 

@@ -52,30 +52,10 @@ bool HasPackage(const Self::PackageList& list, uint8_t type) {
                              [&](const auto& package) { return TypeOf(package) == type; });
 }
 
-std::vector<uint8_t> Exported(const Self::PackageList& list) {
-  const auto packed = PackStringsAndImages(list);
-  constexpr EFI_HII_PACKAGE_HEADER End{sizeof(EFI_HII_PACKAGE_HEADER), EFI_HII_PACKAGE_END};
-  size_t size = sizeof(EFI_HII_PACKAGE_LIST_HEADER) + sizeof End;
-  for (const auto* packages : {&list.packages, &packed}) {
-    for (const auto& package : *packages)
-      size += package.size();
-  }
-  std::vector<uint8_t> bytes;
-  bytes.reserve(size);
-  const EFI_HII_PACKAGE_LIST_HEADER header{list.guid, static_cast<uint32_t>(size)};
-  bytes.insert(bytes.end(), BytesOf(header).begin(), BytesOf(header).end());
-  for (const auto* packages : {&list.packages, &packed}) {
-    for (const auto& package : *packages)
-      bytes.insert(bytes.end(), package.begin(), package.end());
-  }
-  bytes.insert(bytes.end(), BytesOf(End).begin(), BytesOf(End).end());
-  return bytes;
-}
-
 Result<Self::Picture> ToPicture(const EFI_IMAGE_INPUT* image) {
   if (image == nullptr || image->Bitmap == nullptr)
     return EFI_INVALID_PARAMETER;
-  Self::Picture picture{image->Flags & EFI_IMAGE_TRANSPARENT, image->Width, image->Height, {}};
+  Self::Picture picture{image->Flags & EFI_IMAGE_TRANSPARENT, image->Width, image->Height, {}, {}};
   for (const auto& pixel : std::span{image->Bitmap, size_t{image->Width} * image->Height})
     picture.pixels.push_back({pixel.Blue, pixel.Green, pixel.Red});
   return picture;
@@ -256,8 +236,10 @@ EFI_STATUS FakeHiiDatabase::Update(EFI_HII_HANDLE handle,
                   [&](const RawPackage& package) { return TypeOf(package) == type; });
     if (type == EFI_HII_PACKAGE_STRINGS)
       Spare(list.languages);
-    if (type == EFI_HII_PACKAGE_IMAGES)
+    if (type == EFI_HII_PACKAGE_IMAGES) {
       list.images.clear();
+      list.imagePackages.clear();
+    }
   }
   for (const HiiPackage& package : packages)
     TRY(Take(package, list));
@@ -287,8 +269,9 @@ EFI_STATUS FakeHiiDatabase::Export(EFI_HII_HANDLE handle, size_t* size,
                                    EFI_HII_PACKAGE_LIST_HEADER* buffer) {
   TRY(Bed().EnterService("ExportPackageLists", TestBed::Phase::Boot));
   PackageList& list = *TRY(Find(handle));
+  // Into the storage of the export before, as a list changes little.
   if (list.exported.empty())
-    list.exported = Exported(list);
+    PackList(list, list.exported);
   return HandOut(list.exported, buffer, size);
 }
 
@@ -326,11 +309,11 @@ EFI_STATUS FakeHiiDatabase::AddText(EFI_HII_HANDLE handle, EFI_STRING_ID* id, co
   if (id == nullptr || tag == nullptr || text == nullptr)
     return EFI_INVALID_PARAMETER;
   PackageList& list = *TRY(Find(handle));
-  list.exported.clear();
   auto& languages = list.languages;
   const EFI_STRING_ID lastId = languages.empty() ? 1 : languages.front().lastId;
   if (lastId == UINT16_MAX)
     return EFI_OUT_OF_RESOURCES;
+  list.exported.clear();
   if (!Find(handle, tag))
     languages.push_back({tag, {}, lastId});
 
@@ -370,27 +353,41 @@ EFI_STATUS FakeHiiDatabase::WriteText(EFI_HII_HANDLE handle, EFI_STRING_ID id, c
   TRY(Bed().EnterService("SetString", TestBed::Phase::Boot));
   if (tag == nullptr || handle == nullptr || id == 0 || text == nullptr)
     return EFI_INVALID_PARAMETER;
-  const auto language = Find(handle, tag);
-  if (language)
-    (*Find(handle))->exported.clear();
-  if (!language || id > (*language)->lastId)
+  const auto list = Find(handle);
+  if (!list)
     return EFI_NOT_FOUND;
-  (*language)->strings[id] = text;
-  (*language)->source.clear();
+  auto& languages = (*list)->languages;
+  const auto language = std::ranges::find(languages, std::string_view{tag}, &Language::tag);
+  if (language == languages.end() || id > language->lastId)
+    return EFI_NOT_FOUND;
+  language->strings[id] = text;
+  language->source.clear();
+  (*list)->exported.clear();
   return EFI_SUCCESS;
 }
 
 EFI_STATUS FakeHiiDatabase::ListLanguages(EFI_HII_HANDLE handle, char* tags, size_t* size) {
   TRY(Bed().EnterService("GetLanguages", TestBed::Phase::Boot));
-  std::string list;
-  for (const Language& language : TRY(Find(handle))->languages) {
-    if (!list.empty())
-      list += ';';
-    list += language.tag;
-  }
-  if (list.empty())
+  // Written in place rather than gathered first: a string set or read in the nearest language asks
+  // for the list twice, its size and then the list.
+  const auto& languages = TRY(Find(handle))->languages;
+  size_t needed = 0;  // Each tag with the separator after it, or at the last the terminator.
+  for (const Language& language : languages)
+    needed += language.tag.size() + 1;
+  if (needed <= 1)
     return EFI_NOT_FOUND;
-  return HandOut(BytesAt(list.c_str(), list.size() + 1), tags, size);
+  if (size == nullptr || (tags == nullptr && *size != 0))
+    return EFI_INVALID_PARAMETER;
+  if (*size < needed) {
+    *size = needed;
+    return EFI_BUFFER_TOO_SMALL;
+  }
+  for (const Language& language : languages) {
+    tags = std::ranges::copy(language.tag, tags).out;
+    *tags++ = ';';
+  }
+  tags[-1] = '\0';
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS FakeHiiDatabase::AddPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID* id,
@@ -400,8 +397,8 @@ EFI_STATUS FakeHiiDatabase::AddPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID* id,
   PackageList& list = *TRY(Find(handle));
   list.exported.clear();
   auto& images = list.images;
-  *id = images.empty() ? 1 : images.rbegin()->first + 1;
-  images[*id] = std::move(picture);
+  *id = images.empty() ? 1 : images.LastId() + 1;
+  images.Set(*id, std::move(picture));
   return EFI_SUCCESS;
 }
 
@@ -410,15 +407,15 @@ EFI_STATUS FakeHiiDatabase::ReadPicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID id,
   TRY(Bed().EnterService("GetImage", TestBed::Phase::Boot));
   if (image == nullptr || id == 0)
     return EFI_INVALID_PARAMETER;
-  const auto& images = TRY(Find(handle))->images;
-  if (!images.contains(id))
+  const Picture* picture = TRY(Find(handle))->images.Find(id);
+  if (picture == nullptr)
     return EFI_NOT_FOUND;
-  const Picture& picture = images.at(id);
-  auto bitmap = TRY(Vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL>::WithSize(picture.pixels.size()));
-  std::ranges::transform(picture.pixels, bitmap.begin(), [](EFI_HII_RGB_PIXEL pixel) {
+  const auto pixels = picture->Pixels();
+  auto bitmap = TRY(Vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL>::WithSize(pixels.size()));
+  std::ranges::transform(pixels, bitmap.begin(), [](EFI_HII_RGB_PIXEL pixel) {
     return EFI_GRAPHICS_OUTPUT_BLT_PIXEL{pixel.b, pixel.g, pixel.r, 0};
   });
-  *image = {picture.flags, picture.width, picture.height, bitmap.Release()};
+  *image = {picture->flags, picture->width, picture->height, bitmap.Release()};
   return EFI_SUCCESS;
 }
 
@@ -427,11 +424,10 @@ EFI_STATUS FakeHiiDatabase::WritePicture(EFI_HII_HANDLE handle, EFI_IMAGE_ID id,
   TRY(Bed().EnterService("SetImage", TestBed::Phase::Boot));
   Picture picture = TRY(ToPicture(image));
   PackageList& list = *TRY(Find(handle));
-  list.exported.clear();
-  auto& images = list.images;
-  if (!images.contains(id))
+  if (list.images.Find(id) == nullptr)
     return EFI_NOT_FOUND;
-  images[id] = std::move(picture);
+  list.exported.clear();
+  list.images.Set(id, std::move(picture));
   return EFI_SUCCESS;
 }
 

@@ -3,7 +3,9 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,33 @@ class FakeHiiDatabase : public EFI_HII_DATABASE_PROTOCOL,
     uint32_t flags = 0;
     uint16_t width = 0;
     uint16_t height = 0;
+    // What NewImage or SetImage gave. A package's own pictures are read where the package lies
+    // instead: the artwork's package brings hundreds, and most are never asked for.
     std::vector<EFI_HII_RGB_PIXEL> pixels;
+    const EFI_HII_RGB_PIXEL* packed = nullptr;
+
+    std::span<const EFI_HII_RGB_PIXEL> Pixels() const {
+      return packed != nullptr ? std::span{packed, size_t{width} * height} : std::span{pixels};
+    }
+  };
+
+  // By id, in one block rather than a node for each.
+  class Pictures {
+   public:
+    using Entry = std::pair<EFI_IMAGE_ID, Picture>;
+
+    bool empty() const { return entries_.empty(); }
+    size_t size() const { return entries_.size(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+    EFI_IMAGE_ID LastId() const { return entries_.back().first; }
+    // Null if there is none.
+    const Picture* Find(EFI_IMAGE_ID id) const;
+    void Set(EFI_IMAGE_ID id, Picture picture);
+    void clear() { entries_.clear(); }
+
+   private:
+    std::vector<Entry> entries_;
   };
 
   struct PackageList {
@@ -41,7 +69,10 @@ class FakeHiiDatabase : public EFI_HII_DATABASE_PROTOCOL,
     EFI_HANDLE driver = nullptr;
     std::vector<RawPackage> packages;  // All but strings and images.
     std::vector<Language> languages;
-    std::map<EFI_IMAGE_ID, Picture> images;
+    Pictures images;
+    // The image packages that pictures are read from. Never changed, and shared with other lists
+    // and later beds that add the same bytes.
+    std::vector<std::shared_ptr<const RawPackage>> imagePackages;
     // What Export hands out, made again after any change: a form set is exported at every parse,
     // and packing the strings anew each time was most of that.
     std::vector<uint8_t> exported;

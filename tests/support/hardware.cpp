@@ -44,7 +44,8 @@ void Add(std::vector<Run>& runs, size_t index) {
 // cost. So they are made once, and a new bed's models come from that copy a page at a time:
 // - a page to which making them wrote more than zeros is copied;
 // - a page to which it wrote only zeros is cleared, and only if a bed has touched it since the
-//   operating system gave it: one that no bed touched still holds the system's zeros;
+//   operating system gave it: one that no bed touched still holds the system's zeros. Only a few
+//   such pages that lie apart from all others are cleared without asking the system;
 // - a page that making them did not touch at all (the flash cells, which mean nothing until they
 //   are programmed) keeps what the last bed left there, as making the models over it would.
 class DeviceStorage {
@@ -59,12 +60,19 @@ class DeviceStorage {
     known_ = !touched.empty();
     if (!known_)
       return;
+    std::vector<Run> zeroed;
     for (size_t page = 0; page < pages_; ++page) {
       if (!touched[page])
         continue;
       const std::span bytes{made_ + page * pageSize_, ByteEnd(page + 1) - page * pageSize_};
       const bool zeros = std::ranges::all_of(bytes, [](std::byte b) { return b == std::byte{}; });
-      Add(zeros ? zeroed_ : copied_, page);
+      Add(zeros ? zeroed : copied_, page);
+    }
+    for (const Run& run : zeroed) {
+      if (zeroed_.empty() || run.first - zeroed_.back().span.end > FewPages)
+        zeroed_.push_back({run, {}});
+      zeroed_.back().span.end = run.end;
+      zeroed_.back().runs.push_back(run);
     }
   }
 
@@ -76,12 +84,17 @@ class DeviceStorage {
       std::memcpy(live_ + run.first * pageSize_, made_ + run.first * pageSize_,
                   ByteEnd(run.end) - run.first * pageSize_);
     }
-    for (const Run& run : zeroed_) {
-      const std::vector<bool> touched = HeldPages(live_ + run.first * pageSize_, run.size());
-      VERIFY(touched.size() == run.size());
-      for (size_t page = run.first; page < run.end; ++page) {
-        if (touched[page - run.first])
-          std::memset(live_ + page * pageSize_, 0, ByteEnd(page + 1) - page * pageSize_);
+    for (const Zeroed& group : zeroed_) {
+      const Run span = group.span;
+      const std::vector<bool> touched = span.size() > FewPages
+                                            ? HeldPages(live_ + span.first * pageSize_, span.size())
+                                            : std::vector<bool>(span.size(), true);
+      VERIFY(touched.size() == span.size());
+      for (const Run& run : group.runs) {
+        for (size_t page = run.first; page < run.end; ++page) {
+          if (touched[page - span.first])
+            std::memset(live_ + page * pageSize_, 0, ByteEnd(page + 1) - page * pageSize_);
+        }
       }
     }
     return *std::launder(reinterpret_cast<board::Devices*>(live_));
@@ -102,13 +115,22 @@ class DeviceStorage {
     return std::min(pageEnd * pageSize_, sizeof(board::Devices));
   }
 
+  // Runs of pages that making the models only zeroes, in groups of runs that lie close together:
+  // one read of the page map serves a whole group, and a group of a few pages is cleared without
+  // it, since each read is a call into the system that costs more than clearing a few pages.
+  static constexpr size_t FewPages = 16;
+  struct Zeroed {
+    Run span;  // From the first page of the group to past its last.
+    std::vector<Run> runs;
+  };
+
   const size_t pageSize_;
   const size_t pages_;
   std::byte* const made_;
   std::byte* const live_;
   bool known_ = false;  // Where each page is, from the system's page map.
   std::vector<Run> copied_;
-  std::vector<Run> zeroed_;
+  std::vector<Zeroed> zeroed_;
 };
 
 board::Devices& FreshDevices() {

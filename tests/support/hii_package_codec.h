@@ -13,6 +13,9 @@ std::vector<FakeHiiDatabase::RawPackage> Pack(const FakeHiiDatabase::PackageList
 std::vector<FakeHiiDatabase::RawPackage> PackStringsAndImages(
     const FakeHiiDatabase::PackageList& list);
 
+// The whole list as ExportPackageLists hands it out, at the end of `bytes`.
+void PackList(const FakeHiiDatabase::PackageList& list, std::vector<uint8_t>& bytes);
+
 FakeHiiDatabase::RawPackage MakePackage(uint8_t type, ByteSpan body);
 uint8_t TypeOf(const FakeHiiDatabase::RawPackage& package);
 

@@ -167,7 +167,7 @@ size_t FakeMemory::PoolTable::Home(uintptr_t address) const {
 
 // The slots are reached through their first one: an index checked at every step, as the host
 // builds check them, doubled what a lookup cost.
-FakeMemory::Allocation* FakeMemory::PoolTable::Find(uintptr_t address) {
+FakeMemory::PoolTable::Slot* FakeMemory::PoolTable::Find(uintptr_t address) {
   // A free slot's address is 0, so null would find one: FreePool(NULL) is misuse, not a block.
   if (address == 0)
     return nullptr;
@@ -175,7 +175,7 @@ FakeMemory::Allocation* FakeMemory::PoolTable::Find(uintptr_t address) {
   const size_t mask = slots_.size() - 1;
   for (size_t index = Home(address);; index = (index + 1) & mask) {
     if (slots[index].address == address)
-      return &slots[index].allocation;
+      return &slots[index];
     if (slots[index].address == 0)
       return nullptr;
   }
@@ -195,12 +195,10 @@ void FakeMemory::PoolTable::Insert(uintptr_t address, const Allocation& allocati
 
 // Linear probing leaves no gap in a run of slots: each later one that would no longer be found
 // past the freed slot moves back into it.
-void FakeMemory::PoolTable::Erase(uintptr_t address) {
+void FakeMemory::PoolTable::Erase(Slot* slot) {
   Slot* const slots = slots_.data();
   const size_t mask = slots_.size() - 1;
-  size_t hole = Home(address);
-  while (slots[hole].address != address)
-    hole = (hole + 1) & mask;
+  size_t hole = static_cast<size_t>(slot - slots);
   for (size_t next = (hole + 1) & mask; slots[next].address != 0; next = (next + 1) & mask) {
     if (((next - Home(slots[next].address)) & mask) >= ((next - hole) & mask)) {
       slots[hole] = slots[next];
@@ -366,14 +364,15 @@ EFI_STATUS FakeMemory::TakePool(Owner owner, EFI_MEMORY_TYPE type, size_t size, 
 }
 
 EFI_STATUS FakeMemory::ReturnPool(Owner owner, void* buffer) {
-  Allocation* found = pool_.Find(AddressOf(buffer));
-  if (!found || found->owner != owner) {
+  PoolTable::Slot* found = pool_.Find(AddressOf(buffer));
+  if (!found || found->allocation.owner != owner) {
     ReportViolation("%p is freed, but is not held from the %s pool", buffer,
                     owner == Owner::Smm ? "SMM" : "DXE");
     return EFI_INVALID_PARAMETER;
   }
-  FreedLargeBlocks().Give(static_cast<uint8_t*>(buffer) - PoolOffset, PoolOffset + found->size);
-  pool_.Erase(AddressOf(buffer));
+  FreedLargeBlocks().Give(static_cast<uint8_t*>(buffer) - PoolOffset,
+                          PoolOffset + found->allocation.size);
+  pool_.Erase(found);
   return EFI_SUCCESS;
 }
 

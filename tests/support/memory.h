@@ -100,11 +100,16 @@ class FakeMemory {
     ~PoolTable();
     PoolTable(const PoolTable&) = delete;
 
+    struct Slot {
+      uintptr_t address = 0;  // 0 for a free slot.
+      Allocation allocation;
+    };
+
     // Null if `address` does not start a block.
-    Allocation* Find(uintptr_t address);
+    Slot* Find(uintptr_t address);
     void Insert(uintptr_t address, const Allocation& allocation);
-    // `address` starts a block.
-    void Erase(uintptr_t address);
+    // `slot` is what Find gave, and nothing was inserted or erased since.
+    void Erase(Slot* slot);
     void ForEach(auto visit) const {
       for (const Slot& slot : slots_) {
         if (slot.address != 0)
@@ -123,11 +128,6 @@ class FakeMemory {
     }
 
    private:
-    struct Slot {
-      uintptr_t address = 0;  // 0 for a free slot.
-      Allocation allocation;
-    };
-
     static std::vector<Slot>& Spare();
     friend bool FakeMemory::NoBlockRecorded();
     size_t Home(uintptr_t address) const;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace qyx::test {
 
@@ -13,11 +14,12 @@ std::vector<bool> HeldPages(const void* first, size_t count) {
   constexpr uint64_t PresentOrSwapped = uint64_t{3} << 62;
   if (pageMap < 0)
     return {};
-  std::vector<uint64_t> entries(count);
+  // Not cleared first: the read fills it, and a bed's start reads hundreds of entries.
+  const auto entries = std::make_unique_for_overwrite<uint64_t[]>(count);
   const size_t bytes = count * sizeof(uint64_t);
   const auto at =
       static_cast<off_t>(reinterpret_cast<uintptr_t>(first) / pageSize * sizeof(uint64_t));
-  if (pread(pageMap, entries.data(), bytes, at) != static_cast<ssize_t>(bytes))
+  if (pread(pageMap, entries.get(), bytes, at) != static_cast<ssize_t>(bytes))
     return {};
   std::vector<bool> held(count);
   for (size_t page = 0; page < count; ++page)

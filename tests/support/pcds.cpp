@@ -3,7 +3,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <optional>
 
 #include "tests/support/service.h"
 
@@ -153,37 +152,33 @@ void FakePcds::Define(const PcdToken& name, EFI_PCD_TYPE type, ByteSpan value, s
   token.value = Blob(value.begin(), value.end());
 }
 
-std::vector<FakePcds::Definition> FakePcds::InTokenOrder(std::vector<Definition> definitions) {
+FakePcds::Definitions FakePcds::InTokenOrder(std::vector<Definition> definitions) {
   std::map<Key, Definition> last;
   for (Definition& definition : definitions)
     last.insert_or_assign(KeyOf(definition.name.space, definition.name.number),
                           std::move(definition));
-  std::vector<Definition> once;
+  Definitions once;
   for (auto& [key, definition] : last)
-    once.push_back(std::move(definition));
+    once.definitions_.push_back(std::move(definition));
   return once;
 }
 
-void FakePcds::DefineAll(std::span<const Definition> inTokenOrder) {
+void FakePcds::DefineAll(const Definitions& definitions) {
   if (!tokens_.empty()) {
-    for (const Definition& definition : inTokenOrder)
+    for (const Definition& definition : definitions.All())
       Define(definition.name, definition.type, definition.value, definition.capacity);
     return;
   }
-  // In one walk: the ended bed's tokens that are defined again are renewed in place, the others
-  // go, and any token that it lacked is made.
+  // In one walk, which relies on the order that InTokenOrder gave: the ended bed's tokens that are
+  // defined again are renewed in place, the others go, and any token that it lacked is made.
   tokens_.swap(SpareTokens());
   auto next = tokens_.begin();
-  std::optional<Key> previous;
-  for (const Definition& definition : inTokenOrder) {
+  for (const Definition& definition : definitions.All()) {
     const Key key = KeyOf(definition.name.space, definition.name.number);
-    VERIFY(!previous || *previous < key);
-    previous = key;
     while (next != tokens_.end() && next->first < key)
       next = tokens_.erase(next);
     if (next == tokens_.end() || next->first != key)
       next = tokens_.insert(next, NodeFor(key, definition.name));
-    next->second.name = definition.name;
     Renew(next->second, definition.type, definition.value, definition.capacity);
     ++next;
   }

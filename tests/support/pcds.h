@@ -35,12 +35,21 @@ class FakePcds {
     Blob value;
     size_t capacity;
   };
-  // The same definitions, in the order of their tokens and each token once: as the last of its
-  // definitions has it, which is what Define would leave.
-  static std::vector<Definition> InTokenOrder(std::vector<Definition> definitions);
-  // As Define for each of InTokenOrder's definitions. Into a store that has no token yet, the
-  // tokens of the bed that ended are taken over whole instead of one at a time.
-  void DefineAll(std::span<const Definition> inTokenOrder);
+  // Definitions in the order of their tokens and each token once, as only InTokenOrder makes them.
+  class Definitions {
+   public:
+    std::span<const Definition> All() const { return definitions_; }
+
+   private:
+    friend FakePcds;
+    std::vector<Definition> definitions_;
+  };
+  // The same definitions, each token as the last of its definitions has it, which is what Define
+  // would leave.
+  static Definitions InTokenOrder(std::vector<Definition> definitions);
+  // As Define for each definition. Into a store that has no token yet, the tokens of the bed that
+  // ended are taken over whole instead of one at a time.
+  void DefineAll(const Definitions& definitions);
 
   template <std::unsigned_integral T>
   T Get(const Pcd<T>& pcd) {

@@ -113,9 +113,19 @@ bool FakeProtocols::IsHandle(EFI_HANDLE handle) const {
 }
 
 FakeProtocols::Entry* FakeProtocols::FindEntry(EFI_HANDLE handle, const EFI_GUID& guid) {
+  return Look(handle, guid).entry;
+}
+
+// The index holds a handle's entries side by side, so where the GUID's entry is or would go lies
+// within them or just past them.
+FakeProtocols::Found FakeProtocols::Look(EFI_HANDLE handle, const EFI_GUID& guid) {
   const auto key = HandleKey(handle, guid);
   const auto found = std::ranges::lower_bound(byHandle_, key, {}, &ByHandle::key);
-  return found != byHandle_.end() && found->key == key ? found->entry : nullptr;
+  if (found != byHandle_.end() && found->key == key)
+    return {true, found->entry};
+  const bool isHandle = (found != byHandle_.end() && found->key.first == key.first) ||
+                        (found != byHandle_.begin() && std::prev(found)->key.first == key.first);
+  return {isHandle, nullptr};
 }
 
 void FakeProtocols::Announce(EFI_HANDLE handle, EFI_GUID guid, void* interface) {
@@ -136,7 +146,7 @@ EFI_STATUS FakeProtocols::InstallProtocolInterface(EFI_HANDLE* handle, const EFI
     return EFI_INVALID_PARAMETER;
   if (!*handle)
     *handle = NewHandle();
-  else if (!IsHandle(*handle) || FindEntry(*handle, *guid))
+  else if (const Found found = Look(*handle, *guid); !found.isHandle || found.entry)
     return EFI_INVALID_PARAMETER;
   Add({*handle, *guid, interface, ++installations_, {}});
   Announce(*handle, *guid, interface);
@@ -155,9 +165,11 @@ EFI_STATUS FakeProtocols::ReinstallProtocolInterface(EFI_HANDLE handle, const EF
 
 EFI_STATUS FakeProtocols::UninstallProtocolInterface(EFI_HANDLE handle, const EFI_GUID* guid,
                                                      void* interface) {
-  if (!guid || !IsHandle(handle))
+  if (!guid)
     return EFI_INVALID_PARAMETER;
-  const Entry* entry = FindEntry(handle, *guid);
+  const auto [isHandle, entry] = Look(handle, *guid);
+  if (!isHandle)
+    return EFI_INVALID_PARAMETER;
   if (!entry || entry->interface != interface)
     return EFI_NOT_FOUND;
   if (!ReleaseFromDrivers(handle, *guid))
@@ -209,9 +221,11 @@ EFI_STATUS FakeProtocols::UninstallMultiple(EFI_HANDLE handle,
 
 EFI_STATUS FakeProtocols::HandleProtocol(EFI_HANDLE handle, const EFI_GUID* guid,
                                          void** interface) {
-  if (!guid || !interface || !IsHandle(handle))
+  if (!guid || !interface)
     return EFI_INVALID_PARAMETER;
-  const Entry* entry = FindEntry(handle, *guid);
+  const auto [isHandle, entry] = Look(handle, *guid);
+  if (!isHandle)
+    return EFI_INVALID_PARAMETER;
   *interface = entry ? entry->interface : nullptr;
   return entry ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }

@@ -123,6 +123,12 @@ class FakeProtocols {
 
   bool IsHandle(EFI_HANDLE handle) const;
   Entry* FindEntry(EFI_HANDLE handle, const EFI_GUID& guid);
+  // Both at once, as most services ask both of the same handle.
+  struct Found {
+    bool isHandle;
+    Entry* entry;
+  };
+  Found Look(EFI_HANDLE handle, const EFI_GUID& guid);
   Entry* NextFor(void* registration);
   EFI_STATUS Search(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID* guid, void* key,
                     std::vector<EFI_HANDLE>& handles);

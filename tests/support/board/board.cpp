@@ -13,7 +13,7 @@ namespace qyx::test {
 // harness starts a board for every input, so they are gathered from the first board, and every
 // later one is given them at once, after the rest.
 void LoadBoardDefaults(TestBed& bed) {
-  static std::optional<std::vector<FakePcds::Definition>> tokens;
+  static std::optional<FakePcds::Definitions> tokens;
   std::vector<FakePcds::Definition> gathered;
   const auto definePcd = [&](const PcdToken& token, EFI_PCD_TYPE type, ByteSpan value) {
     if (tokens)

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 #include "tests/support/expect.h"
 #include "tests/support/fake_console.h"
 #include "tests/support/fake_file_system.h"
@@ -72,6 +74,30 @@ TEST_F(FakesTest, TextWrapsAndScrolls) {
   ASSERT_OK(text.OutputString(&text, u"abc"));
   EXPECT_TRUE(text.rows[23].ends_with(u"ab"));
   EXPECT_TRUE(text.rows[24].starts_with(u"c "));
+}
+
+// The screen is blanked in place, which must still leave every row blank and as wide as the mode.
+TEST_F(FakesTest, TextBlanksToTheSizeOfItsMode) {
+  FakeTextOutput text;
+  auto blank = [&](size_t columns, size_t rows) {
+    EXPECT_EQ(text.rows.size(), rows);
+    for (const std::u16string& row : text.rows)
+      EXPECT_EQ(row, std::u16string(columns, u' '));
+    EXPECT_EQ(text.Mode->CursorColumn, 0);
+    EXPECT_EQ(text.Mode->CursorRow, 0);
+  };
+  ASSERT_OK(text.SetCursorPosition(&text, 70, 20));
+  ASSERT_OK(text.OutputString(&text, u"written"));
+  ASSERT_OK(text.ClearScreen(&text));
+  blank(80, 25);
+  ASSERT_OK(text.SetMode(&text, 2));
+  blank(100, 31);
+  ASSERT_OK(text.SetCursorPosition(&text, 95, 30));
+  ASSERT_OK(text.OutputString(&text, u"more"));
+  ASSERT_OK(text.SetMode(&text, 1));
+  blank(80, 50);
+  ASSERT_OK(text.Reset(&text, false));
+  blank(80, 25);
 }
 
 TEST_F(FakesTest, FilesCanBeDeletedWhileTheirDirectoryIsListed) {
@@ -163,6 +189,113 @@ TEST_F(FakesTest, HiiStringsStartAsTheirPackageHasThem) {
     }
     FakeHiiDatabase later;
     publish(later);
+  }
+}
+
+// Pictures are read where their package lies, and the same bytes may serve several lists: what a
+// list hands out must still be what its package or its last SetImage holds, and a package that
+// can't be read must be refused as it is added.
+TEST_F(FakesTest, HiiImagesAreAsTheirPackageOrTheirLastChangeHasThem) {
+  using Block = std::vector<uint8_t>;
+  const Block pictureOne = {EFI_HII_IIBT_IMAGE_24BIT, 2, 0, 1, 0, 1, 2, 3, 4, 5, 6};
+  const Block skipTwo = {EFI_HII_IIBT_SKIP2, 2, 0};
+  const Block pictureFour = {EFI_HII_IIBT_IMAGE_24BIT_TRANS, 1, 0, 1, 0, 7, 8, 9};
+  const Block end = {EFI_HII_IIBT_END};
+  auto package = [](std::initializer_list<Block> blocks) {
+    Block bytes(sizeof(EFI_HII_IMAGE_PACKAGE_HDR));
+    for (const Block& block : blocks)
+      bytes.insert(bytes.end(), block.begin(), block.end());
+    const EFI_HII_IMAGE_PACKAGE_HDR header{
+        {static_cast<uint32_t>(bytes.size()), EFI_HII_PACKAGE_IMAGES},
+        sizeof(EFI_HII_IMAGE_PACKAGE_HDR),
+        0};
+    std::memcpy(bytes.data(), &header, sizeof header);
+    return bytes;
+  };
+  constexpr EFI_GUID Guid = "8c2d4e61-3f7a-4b90-a5c8-1e9d0b6f2a47"_guid;
+  auto add = [&](FakeHiiDatabase& database, const Block& images) {
+    const Bytes list = Must(MakeHiiPackageList(Guid, {images}));
+    EFI_HII_HANDLE handle = nullptr;
+    const EFI_STATUS status = database.NewPackageList(
+        &database, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data()), nullptr,
+        &handle);
+    return std::pair{status, handle};
+  };
+  auto picture = [](FakeHiiDatabase& database, EFI_HII_HANDLE handle, EFI_IMAGE_ID id) {
+    EFI_IMAGE_INPUT image{};
+    std::vector<int> read;
+    const EFI_STATUS status = database.GetImage(&database, handle, id, &image);
+    if (Succeeded(status)) {
+      read = {static_cast<int>(image.Flags), image.Width, image.Height};
+      for (const auto& pixel : std::span{image.Bitmap, size_t{image.Width} * image.Height})
+        read.insert(read.end(), {pixel.Blue, pixel.Green, pixel.Red, pixel.Reserved});
+      EXPECT_OK(BootServices().FreePool(image.Bitmap));
+    }
+    return std::pair{status, read};
+  };
+  auto exported = [](FakeHiiDatabase& database, EFI_HII_HANDLE handle) {
+    std::vector<uint8_t> list(4096);
+    size_t size = list.size();
+    EXPECT_OK(database.ExportPackageLists(
+        &database, handle, &size, reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER*>(list.data())));
+    list.resize(size);
+    for (const HiiPackage& package : Must(SplitHiiPackages(list))) {
+      if (package.type == EFI_HII_PACKAGE_IMAGES)
+        return Block(package.bytes.begin(), package.bytes.end());
+    }
+    return Block{};
+  };
+  const Block published = package({pictureOne, skipTwo, pictureFour, end});
+  const std::vector<int> first = {0, 2, 1, 1, 2, 3, 0, 4, 5, 6, 0};
+  const std::vector<int> fourth = {EFI_IMAGE_TRANSPARENT, 1, 1, 7, 8, 9, 0};
+
+  FakeHiiDatabase changed;
+  const auto [status, handle] = add(changed, published);
+  ASSERT_OK(status);
+  EXPECT_EQ(picture(changed, handle, 1), std::pair(EFI_SUCCESS, first));
+  EXPECT_EQ(picture(changed, handle, 2).first, EFI_NOT_FOUND);
+  EXPECT_EQ(picture(changed, handle, 4), std::pair(EFI_SUCCESS, fourth));
+  EXPECT_EQ(picture(changed, handle, 5).first, EFI_NOT_FOUND);
+  EXPECT_EQ(exported(changed, handle), published);
+
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL pixel{10, 11, 12, 0};
+  const EFI_IMAGE_INPUT other{0, 1, 1, &pixel};
+  ASSERT_OK(changed.SetImage(&changed, handle, 4, &other));
+  EXPECT_EQ(changed.SetImage(&changed, handle, 3, &other), EFI_NOT_FOUND);
+  EFI_IMAGE_ID added = 0;
+  ASSERT_OK(changed.NewImage(&changed, handle, &added, &other));
+  EXPECT_EQ(added, 5);
+  const std::vector<int> changedFourth = {0, 1, 1, 10, 11, 12, 0};
+  EXPECT_EQ(picture(changed, handle, 4), std::pair(EFI_SUCCESS, changedFourth));
+  EXPECT_EQ(picture(changed, handle, 5), std::pair(EFI_SUCCESS, changedFourth));
+  const Block pictureOther = {EFI_HII_IIBT_IMAGE_24BIT, 1, 0, 1, 0, 10, 11, 12};
+  EXPECT_EQ(exported(changed, handle),
+            package({pictureOne, skipTwo, pictureOther, pictureOther, end}));
+
+  // Another database, and a later one, that add the same bytes see none of those changes.
+  for (size_t round = 0; round < 2; ++round) {
+    FakeHiiDatabase same;
+    const EFI_HII_HANDLE again = add(same, published).second;
+    EXPECT_EQ(picture(same, again, 1), std::pair(EFI_SUCCESS, first));
+    EXPECT_EQ(picture(same, again, 4), std::pair(EFI_SUCCESS, fourth));
+    EXPECT_EQ(picture(same, again, 5).first, EFI_NOT_FOUND);
+    EXPECT_EQ(exported(same, again), published);
+  }
+
+  const Block cut(pictureOne.begin(), pictureOne.end() - 1);
+  const Block jpeg = {EFI_HII_IIBT_IMAGE_JPEG, 0, 0, 0, 0};
+  const struct {
+    Block images;
+    EFI_STATUS status;
+  } refused[] = {
+      {package({cut}), EFI_INVALID_PARAMETER},
+      {package({pictureOne}), EFI_INVALID_PARAMETER},
+      {package({pictureOne, jpeg, end}), EFI_UNSUPPORTED},
+  };
+  FakeHiiDatabase database;
+  for (const auto& [images, status] : refused) {
+    EXPECT_EQ(add(database, images).first, status);
+    EXPECT_TRUE(database.Lists().empty());
   }
 }
 

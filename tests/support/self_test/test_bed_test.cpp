@@ -685,5 +685,17 @@ TEST(TestBedDevicesTest, ARetimerOfANewBedHoldsNothingThatAnEndedBedWrote) {
   }
 }
 
+// Whatever an ended bed wrote over its models, be it on pages that making them fills, only zeroes,
+// or leaves alone, the next bed's models are as newly made ones in every byte that making sets.
+TEST(TestBedDevicesTest, ModelsOfANewBedAreNewWhateverTheEndedBedWrote) {
+  for (const uint8_t written : {0xA5, 0x00, 0xFF}) {
+    {
+      TestBed ended;
+      std::memset(static_cast<void*>(&ended.devices), written, sizeof(board::Devices));
+    }
+    EXPECT_TRUE(NextDevicesAreNew()) << "after a bed wrote " << int{written} << " everywhere";
+  }
+}
+
 }  // namespace
 }  // namespace qyx::test
