@@ -63,7 +63,9 @@ EFI_STATUS BiosGuard::BiosGuardUpdate() const {
     return EFI_INVALID_PARAMETER;
 
   const MutableByteSpan area = MutableBytesAt(PointerTo(area_.base), area_.size);
-  std::ranges::fill(area, 0);
+  // One memset, as the optimiser makes of a fill anyway: a build with the sanitizers would clear
+  // the area's megabytes a byte at a time.
+  memset(area.data(), 0, area.size());
   TRY(WriteBytesAt(area, 0, request.first(packageSize)));
   TRY(WriteAt(area, 0, header));  // The one that was checked.
   TRY(WriteBytesAt(area, certificateOffset, request.subspan(packageSize)));
