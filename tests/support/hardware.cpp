@@ -44,8 +44,9 @@ void Add(std::vector<Run>& runs, size_t index) {
 // cost. So they are made once, and a new bed's models come from that copy a page at a time:
 // - a page to which making them wrote more than zeros is copied;
 // - a page to which it wrote only zeros is cleared, and only if a bed has touched it since the
-//   operating system gave it: one that no bed touched still holds the system's zeros. Only a few
-//   such pages that lie apart from all others are cleared without asking the system;
+//   operating system gave it: one that no bed touched still holds the system's zeros. Zeroed
+//   pages that lie close together share one read of the page map, and a group of no more than
+//   FewPages pages is cleared without it, as a read costs more than the clearing;
 // - a page that making them did not touch at all (the flash cells, which mean nothing until they
 //   are programmed) keeps what the last bed left there, as making the models over it would.
 class DeviceStorage {

@@ -117,22 +117,36 @@ Result<Language> UnpackStrings(ByteSpan package) {
 // The image packages that lists took, for a later list of the same bytes: a harness's every input
 // adds the same artwork of most of a megabyte, and comparing it costs less than copying it. They
 // are never changed, so a list that shares one can't see what another did.
-std::shared_ptr<const RawPackage> KeptImages(ByteSpan package) {
-  constexpr size_t Most = 4;
+std::vector<std::shared_ptr<const RawPackage>>& KeptImages() {
   static auto& kept = *new std::vector<std::shared_ptr<const RawPackage>>;
+  return kept;
+}
+
+// The kept bytes of a package read before, or a copy of them.
+std::shared_ptr<const RawPackage> ImageBytes(ByteSpan package) {
+  const auto& kept = KeptImages();
   const auto same = std::ranges::find_if(
       kept, [&](const auto& bytes) { return std::ranges::equal(*bytes, package); });
-  if (same != kept.end())
-    return *same;
+  return same != kept.end() ? *same
+                            : std::make_shared<const RawPackage>(package.begin(), package.end());
+}
+
+// Only a package that was read whole is kept, so that a malformed one never pushes out another.
+void KeepImages(const std::shared_ptr<const RawPackage>& bytes) {
+  constexpr size_t Most = 4;
+  auto& kept = KeptImages();
+  if (std::ranges::find(kept, bytes) != kept.end())
+    return;
   if (kept.size() == Most)
     kept.erase(kept.begin());
-  return kept.emplace_back(std::make_shared<const RawPackage>(package.begin(), package.end()));
+  kept.push_back(bytes);
 }
 
 // Each block is checked as it is read, and a picture points into the kept bytes, which the list
 // holds from the first picture on.
 EFI_STATUS UnpackImages(ByteSpan package, FakeHiiDatabase::PackageList& list) {
-  ByteReader reader{*list.imagePackages.emplace_back(KeptImages(package))};
+  const std::shared_ptr<const RawPackage> bytes = ImageBytes(package);
+  ByteReader reader{*list.imagePackages.emplace_back(bytes)};
   TRY(reader.Seek(TRY(reader.Peek<EFI_HII_IMAGE_PACKAGE_HDR>()).ImageInfoOffset));
   Pictures& images = list.images;
   TRY(ReadBlocks(reader, [&](uint8_t type, uint16_t id) -> EFI_STATUS {
@@ -148,6 +162,7 @@ EFI_STATUS UnpackImages(ByteSpan package, FakeHiiDatabase::PackageList& list) {
     images.Set(id, std::move(picture));
     return EFI_SUCCESS;
   }));
+  KeepImages(bytes);
   return EFI_SUCCESS;
 }
 
