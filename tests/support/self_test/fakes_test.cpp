@@ -297,6 +297,17 @@ TEST_F(FakesTest, HiiImagesAreAsTheirPackageOrTheirLastChangeHasThem) {
     EXPECT_EQ(add(database, images).first, status);
     EXPECT_TRUE(database.Lists().empty());
   }
+
+  // An update that is cut in a picture leaves no half-read picture behind it.
+  const auto [result, kept] = add(database, published);
+  ASSERT_OK(result);
+  const Block cutFour(pictureFour.begin(), pictureFour.end() - 1);
+  const Bytes update = Must(MakeHiiPackageList(Guid, {package({pictureOne, skipTwo, cutFour})}));
+  EXPECT_EQ(
+      database.UpdatePackageList(
+          &database, kept, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(update.data())),
+      EFI_INVALID_PARAMETER);
+  EXPECT_EQ(picture(database, kept, 4).first, EFI_NOT_FOUND);
 }
 
 }  // namespace
