@@ -75,6 +75,17 @@ Blob LayoutPackage() {
                 layout::Form(1).With(
                     key({.id = 4, .action = SetQuestionValue, .targetQuestion = 3}, u"v")
                         .With(layout::Property("action-target-questionvalue", layout::Number(5))),
+                    key({.id = 7}, u"g")
+                        .With(layout::Property("key-action", layout::Number(15)),
+                              layout::Property("action-target-formsetguid",
+                                               layout::Guid("1d09183d-66a4-489d-9fca-ca8e6feff971")),
+                              layout::Property("action-target-formid", layout::Number(2)),
+                              layout::Property("action-target-questionid", layout::Number(11)),
+                              layout::Property("action-defaultid", layout::Number(0)),
+                              layout::Property("group-id", layout::Number(1)),
+                              layout::Property("help-string-token", layout::StringId(2)),
+                              layout::Property("prompt-image-token", layout::ImageId(1)),
+                              layout::Property("enable", layout::Boolean(true))),
                     key({.id = 5, .action = LoadDefault}, u"l"),
                     layout::Question(1).With(
                         layout::Property("display-order", layout::Number(0x9000)),
