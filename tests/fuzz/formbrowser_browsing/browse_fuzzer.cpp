@@ -65,35 +65,35 @@ Blob LayoutPackage() {
   const auto off = layout::Property("enable", layout::Boolean(false));
   const layout::Section formSet =
       layout::FormSet(FormSets[1])
-          .With(key({.id = 1, .action = ShowHelp}, u"h"), key({.id = 2, .action = Submit}, u"s"),
-                key({.id = 3, .action = Discard}, u"d")
-                    .With(layout::Property("visibility", layout::Keywords({"hidden"})),
-                          layout::Property("prompt-string-token", layout::StringId(1))),
-                layout::Style(0x0B).With(
-                    layout::Property("single-dialog", layout::Boolean(true))),
-                layout::FormSetImport(FormSets[2], 1, 3, 0xFFFF, LayoutImportId + 1),
-                layout::Form(1).With(
-                    key({.id = 4, .action = SetQuestionValue, .targetQuestion = 3}, u"v")
-                        .With(layout::Property("action-target-questionvalue", layout::Number(5))),
-                    key({.id = 7}, u"g")
-                        .With(layout::Property("key-action", layout::Number(15)),
-                              layout::Property("action-target-formsetguid",
-                                               layout::Guid("1d09183d-66a4-489d-9fca-ca8e6feff971")),
-                              layout::Property("action-target-formid", layout::Number(2)),
-                              layout::Property("action-target-questionid", layout::Number(11)),
-                              layout::Property("action-defaultid", layout::Number(0)),
-                              layout::Property("group-id", layout::Number(1)),
-                              layout::Property("help-string-token", layout::StringId(2)),
-                              layout::Property("prompt-image-token", layout::ImageId(1)),
-                              layout::Property("enable", layout::Boolean(true))),
-                    key({.id = 5, .action = LoadDefault}, u"l"),
-                    layout::Question(1).With(
-                        layout::Property("display-order", layout::Number(0x9000)),
-                        layout::Condition(GrayOutIf(EqIdVal(2, 1)))),
-                    layout::Question(3).With(layout::Condition(SuppressIf(EqIdVal(1, 1)))),
-                    layout::Question(5).With(off), layout::StatementAt(9).With(off),
-                    layout::Import(FormSets[2], 1, 2, LayoutImportId)),
-                layout::Form(2).With(off));
+          .With(
+              key({.id = 1, .action = ShowHelp}, u"h"), key({.id = 2, .action = Submit}, u"s"),
+              key({.id = 3, .action = Discard}, u"d")
+                  .With(layout::Property("visibility", layout::Keywords({"hidden"})),
+                        layout::Property("prompt-string-token", layout::StringId(1))),
+              layout::Style(0x0B).With(layout::Property("single-dialog", layout::Boolean(true))),
+              layout::FormSetImport(FormSets[2], 1, 3, 0xFFFF, LayoutImportId + 1),
+              layout::Form(1).With(
+                  key({.id = 4, .action = SetQuestionValue, .targetQuestion = 3}, u"v")
+                      .With(layout::Property("action-target-questionvalue", layout::Number(5))),
+                  key({.id = 7}, u"g")
+                      .With(layout::Property("key-action", layout::Number(15)),
+                            layout::Property("action-target-formsetguid",
+                                             layout::Guid("1d09183d-66a4-489d-9fca-ca8e6feff971")),
+                            layout::Property("action-target-formid", layout::Number(2)),
+                            layout::Property("action-target-questionid", layout::Number(11)),
+                            layout::Property("action-defaultid", layout::Number(0)),
+                            layout::Property("group-id", layout::Number(1)),
+                            layout::Property("help-string-token", layout::StringId(2)),
+                            layout::Property("prompt-image-token", layout::ImageId(1)),
+                            layout::Property("enable", layout::Boolean(true))),
+                  key({.id = 5, .action = LoadDefault}, u"l"),
+                  layout::Question(1).With(
+                      layout::Property("display-order", layout::Number(0x9000)),
+                      layout::Condition(GrayOutIf(EqIdVal(2, 1)))),
+                  layout::Question(3).With(layout::Condition(SuppressIf(EqIdVal(1, 1)))),
+                  layout::Question(5).With(off), layout::StatementAt(9).With(off),
+                  layout::Import(FormSets[2], 1, 2, LayoutImportId)),
+              layout::Form(2).With(off));
   const layout::Section everyone = layout::FormSet({}).With(key({.id = 1, .action = Up}, u"u"));
   const layout::Section setup =
       layout::FormSet(SetupUtilityClassGuid).With(key({.id = 6, .action = Callback}, u"c"));
