@@ -1,5 +1,6 @@
 // Drives a browse with whatever events an engine might send, while the forms' drivers answer as
 // they please, and replace or remove their packages.
+#include "board/forms/builder/layout.h"
 #include "include/form_set_classes.h"
 #include "platform/runtime/hii.h"
 #include "tests/formbrowser/support/browse_bed.h"
@@ -12,6 +13,7 @@ using namespace forms::ifr;
 constexpr EFI_GUID FormSets[] = {
     {}, "1d09183d-66a4-489d-9fca-ca8e6feff971"_guid, TestGuid(2), TestGuid(3)};
 constexpr EFI_GUID RefreshGroup = TestGuid(9);
+constexpr EFI_QUESTION_ID LayoutImportId = 20;
 
 constexpr DisplayEventType PlainEvents[] = {
     DISPLAY_EVENT_CLOSE_DIALOG, DISPLAY_EVENT_LOAD_DEFAULT, DISPLAY_EVENT_SAVE_EXIT,
@@ -43,12 +45,67 @@ Ifr EveryKindOfQuestion() {
 struct Packages {
   Blob target[2];  // of another class, and of the setup utility's
   Blob source;
+  Blob layout;
 };
 
 Blob PackageOf(const Ifr& formSets) {
   const forms::Fragment package = forms::ifr::Package(formSets);
   const ByteSpan bytes = *package.View();
   return {bytes.begin(), bytes.end()};
+}
+
+// Hot keys at every level, with the keys that the key action types; a form and a question turned
+// off; conditions; an import of the source's question; and the single password dialog.
+Blob LayoutPackage() {
+  namespace layout = forms::layout;
+  using enum HotKeyAction;
+  const auto key = [](const layout::HotKeyFields& fields, std::u16string_view text) {
+    return layout::HotKey(fields).With(layout::Property("key-string", layout::Text(text)));
+  };
+  const auto off = layout::Property("enable", layout::Boolean(false));
+  const layout::Section formSet =
+      layout::FormSet(FormSets[1])
+          .With(
+              key({.id = 1, .action = ShowHelp}, u"h"), key({.id = 2, .action = Submit}, u"s"),
+              key({.id = 3, .action = Discard}, u"d")
+                  .With(layout::Property("visibility", layout::Keywords({"hidden"})),
+                        layout::Property("prompt-string-token", layout::StringId(1))),
+              layout::Style(0x0B).With(layout::Property("single-dialog", layout::Boolean(true))),
+              layout::FormSetImport(FormSets[2], 1, 3, 0xFFFF, LayoutImportId + 1),
+              layout::Form(1).With(
+                  key({.id = 4, .action = SetQuestionValue, .targetQuestion = 3}, u"v")
+                      .With(layout::Property("action-target-questionvalue", layout::Number(5))),
+                  key({.id = 7}, u"g")
+                      .With(layout::Property("key-action", layout::Number(15)),
+                            layout::Property("action-target-formsetguid",
+                                             layout::Guid("1d09183d-66a4-489d-9fca-ca8e6feff971")),
+                            layout::Property("action-target-formid", layout::Number(2)),
+                            layout::Property("action-target-questionid", layout::Number(11)),
+                            layout::Property("action-defaultid", layout::Number(0)),
+                            layout::Property("group-id", layout::Number(1)),
+                            layout::Property("help-string-token", layout::StringId(2)),
+                            layout::Property("prompt-image-token", layout::ImageId(1)),
+                            layout::Property("enable", layout::Boolean(true))),
+                  key({.id = 5, .action = LoadDefault}, u"l"),
+                  layout::Question(1).With(
+                      layout::Property("display-order", layout::Number(0x9000)),
+                      layout::Condition(GrayOutIf(EqIdVal(2, 1)))),
+                  layout::Question(3).With(layout::Condition(SuppressIf(EqIdVal(1, 1)))),
+                  layout::Question(5).With(off), layout::StatementAt(9).With(off),
+                  layout::Import(FormSets[2], 1, 2, LayoutImportId)),
+              layout::Form(2).With(off));
+  const layout::Section everyone = layout::FormSet({}).With(key({.id = 1, .action = Up}, u"u"));
+  const layout::Section setup =
+      layout::FormSet(SetupUtilityClassGuid).With(key({.id = 6, .action = Callback}, u"c"));
+  const forms::Fragment package = layout::Package(layout::Vfr().With(formSet, setup, everyone));
+  const ByteSpan bytes = *package.View();
+  return {bytes.begin(), bytes.end()};
+}
+
+EFI_STATUS EFIAPI KeyOfString(KeyStringProtocol*, const char16_t* text, EFI_KEY_DATA* key) {
+  *key = {};
+  key->Key.UnicodeChar = text[0];
+  return EFI_SUCCESS;
 }
 
 const Packages& ThePackages() {
@@ -62,7 +119,8 @@ const Packages& ThePackages() {
                                                          Import(FormSets[2], 1, 7, 15))));
     };
     return Packages{{target(TestGuid(7)), target(SetupUtilityClassGuid)},
-                    PackageOf(FormSet(FormSets[2]).With(questions))};
+                    PackageOf(FormSet(FormSets[2]).With(questions)),
+                    LayoutPackage()};
   }();
   return packages;
 }
@@ -80,11 +138,15 @@ class Session : BrowseBed {
     pointer.onPoll = [this] { Step(); };
   }
 
+  // The first byte: bit 0 picks the target's class, bit 1 adds the source to the handles, bits 2
+  // to 6 pick the scope, and bit 7 publishes the layout.
   void Run() {
     const uint8_t options = Next();
     driver.Publish(ThePackages().target[options & 1]);
     PublishSource();
-    (void)browser::Browser().extension2.SetScope(BrowserScope{(options >> 2) % 3u});
+    if ((options & 0x80) != 0)
+      PublishLayout();
+    (void)browser::Browser().extension2.SetScope(BrowserScope{((options & 0x7F) >> 2) % 3u});
     std::vector handles{driver.hiiHandle};
     if ((options & 2) != 0)
       handles.push_back(source_.hiiHandle);
@@ -97,6 +159,15 @@ class Session : BrowseBed {
   uint8_t Next() { return input_.Read<uint8_t>().ValueOr(0); }
 
   void PublishSource() { source_.Publish(ThePackages().source); }
+
+  // Parsed by the browser when it first looks, into the pool of this input's bed.
+  void PublishLayout() {
+    layout_.package = reinterpret_cast<const LayoutPackageHeader*>(ThePackages().layout.data());
+    layout_.resourceHandle = driver.hiiHandle;
+    keyStrings_.ToKey = KeyOfString;
+    bed.protocols.Install(layout_);
+    bed.protocols.Install(keyStrings_);
+  }
 
   EFI_STATUS Answer(const FormDriver::Call& call) {
     if (call.action == EFI_BROWSER_ACTION_CHANGED && std::exchange(nest_, false) && depth_ < 2) {
@@ -161,10 +232,80 @@ class Session : BrowseBed {
       (void)RemoveHiiPackages(std::exchange(source_.hiiHandle, nullptr));
   }
 
+  // A key on the console's keyboard, which the browser reads when its queue is empty: a scan code
+  // or a character, with the shift state's valid bit and any of the others.
+  void PressKey() {
+    const uint8_t code = Next();
+    const uint8_t modifiers = Next();
+    EFI_KEY_DATA key{};
+    if ((code & 0x80) != 0)
+      key.Key.ScanCode = code & 0x7F;
+    else
+      key.Key.UnicodeChar = code;
+    if (modifiers != 0)
+      key.KeyState.KeyShiftState = EFI_SHIFT_STATE_VALID | modifiers;
+    keyboard.Push(key);
+  }
+
+  // The setup pointer reports the press at once, as this runs inside its poll.
+  void Click() {
+    const uint8_t x = Next();
+    const uint8_t y = Next();
+    pointer.click = Point{x * 8, y * 4};
+  }
+
+  // Due in whole tenths of a second, so that the time action fires the short ones.
+  void StartTimer() {
+    constexpr int32_t Targets[] = {EveryEngine, 1, 2, NoEngine};
+    const uint8_t choice = Next();
+    auto event = MakeEvent<TimerEvent>(DISPLAY_EVENT_TIMER, Targets[choice % 4]);
+    event.timerId = choice >> 2;
+    const uint64_t interval = TimerMilliseconds(100 * (Next() % 16));
+    event.interval = interval;
+    (void)Service().RegisterTimer(&Service(), &event.header, interval);
+  }
+
+  void AskForTheSetupMenu() {
+    SetupMenuInfo* menu = nullptr;
+    if (Failed(Service().GetSetupMenuInfo(&Service(), &menu)))
+      return;
+    VERIFY(menu->signature == SetupMenuInfo::ValidSignature &&
+           menu->pageCount == browser::Browser().run.pages.size());
+    FreeSetupMenuInfo(menu);
+  }
+
+  // Failures that the two answer sets of the driver action do not give: a password refused for
+  // a want of rights, or the entry's own error, or any other.
+  void FailTheDrivers() {
+    constexpr EFI_STATUS Answers[] = {EFI_ACCESS_DENIED, EFI_NOT_FOUND, EFI_ABORTED,
+                                      EFI_INVALID_PARAMETER, EFI_DEVICE_ERROR};
+    answer_ = Answers[Next() % std::size(Answers)];
+  }
+
+  // What the eighth action byte does beyond time; the other bytes of its column keep time.
+  void Extra(uint8_t kind) {
+    switch (kind >> 3) {
+      case 24:
+        return PressKey();
+      case 25:
+        return Click();
+      case 26:
+        return StartTimer();
+      case 27:
+        return AskForTheSetupMenu();
+      case 28:
+        return FailTheDrivers();
+      default:
+        bed.events.SignalGroup(RefreshGroup);
+        return bed.events.Advance(std::chrono::seconds{1});
+    }
+  }
+
   void Step() {
     if (input_.AtEnd())
       return Send(MakeEvent(engine.dialog ? DISPLAY_EVENT_CLOSE_DIALOG : DISPLAY_EVENT_EXIT));
-    switch (Next() % 8) {
+    const uint8_t kind = Next();
+    switch (kind % 8) {
       case 0:
         return SendQuestionEvent(DISPLAY_EVENT_SELECT_QUESTION);
       case 1:
@@ -180,8 +321,7 @@ class Session : BrowseBed {
       case 6:
         return ChangeTheDrivers();
       default:
-        bed.events.SignalGroup(RefreshGroup);
-        return bed.events.Advance(std::chrono::seconds{1});
+        return Extra(kind);
     }
   }
 
@@ -190,6 +330,8 @@ class Session : BrowseBed {
   EFI_STATUS answer_ = EFI_SUCCESS;
   bool nest_ = false;
   int depth_ = 0;
+  LayoutPackageProtocol layout_{};
+  KeyStringProtocol keyStrings_{};
 };
 
 }  // namespace

@@ -11,13 +11,24 @@
 
 namespace qyx::test {
 
-// A driver with a few strings, and the four kinds of storage with ids 1 to 4.
+// A driver with a few strings, the four kinds of storage with ids 1 to 4, and a PCD of each type
+// for the vendor's PCD operand to read.
 struct FuzzedForms : FormBed {
+  // Tokens 1 to 6 are of 8, 16, 32 and 64 bits, a boolean and a pointer; 2 and 1 hold the same
+  // number, so that a comparison of the first two can go either way.
+  static constexpr EFI_GUID PcdSpace = "1d09183d-66a4-489d-9fca-ca8e6feff971"_guid;
+
   FuzzedForms() {
     driver.block.resize(64);
     for (const char16_t* text : {u"Name", u"Text", u"a,b", u"0x1F"})
       driver.Id(text);
     bed.variables.Set(u"Variable", TestGuid(4), Blob(8));
+    bed.pcds.Set(Pcd<uint8_t>{PcdSpace, 1}, 7);
+    bed.pcds.Set(Pcd<uint16_t>{PcdSpace, 2}, 7);
+    bed.pcds.Set(Pcd<uint32_t>{PcdSpace, 3}, 0x12345678);
+    bed.pcds.Set(Pcd<uint64_t>{PcdSpace, 4}, uint64_t{1} << 40);
+    bed.pcds.Set(Pcd<bool>{PcdSpace, 5}, true);
+    bed.pcds.Set(Pcd<ByteSpan>{PcdSpace, 6}, Blob{1, 2, 3});
   }
 
   static forms::ifr::Ifr FormSetOf(const forms::ifr::Ifr& content) {
