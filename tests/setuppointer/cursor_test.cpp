@@ -138,7 +138,13 @@ TEST_F(CursorTest, RefusesRectanglesOutsideTheScreen) {
                               sourceX, 0, x, y, width, height, 0),
                   EFI_INVALID_PARAMETER);
   }
+  // Only a copy within the screen has no use for a buffer.
+  for (const auto operation : {EfiBltVideoFill, EfiBltVideoToBltBuffer, EfiBltBufferToVideo}) {
+    EXPECT_STATUS(display.Blt(&display, nullptr, operation, 0, 0, 0, 0, 1, 1, 0),
+                  EFI_INVALID_PARAMETER);
+  }
   EXPECT_THAT(display.transfers, ElementsAre());
+  EXPECT_OK(display.Blt(&display, nullptr, EfiBltVideoToVideo, 0, 0, 1, 1, 1, 1, 0));
 }
 
 TEST_F(CursorTest, QueuesButtonChangesAndMergesMovements) {

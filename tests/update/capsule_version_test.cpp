@@ -3,6 +3,7 @@
 #include "board/update/resource_table.h"
 #include "tests/support/expect.h"
 #include "tests/update/capsules.h"
+#include "tests/update/retimer_machine.h"
 #include "update/retimer_fmp/checks/csme_image.h"
 #include "update/retimer_fmp/checks/preconditions.h"
 
@@ -106,6 +107,8 @@ TEST_F(CapsuleVersionTest, IsFoundWhereEachDeviceKeepsIt) {
       {TkscGuid, Join(Text("..TKSC"), Blob{0, 1, 2}), 0x102},
       {TkscGuid, Join(Text("TKSC"), Blob{0, 1}), 0},
       {DeviceGuid, meBlock, 0},
+      // Its own lowest supported version is the board's, which no capsule of version 0 meets.
+      {RetimerImageTypeGuid, Join(NvmBlock(NvmImage(Firmware(64))), ParameterBlock(312)), 312},
   };
   for (const auto& [guid, body, version] : cases)
     EXPECT_EQ(GetDeviceCapsuleVersion(Must(Capsule::Parse(MakeCapsule(guid, body)))), version);

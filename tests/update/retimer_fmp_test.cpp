@@ -274,6 +274,12 @@ TEST(RetimerResults, GoRoundAndTellAnUntestedSignatureApart) {
             BlobOf(StringView{u"Capsule0000"}));
   EXPECT_STATUS(machine.Result(u"Capsule0000").CapsuleStatus, EFI_INVALID_PARAMETER);
   EXPECT_FALSE(VariableExists({u"Capsule0008", EFI_CAPSULE_REPORT_GUID}));
+
+  // A result that could not be stored is never named the last one.
+  bed.variables.FailWrites(u"Capsule0001");
+  machine.Check(machine.capsule);
+  EXPECT_EQ(bed.variables.Data(u"CapsuleLast", EFI_CAPSULE_REPORT_GUID),
+            BlobOf(StringView{u"Capsule0000"}));
 }
 
 TEST(RetimerResults, CanBeLeftOutOfTheBuild) {
