@@ -171,8 +171,9 @@ BOOLEAN LogoPolicy::GetString(size_t index, BOOLEAN afterSelection, uint8_t sele
 }
 
 bool LogoPolicy::AllowsStrings() const {
-  return !IsBootToFirmwareUi() && (GetBootMode() != BOOT_ON_S4_RESUME ||
-                                   GetSetupOption121(settings_.option121) == DefaultSetupOption121);
+  return !IsBootToFirmwareUi() &&
+         (GetBootMode() != BOOT_ON_S4_RESUME ||
+          GetSetupOption121(Option121Source::Setup) == DefaultSetupOption121);
 }
 
 bool LogoPolicy::AllowsFirstScreenStrings() const {
@@ -180,7 +181,7 @@ bool LogoPolicy::AllowsFirstScreenStrings() const {
   if (Failed(native))
     return false;
   return settings_.firstScreenText || !*native ||
-         GetSetupOption121(settings_.option121) != DefaultSetupOption121;
+         GetSetupOption121(Option121Source::Setup) != DefaultSetupOption121;
 }
 
 const PostStringEntry* LogoPolicy::FirstScreenRow(size_t index) const {

@@ -1,6 +1,7 @@
 // The default OEM badging service: one logo, which the panel's native resolution chooses.
 #include "boot/logo_policy/settings.h"
 #include "include/boot_manager.h"
+#include "include/setup_variable.h"
 #include "library/waypoint/waypoint.h"
 #include "platform/runtime/protocol.h"
 #include "platform/runtime/thunk.h"

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "include/badging.h"
-#include "library/firmware_info/setup_options.h"
 
 namespace qyx::logo {
 
@@ -48,7 +47,6 @@ EFI_STATUS OemSvcUpdateBadging(const Settings& settings, BadgingTables& tables);
 struct Settings {
   bool fourLineStrings = false;  // The default string tables have four lines rather than two.
   bool firstScreenText = false;  // The first screen has texts at the native resolution too.
-  Option121Source option121 = Option121Source::Fixed;
   GateSettings gate;
 
   // Gets the default tables and may change them. After EFI_SUCCESS the driver installs nothing.

@@ -260,10 +260,19 @@ TEST_P(FastBootTest, ConnectsEverythingOnlyWhenTheTargetDiskIsMissing) {
   bed.variables.Set(u"TargetHddDevPath", VendorVariableGuid, SataDisk(0));
   GetParam().prepare(machine);
   Start({.option121 = Option121Source::Setup});
+  // UEFI 2.8 lets no controller be connected above TPL_CALLBACK.
+  std::optional<EFI_TPL> connectingTpl;
+  ASSERT_OK(hooks.emplace_back().Register(ConnectAllBeforeWaypoint, WaypointPriority::High,
+                                          [&](WaypointData&) {
+                                            connectingTpl = BootServices().RaiseTPL(TPL_HIGH_LEVEL);
+                                            BootServices().RestoreTPL(*connectingTpl);
+                                          }));
 
   for (int time = 0; time < 2; ++time)
     bed.protocols.Install(BootManagerProtocol::Guid, nullptr);
   EXPECT_EQ(trace, GetParam().connectsAll ? "[(in)(out)(in)(out)]" : "");
+  if (GetParam().connectsAll)
+    EXPECT_EQ(connectingTpl, TPL_CALLBACK);
   EXPECT_EQ(bed.protocols.connected.empty(), !GetParam().connectsAll);
   EXPECT_EQ(VariableExists(TargetHddDevPathVariable), GetParam().keepsTarget);
 }

@@ -1,5 +1,6 @@
 #include "boot/logo_policy/custom_logo.h"
 #include "include/secure_flash_mode.h"
+#include "library/firmware_info/setup_options.h"
 #include "library/waypoint/waypoint.h"
 #include "platform/uefi/firmware_management.h"
 #include "platform/uefi/signature_list.h"
@@ -167,16 +168,42 @@ TEST_F(LogoTest, GivesTheTextsOfEachSelection) {
 
 TEST_F(LogoTest, TheSwitchesGiveMoreTexts) {
   bed.tables.SetBootMode(BOOT_ON_S4_RESUME);
-  ASSERT_OK(machine.Start({.fourLineStrings = true,
-                           .firstScreenText = true,
-                           .option121 = Option121Source::Setup,
-                           .OemBadging = KeepDefaultTables}));
+  ASSERT_OK(machine.Start(
+      {.fourLineStrings = true, .firstScreenText = true, .OemBadging = KeepDefaultTables}));
   Variable(SetupVariable)[SetupFields.nativeResolution.offset] = 1;
   EXPECT_EQ(Text(3), "50,625:");
   EXPECT_EQ(Text(2, 1), "50,550:");
   EXPECT_EQ(Text(0, 2), "none");
   Variable(SetupVariable)[SetupFields.option121.offset] = 1;
   EXPECT_EQ(Text(3), "none");
+}
+
+// The driver reads the setup option itself: the boot library's switch that fixes it is not its own.
+TEST_F(LogoTest, TheSetupOptionDecidesTheTextsOfAResumeAndOfTheNativeResolution) {
+  ASSERT_OK(machine.Start({.OemBadging = KeepDefaultTables}));
+  Blob& setup = Variable(SetupVariable);
+  ASSERT_EQ(setup[SetupFields.option121.offset], DefaultSetupOption121);
+  const struct {
+    EFI_BOOT_MODE bootMode;
+    uint8_t nativeResolution;
+    uint8_t option121;
+    const char* firstScreen;
+    const char* afterSelection;
+  } cases[] = {
+      {BOOT_WITH_FULL_CONFIGURATION, 0, 1, "50,575:", "50,575:"},
+      {BOOT_ON_S4_RESUME, 0, DefaultSetupOption121, "50,575:", "50,575:"},
+      {BOOT_ON_S4_RESUME, 0, 1, "none", "none"},
+      {BOOT_WITH_FULL_CONFIGURATION, 1, DefaultSetupOption121, "none", "50,575:"},
+      {BOOT_WITH_FULL_CONFIGURATION, 1, 1, "50,575:", "50,575:"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(&row - cases);
+    bed.tables.SetBootMode(row.bootMode);
+    setup[SetupFields.nativeResolution.offset] = row.nativeResolution;
+    setup[SetupFields.option121.offset] = row.option121;
+    EXPECT_EQ(Text(1), row.firstScreen);
+    EXPECT_EQ(Text(1, 1), row.afterSelection);
+  }
 }
 
 TEST_F(LogoTest, TheNativeResolutionLeavesNoTexts) {

@@ -93,6 +93,16 @@ TEST_F(Chipset, RunsBiosGuardPackages) {
   EXPECT_THAT(Resets(), IsEmpty());
 }
 
+// Its control register exists only on a processor that has the feature.
+TEST_F(Chipset, AProcessorWithoutTheFeatureHasNoUpdateArea) {
+  guard.Enable(bed);
+  bed.devices.flashControls.biosGuard.control = 0b11;
+  bed.devices.flashControls.biosGuard.platformInfo = 0;
+  Load();
+  EXPECT_EQ(WriteFlash(layout::RomMapType12.base), 0x1500);
+  EXPECT_EQ(Query('Z'), 0xC1EF);
+}
+
 TEST_F(Chipset, AllowsPlainWritesInAFlashUpdateBootAndBoundsThePackage) {
   settings.commandBuffer.size = MiB;
   bed.tables.SetBootMode(EFI_BOOT_MODE{0x20});

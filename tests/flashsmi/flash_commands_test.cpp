@@ -104,7 +104,9 @@ TEST_F(FlashCommands, DescribeThePartInBlocksThatTheToolKnows) {
   const std::tuple<std::array<char, 3>, uint8_t, FlashBlockMap, uint32_t> cases[] = {
       {{'3', '0', '0'}, 0xFF, {16, 3072}, 12 * MiB},
       {{'2', '1', '5'}, 0xFF, {256, 192}, 12 * MiB},
-      {{'2', '1', '4'}, 8, {256, 200}, 16 * MiB}};
+      {{'2', '1', '4'}, 8, {256, 200}, 16 * MiB},
+      // The flag tells of the tool that introduced itself last.
+      {{'3', '0', '0'}, 0xFF, {16, 3072}, 12 * MiB}};
   for (const auto& [version, code, blocks, total] : cases) {
     sizeCode = code;
     Call(Command::GetVersion, {.rdi = Put(0, VersionRecord{.toolVersion = version})});

@@ -93,6 +93,13 @@ TEST_F(Transport, ResetsAndReportsAnEngineThatFails) {
     EXPECT_EQ(codes, row.codes);
     EXPECT_EQ(me.resetCount, row.resets);
   }
+
+  // A counter that has stopped still ends each wait, which would otherwise hold the SMI for ever.
+  me = {};
+  me.ready = me.survivesReset = false;
+  bed.devices.hpet.ticksPerRead = 0;
+  EXPECT_STATUS(Echo(0, 200), EFI_NOT_READY);
+  EXPECT_EQ(codes, (std::vector<uint32_t>{0x03008712, 0x03008306}));
 }
 
 TEST_F(Transport, SendsOnlyWhatTheEnginesModeTakes) {
