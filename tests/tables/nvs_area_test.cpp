@@ -14,6 +14,7 @@ using NvsAreaTest = AcpiConfigTest;
 TEST_F(NvsAreaTest, KeepsDefaultsWhereTheSetupTurnsAGroupOff) {
   present = {{0, 14, 0}};
   SetBytes(PlatformSetupVariable, {{2260, 1}, {1530, 7}, {1658, 7}});
+  bed.pcds.Set(BoardTableSizePcd, 16);  // A size, but no address to read from.
   ASSERT_OK(Load());
 
   EXPECT_EQ(Nvs<uint32_t>(0x097), 500u);
@@ -23,6 +24,7 @@ TEST_F(NvsAreaTest, KeepsDefaultsWhereTheSetupTurnsAGroupOff) {
   EXPECT_EQ(Nvs(0x000), Untouched);
   EXPECT_EQ(Nvs(0x034), Untouched);  // The default board hook does not answer.
   EXPECT_EQ(Nvs(0x32E), Untouched);
+  EXPECT_EQ(Nvs(0x914), Untouched);
 }
 
 TEST_F(NvsAreaTest, TakesEachKindOfFieldFromItsSource) {
