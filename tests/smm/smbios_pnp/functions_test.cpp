@@ -106,6 +106,20 @@ TEST_F(Pnp, FallsBackToTheLegacyRegionAndToANamedTpl) {
   EXPECT_EQ(revision(), 0x28U);
 }
 
+TEST_F(Pnp, EachRegistrationStandsOnItsOwn) {
+  bed.FailService("SmiHandlerRegister", EFI_OUT_OF_RESOURCES);
+  bed.FailService("SmmRegisterProtocolNotify", EFI_OUT_OF_RESOURCES);
+  ASSERT_OK(Load());
+  bed.ReadyToBoot();
+  StartLegacySystem();
+  // No entry point was received, so the table is found only by its anchor.
+  EXPECT_EQ(Describe(), 0x82U);
+  std::ranges::copy(BlobOf(*entryPoint2), &legacyRegion[0x1234]);
+  EXPECT_EQ(Describe(), 0U);
+  // Nothing has told of the legacy boot, so buffers must still lie in the command buffer.
+  EXPECT_EQ(Call(InformationTo(base + BufferSize - 8)), 0x84U);
+}
+
 TEST_F(Pnp, OnlyTheFirstValidMessageCounts) {
   ASSERT_OK(Load());
   const uint64_t good = AddressOf(entryPoint2);
