@@ -21,10 +21,13 @@ EFI_STATUS Driver::Start() {
   return RegisterAcpiModeSmis();
 }
 
+// Each SMI is served on its own: one that cannot be registered takes nothing from the others, and
+// the driver stays loaded for them.
 EFI_STATUS Driver::RegisterAcpiModeSmis() {
-  TRY(enableSmi_.Register<&Driver::AcpiEnableSmi>(AcpiEnableSwSmi));
-  TRY(disableSmi_.Register<&Driver::AcpiDisableSmi>(AcpiDisableSwSmi));
-  return restoreSmi_.Register<&Driver::SwSmiE3Handler>(StateRestoreSwSmi);
+  (void)enableSmi_.Register<&Driver::AcpiEnableSmi>(AcpiEnableSwSmi);
+  (void)disableSmi_.Register<&Driver::AcpiDisableSmi>(AcpiDisableSwSmi);
+  (void)restoreSmi_.Register<&Driver::SwSmiE3Handler>(StateRestoreSwSmi);
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS Driver::AcpiEnableSmi() {

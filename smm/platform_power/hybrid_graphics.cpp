@@ -58,8 +58,10 @@ EFI_STATUS StoreGraphicsMode() {
   Bytes setup = TRY(ReadVariable(SetupVariable));
   TRY(SaSetupFields.primaryDisplay.Store(systemAgent, std::to_underlying(*display)));
   TRY(SetupFields.graphicsMode.Store(setup, mode));
-  TRY(WriteVariable(SaSetupVariable, NonVolatileRuntimeAccess, systemAgent));
-  return WriteVariable(SetupVariable, NonVolatileRuntimeAccess, setup);
+  // Each variable is written whether or not the other could be; the first failure is the answer.
+  const EFI_STATUS first = WriteVariable(SaSetupVariable, NonVolatileRuntimeAccess, systemAgent);
+  const EFI_STATUS second = WriteVariable(SetupVariable, NonVolatileRuntimeAccess, setup);
+  return Failed(first) ? first : second;
 }
 
 EFI_STATUS SaveGraphicsState() {

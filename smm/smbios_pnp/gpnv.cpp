@@ -33,9 +33,14 @@ EFI_STATUS GpnvStore::Start(const Settings& settings) {
   return EFI_SUCCESS;
 }
 
+// Callers number the areas from 0, so the search begins at the slot whose number is the handle, and
+// an area listed before that slot is not found under it.
 const GpnvAreaRecord* GpnvStore::Find(uint16_t handle) const {
-  const auto* area = std::ranges::find(areas_, handle, &GpnvAreaRecord::handle);
-  return area != areas_.end() ? area : nullptr;
+  if (handle >= areas_.size())
+    return nullptr;
+  const auto rest = std::span{areas_}.subspan(handle);
+  const auto area = std::ranges::find(rest, handle, &GpnvAreaRecord::handle);
+  return area != rest.end() ? &*area : nullptr;
 }
 
 uint16_t GpnvStore::HandleAfter(const GpnvAreaRecord& area) const {

@@ -40,11 +40,14 @@ EFI_STATUS Service::Start() {
   TRY(FlashDeviceLibConstructor());
   smram_ = TRY(SmramMap::Load());
   TRY(gpnv_.Start(settings_));
-  TRY(legacyBootNotify_.Register<&Service::OnLegacyBoot>(EDKII_SMM_LEGACY_BOOT_PROTOCOL::Guid));
-  TRY(smi_.Register<&Service::PnpSmbiosSwSmiHandler>(SmbiosPnpSwSmi));
+  // Each registration stands on its own. Without the legacy-boot notification, buffers stay in the
+  // tool command buffer; without the receiver, the tables are found by their anchors.
+  (void)legacyBootNotify_.Register<&Service::OnLegacyBoot>(EDKII_SMM_LEGACY_BOOT_PROTOCOL::Guid);
+  (void)smi_.Register<&Service::PnpSmbiosSwSmiHandler>(SmbiosPnpSwSmi);
   EFI_HANDLE handle = nullptr;
-  return SmmServices().SmiHandlerRegister(StateThunk<&Service::ReceiveEntryPoints>,
-                                          &SmbiosEntryPointMessage::Guid, &handle);
+  (void)SmmServices().SmiHandlerRegister(StateThunk<&Service::ReceiveEntryPoints>,
+                                         &SmbiosEntryPointMessage::Guid, &handle);
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS Service::ReceiveEntryPoints(EFI_HANDLE, const void*, void* message, size_t* size) {

@@ -100,7 +100,7 @@ constexpr NvsSource PCounted(uint32_t offset, uint16_t countOffset, uint8_t fall
   return {NvsSource::Kind::PlatformCounted, fallback, countOffset, offset};
 }
 
-// The two halves of the GUID that a UCS-2 text spells; zeros if it spells none.
+// The two halves of the GUID that a UCS-2 text spells, as far as it spells one.
 constexpr NvsSource PchGuid(uint32_t offset) { return From(NvsSource::Kind::PchGuidText, offset); }
 
 // Tokens of `PlatformPcdTokenSpace`. A missing one reads 0.
@@ -256,7 +256,8 @@ constexpr size_t FirstRowReadingNamedByte(std::span<const NvsSection> sections) 
 void WriteNvsSections(std::span<const NvsSection> sections, const NvsInputs& inputs,
                       MutableByteSpan area);
 
-// The 8-4-4-4-12 form; a group may lack leading zeros. EFI_UNSUPPORTED when a hyphen is missing.
-Result<EFI_GUID> ParseGuidText(StringView text);
+// The 8-4-4-4-12 form; a group may lack leading zeros. EFI_UNSUPPORTED when a hyphen is missing,
+// with the groups before it in `guid` and zeros after them.
+EFI_STATUS ParseGuidText(StringView text, EFI_GUID& guid);
 
 }  // namespace qyx::acpi_config

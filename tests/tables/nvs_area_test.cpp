@@ -14,6 +14,7 @@ using NvsAreaTest = AcpiConfigTest;
 TEST_F(NvsAreaTest, KeepsDefaultsWhereTheSetupTurnsAGroupOff) {
   present = {{0, 14, 0}};
   SetBytes(PlatformSetupVariable, {{2260, 1}, {1530, 7}, {1658, 7}});
+  bed.pcds.Set(BoardTableSizePcd, 16);  // A size, but no address to read from.
   ASSERT_OK(Load());
 
   EXPECT_EQ(Nvs<uint32_t>(0x097), 500u);
@@ -23,6 +24,7 @@ TEST_F(NvsAreaTest, KeepsDefaultsWhereTheSetupTurnsAGroupOff) {
   EXPECT_EQ(Nvs(0x000), Untouched);
   EXPECT_EQ(Nvs(0x034), Untouched);  // The default board hook does not answer.
   EXPECT_EQ(Nvs(0x32E), Untouched);
+  EXPECT_EQ(Nvs(0x914), Untouched);
 }
 
 TEST_F(NvsAreaTest, TakesEachKindOfFieldFromItsSource) {
@@ -40,6 +42,7 @@ TEST_F(NvsAreaTest, TakesEachKindOfFieldFromItsSource) {
   SetBytes(PlatformSetupVariable, {{1592, 3}, {1593, 4}, {1607, 2}, {1878, 1}, {2259, 1}, {36, 1}});
   SetBytes(PlatformSetupVariable, {{1326, 0x34}, {1327, 0x12}, {1898, 1}, {1958, 1}, {1975, 6}});
   SetBytes(PlatformSetupVariable, {{25, 0x21}, {1294, 6}, {1295, 0x17}});
+  SetBytes(PlatformSetupVariable, {{2261, 7}, {2262, 8}, {2298, 3}, {2299, 4}, {2300, 5}});
   SetBytes(PchSetupVariable, {{1281, 5}, {1310, 1}, {1311, 1}});
   SetData(PchSetupVariable, 1313, u"01020304-0506-0708-090A-0B0C0D0E0F10");
   SetData(PchSetupVariable, 1387, u"01020304-0506");
@@ -51,7 +54,12 @@ TEST_F(NvsAreaTest, TakesEachKindOfFieldFromItsSource) {
   EXPECT_EQ(Nvs(0x041), 0x21u);
   EXPECT_EQ(Nvs<uint16_t>(0x412), 0x1706u);  // A named byte and its unnamed neighbour.
   EXPECT_EQ(Nvs<uint32_t>(0x053), 0x806C1u);
-  EXPECT_EQ(Nvs<uint16_t>(0x07B), 5u);  // Its neighbour is another field's.
+  // Each of these wide fields takes one setup byte, whose neighbour is another field's.
+  EXPECT_EQ(Nvs<uint16_t>(0x07B), 5u);
+  EXPECT_EQ(Nvs<uint32_t>(0x9D2), 7u);
+  EXPECT_EQ(Nvs(0x9D7), 8u);
+  EXPECT_EQ(Nvs<uint32_t>(0x9E2), 3u);
+  EXPECT_EQ(Nvs<uint32_t>(0x9E6), 4u);
   EXPECT_EQ(Nvs<uint32_t>(0x097), 1000u);
   EXPECT_EQ(Nvs(0x867), 0u);  // Only a 1 turns that group on.
   EXPECT_EQ(Nvs(0xA3C), 8u);
@@ -68,7 +76,9 @@ TEST_F(NvsAreaTest, TakesEachKindOfFieldFromItsSource) {
   EXPECT_EQ(Nvs<uint32_t>(0x830), 0x60000001u);
   EXPECT_EQ(Nvs<uint64_t>(0x834), 0x0708'0506'01020304u);
   EXPECT_EQ(Nvs<uint64_t>(0x83C), 0x100F0E0D0C0B0A09u);
-  EXPECT_EQ(Nvs<uint64_t>(0x844), 0u);  // Not a GUID.
+  // Not a whole GUID: what comes before the missing hyphen is still given.
+  EXPECT_EQ(Nvs<uint64_t>(0x844), 0x0000'0506'01020304u);
+  EXPECT_EQ(Nvs<uint64_t>(0x84C), 0u);
   EXPECT_EQ(Nvs(0x854), Untouched);
   EXPECT_EQ(secondArea[0x0B], 1);
 }
@@ -124,9 +134,11 @@ TEST_F(NvsAreaTest, EnablesOnlyTheDevicesThatExist) {
   for (size_t offset = 37; offset <= 58; ++offset)
     SetBytes(PlatformSetupVariable, {{offset, 1}});
   SetBytes(PchSetupVariable, {{9, 1}, {72, 1}, {1130, 1}, {1231, 1}, {1617, 1}, {1618, 1}});
+  // A choice is shifted in whole, so one above 1 also sets the bit after its own.
+  SetBytes(PlatformSetupVariable, {{2390, 2}});
   // The first I2C controller is off in the setup, but the second needs its function 0.
   present = {{0, 2, 0}, {0, 21, 1}};
-  constexpr uint64_t OnAnyPch = Bit(5) | Bit(9) | Bit(10) | Bit(25) | Bit(29);
+  constexpr uint64_t OnAnyPch = Bit(5) | Bit(9) | Bit(10) | Bit(25) | Bit(29) | uint64_t{1} << 33;
 
   ASSERT_OK(Load());
   EXPECT_EQ(Nvs<uint64_t>(0x30A), OnAnyPch | Bit(15) | Bit(16) | Bit(23));

@@ -121,6 +121,7 @@ TEST_F(SmbiosOemDataTest, LeavesTheDefaultsWhereNothingIsKnown) {
   PutInFlash(layout::OemData.base, Blob(sizeof(OemDataBlock), 0xFF));
   bed.pcds.Set(FirmwareVersionPcd, std::u16string{u"ABCD41XY"});
   bed.pcds.Set(smbios_pcd::OemRecordName, "");
+  bed.pcds.Set(smbios_pcd::ChassisAssetTag, "");  // The record keeps its own.
   bed.devices.ec.main.faults.neverAnswers = true;
   ASSERT_OK(Boot());
 

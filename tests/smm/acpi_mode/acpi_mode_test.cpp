@@ -90,11 +90,19 @@ TEST_F(AcpiMode, ALateListenerRunsNextTimeEvenWithADeadEcAndNoPostCodes) {
   EXPECT_EQ(bed.devices.extendedCmos.bytes[0x61], 0x49);
 }
 
-TEST_F(AcpiMode, AFailedStartLeavesNoHandlerBehind) {
-  bed.FailService("Register", EFI_OUT_OF_RESOURCES, 3);
-  EXPECT_STATUS(Load(), EFI_OUT_OF_RESOURCES);
-  EXPECT_FALSE(bed.smm.HasSoftwareHandler(AcpiEnableSwSmi));
-  EXPECT_FALSE(bed.smm.HasSoftwareHandler(AcpiDisableSwSmi));
+TEST_F(AcpiMode, AnSmiThatCannotBeRegisteredLeavesTheOthersServing) {
+  // In the order of registration.
+  constexpr uint8_t Smis[] = {AcpiEnableSwSmi, AcpiDisableSwSmi, StateRestoreSwSmi};
+  for (size_t refused = 0; refused < std::size(Smis); ++refused) {
+    bed.Unload();
+    bed.FailService("Register", EFI_OUT_OF_RESOURCES, refused + 1);
+    ASSERT_OK(Load());
+    for (size_t smi = 0; smi < std::size(Smis); ++smi)
+      EXPECT_EQ(bed.smm.HasSoftwareHandler(Smis[smi]), smi != refused) << smi;
+    bed.devices.ec.acpiMode = false;
+    bed.RaiseSmi(StateRestoreSwSmi);
+    EXPECT_EQ(bed.devices.ec.acpiMode, Smis[refused] != StateRestoreSwSmi);
+  }
 }
 
 TEST(AcpiModeMemory, NotificationsComeBackAfterAnSmiWithoutMemory) {
@@ -115,15 +123,15 @@ TEST(AcpiModeMemory, EveryFailureEndsInAStatusAndTheEcFollowsEachSmi) {
     const EFI_STATUS status =
         bed.LoadSmm([] { return StartOnce<acpi_mode::Driver>(acpi_mode::Settings{}); });
     EXPECT_THAT(status, testing::AnyOf(EFI_SUCCESS, EFI_OUT_OF_RESOURCES));
-    const bool serving = bed.smm.HasSoftwareHandler(AcpiEnableSwSmi);
-    EXPECT_EQ(serving, Succeeded(status));
-    EXPECT_EQ(bed.smm.HasSoftwareHandler(StateRestoreSwSmi), serving);
     bed.LockSmm();
     bed.ExitBootServices();
     for (const auto& [smi, mode] :
          {std::pair{AcpiEnableSwSmi, true}, {AcpiDisableSwSmi, false}, {StateRestoreSwSmi, true}}) {
+      const bool serving = bed.smm.HasSoftwareHandler(smi);
+      EXPECT_TRUE(!serving || Succeeded(status)) << int{smi};
+      const bool before = bed.devices.ec.acpiMode;
       bed.RaiseSmi(smi);
-      EXPECT_EQ(bed.devices.ec.acpiMode, serving && mode) << int{smi};
+      EXPECT_EQ(bed.devices.ec.acpiMode, serving ? mode : before) << int{smi};
     }
     EXPECT_EQ(bed.devices.ec.main.violations, 0U);
   });

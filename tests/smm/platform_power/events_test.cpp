@@ -294,7 +294,7 @@ TEST_F(Events, TheGraphicsModeGoesIntoTheVariablesAsTheyAreNow) {
   choose(5);
   EXPECT_THAT(bed.variables.writes, IsEmpty());
   bed.variables.FailWrites(u"SaSetup", EFI_WRITE_PROTECTED);
-  choose(1);
+  EXPECT_EQ(choose(1).second, 1);  // Written all the same.
   EXPECT_STATUS(bed.smm.lastStatus, EFI_WRITE_PROTECTED);
   Stored(SetupVariable).resize(426);
   bed.variables.writes.clear();

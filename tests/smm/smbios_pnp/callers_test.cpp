@@ -58,7 +58,7 @@ TEST_F(Callers, EveryBlockAndEveryPointerInItIsChecked) {
     uint32_t size;
   };
   const uint32_t at = base + 0x100;
-  Put(0x100, uint16_t{7});
+  Put(0x100, uint16_t{0});
   Put(0x180, uint16_t{0x100});
   const std::pair<Blob, std::vector<Pointer>> calls[] = {
       {BlobOf(InformationTo(at + 0x100)), {{8, 1}, {12, 2}, {16, 2}, {20, 4}, {24, 2}}},
@@ -68,8 +68,8 @@ TEST_F(Callers, EveryBlockAndEveryPointerInItIsChecked) {
       {BlobOf(
            GetGpnvInformationBlock{{.function = GetGpnvInformation}, at, at + 4, at + 8, at + 12}),
        {{8, 2}, {12, 2}, {16, 2}, {20, 4}}},
-      {BlobOf(ReadGpnvBlock{{.function = ReadGpnv}, 7, at}), {{10, 0x20}}},
-      {BlobOf(WriteGpnvBlock{{.function = WriteGpnv}, 7, at}), {{10, 0x20}}},
+      {BlobOf(ReadGpnvBlock{{.function = ReadGpnv}, 0, at}), {{10, 0x20}}},
+      {BlobOf(WriteGpnvBlock{{.function = WriteGpnv}, 0, at}), {{10, 0x20}}},
   };
   for (const auto& [block, pointers] : calls) {
     SCOPED_TRACE(+block[6]);
@@ -174,7 +174,7 @@ class PagedCallers : public Callers, public testing::WithParamInterface<bool> {
     PutEntry(TableEntry() + EntrySize(), base + Page1 + 3);
     Put(Page0, PnpFrame{.result = Unanswered, .blockSegment = 0x20, .blockOffset = 0x100});
     // The area's 0x20 bytes lie half on each page.
-    Put(Page0 + 0x100, ReadGpnvBlock{{.function = ReadGpnv}, 7, 0x0028'0FF0});
+    Put(Page0 + 0x100, ReadGpnvBlock{{.function = ReadGpnv}, 0, 0x0028'0FF0});
     registers = {.rbx = base + (IsPae() ? Pointers : Directory) + 0x19,
                  .rcx = IsPae() ? 0x20U : 0,
                  .rdi = SegmentBase};

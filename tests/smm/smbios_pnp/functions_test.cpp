@@ -106,6 +106,20 @@ TEST_F(Pnp, FallsBackToTheLegacyRegionAndToANamedTpl) {
   EXPECT_EQ(revision(), 0x28U);
 }
 
+TEST_F(Pnp, EachRegistrationStandsOnItsOwn) {
+  bed.FailService("SmiHandlerRegister", EFI_OUT_OF_RESOURCES);
+  bed.FailService("SmmRegisterProtocolNotify", EFI_OUT_OF_RESOURCES);
+  ASSERT_OK(Load());
+  bed.ReadyToBoot();
+  StartLegacySystem();
+  // No entry point was received, so the table is found only by its anchor.
+  EXPECT_EQ(Describe(), 0x82U);
+  std::ranges::copy(BlobOf(*entryPoint2), &legacyRegion[0x1234]);
+  EXPECT_EQ(Describe(), 0U);
+  // Nothing has told of the legacy boot, so buffers must still lie in the command buffer.
+  EXPECT_EQ(Call(InformationTo(base + BufferSize - 8)), 0x84U);
+}
+
 TEST_F(Pnp, OnlyTheFirstValidMessageCounts) {
   ASSERT_OK(Load());
   const uint64_t good = AddressOf(entryPoint2);
@@ -210,20 +224,30 @@ class Gpnv : public Pnp {
 };
 
 TEST_F(Gpnv, AreasAreListedReadWrittenAndCleared) {
-  Put(Handle, uint16_t{7});
-  for (const OemGpnvEntry& area : GpnvAreas) {
+  const auto describe = [&](uint16_t handle, const OemGpnvEntry& area) {
+    Put(Handle, handle);
     ASSERT_EQ(DescribeArea(), 0U);
     EXPECT_EQ(Get(Data), +area.size);
     EXPECT_EQ(Get(Data + 16), +area.size);
     EXPECT_EQ(Get<uint32_t>(Data + 32), +area.address);
-  }
+  };
+  describe(0, GpnvAreas[0]);
+  EXPECT_EQ(Get(Handle), 1);
+  describe(1, GpnvAreas[1]);
+  EXPECT_EQ(Get(Handle), 9);
+  describe(2, GpnvAreas[3]);
   EXPECT_EQ(Get(Handle), 0xFFFF);
-  EXPECT_EQ(Transfer(ReadGpnv, 0), 0x83U);
+  // The search for handle 9 begins at slot 9, after the area that has it.
+  Put(Handle, uint16_t{9});
+  EXPECT_EQ(DescribeArea(), 0x83U);
+  EXPECT_EQ(Transfer(ReadGpnv, 9), 0x83U);
+  EXPECT_EQ(Transfer(WriteGpnv, 9), 0x83U);
+  EXPECT_EQ(Transfer(ReadGpnv, 3), 0x83U);
 
   Put(Data, Blob(0x40, 0x5A));
-  EXPECT_EQ(Transfer(WriteGpnv, 7), 0U);
+  EXPECT_EQ(Transfer(WriteGpnv, 0), 0U);
   std::fill_n(&expected[0x0FF0], 0x20, 0x5A);
-  EXPECT_EQ(Transfer(WriteGpnv, 40), 0x8DU);
+  EXPECT_EQ(Transfer(WriteGpnv, 2), 0x8DU);
   EXPECT_TRUE(FlashIsAsExpected());
 
   EXPECT_EQ(Transfer(ReadGpnv, 1), 0U);

@@ -1,4 +1,4 @@
-// The platform around SmbiosPnpSmm: a tool command buffer, an SMBIOS table and three GPNV areas.
+// The platform around SmbiosPnpSmm: a tool command buffer, an SMBIOS table and four GPNV areas.
 #pragma once
 
 #include "board/defaults/flash_layout.h"
@@ -12,9 +12,10 @@ using test::Blob;
 
 inline constexpr uint64_t GpnvFlash = board::flash_layout::WriteWindow.base;
 inline constexpr OemGpnvEntry GpnvAreas[] = {
-    {7, GpnvFlash + 0x0FF0, 0x20},   // Across two erase blocks.
-    {1, GpnvFlash + 0x3000, 0x08},   // Handles need not be positions.
-    {40, GpnvFlash + 0xFFFC, 0x08},  // Across two 64 KB blocks.
+    {0, GpnvFlash + 0x0FF0, 0x20},  // Across two erase blocks.
+    {1, GpnvFlash + 0x3000, 0x08},
+    {9, GpnvFlash + 0x5000, 0x08},  // Listed before its handle's slot, so never found.
+    {2, GpnvFlash + 0xFFFC, 0x08},  // Across two 64 KB blocks, and found after its slot.
 };
 
 inline EFI_STATUS SupplyGpnvAreas(std::span<const OemGpnvEntry>& areas) {
