@@ -120,7 +120,8 @@ class Setup(unittest.TestCase):
         setup.wait_for_chosen("Information")
         setup.go_to_menu("Boot")
         # The menu shows its new entry at once, and the page only when the browser has sent it: a
-        # still screen may yet hold the old page.
+        # still screen may yet hold the old page, and so may the report of where its rows lie.
+        setup.row_of("Boot Device Order")
         rows = setup.rows().as_tuple()
         self.board.wait_for_screen(
             lambda screen: screen.crop(rows) == boot_page, "the saved boot page"
