@@ -83,11 +83,7 @@ inline EFI_STATUS AppendHexNumber(String& text, ByteSpan bytes) {
 }
 EFI_STATUS ParseHexNumber(StringView digits, MutableByteSpan bytes);
 
-// A text: four digits a character, the first character first.
-inline EFI_STATUS AppendHexText(String& text, StringView characters) {
-  return AppendConfigHex(text, BytesAt(characters.data(), sizeof(char16_t) * characters.size()),
-                         sizeof(char16_t));
-}
+// A text spelt by AppendConfigText.
 EFI_STATUS ParseHexText(StringView digits, MutableByteSpan bytes);
 
 }  // namespace qyx::browser

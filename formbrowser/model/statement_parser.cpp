@@ -159,14 +159,26 @@ EFI_STATUS GiveListItsBuffer(FormSetRecord& formSet, StatementRecord& list, uint
 
 }  // namespace
 
+// Asked of every opcode of every parse: a switch is one test, where a list would be a dozen.
 bool IsStatementOpcode(uint8_t code) {
-  static constexpr uint8_t Codes[] = {
-      EFI_IFR_SUBTITLE_OP,     EFI_IFR_TEXT_OP,    EFI_IFR_RESET_BUTTON_OP, EFI_IFR_ONE_OF_OP,
-      EFI_IFR_CHECKBOX_OP,     EFI_IFR_NUMERIC_OP, EFI_IFR_PASSWORD_OP,     EFI_IFR_STRING_OP,
-      EFI_IFR_ORDERED_LIST_OP, EFI_IFR_DATE_OP,    EFI_IFR_TIME_OP,         EFI_IFR_ACTION_OP,
-      EFI_IFR_REF_OP,
-  };
-  return std::ranges::any_of(Codes, [code](uint8_t other) { return other == code; });
+  switch (code) {
+    case EFI_IFR_SUBTITLE_OP:
+    case EFI_IFR_TEXT_OP:
+    case EFI_IFR_RESET_BUTTON_OP:
+    case EFI_IFR_ONE_OF_OP:
+    case EFI_IFR_CHECKBOX_OP:
+    case EFI_IFR_NUMERIC_OP:
+    case EFI_IFR_PASSWORD_OP:
+    case EFI_IFR_STRING_OP:
+    case EFI_IFR_ORDERED_LIST_OP:
+    case EFI_IFR_DATE_OP:
+    case EFI_IFR_TIME_OP:
+    case EFI_IFR_ACTION_OP:
+    case EFI_IFR_REF_OP:
+      return true;
+    default:
+      return false;
+  }
 }
 
 Result<StatementRecord*> CreateStatement(const IfrOpcode& opcode, FormSetRecord& formSet,

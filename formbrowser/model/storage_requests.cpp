@@ -61,6 +61,13 @@ EFI_STATUS AppendQuestionRequest(FormSetRecord& formSet, StatementRecord& questi
 }
 
 EFI_STATUS MergeStorageRequest(BrowserStorage& storage, StringView request) {
+  // A form set that is loaded again asks for what it asked for first, which then begins the
+  // storage's request. Cut between two fields, such a beginning holds no element that the rest
+  // lacks.
+  const StringView held = storage.configRequest;
+  if (!held.empty() && held.starts_with(request) &&
+      (held.size() == request.size() || held[request.size()] == u'&'))
+    return EFI_SUCCESS;
   ElementSet known = TRY(ElementSet::Of(storage.ElementsOf(storage.configRequest)));
   String merged =
       TRY((storage.configRequest.empty() ? storage.configHdr : storage.configRequest).Clone());

@@ -30,7 +30,7 @@ EFI_STATUS ParseValueText(StatementRecord& question, StringView digits) {
 // Makes room first, so that no part of a password stays behind in the pool.
 EFI_STATUS AppendValueText(String& text, StatementRecord& question) {
   TRY(text.Reserve(text.size() + 2 * question.storageWidth));
-  return IsStoredAsText(question) ? AppendHexText(text, QuestionText(question))
+  return IsStoredAsText(question) ? AppendConfigText(text, QuestionText(question))
                                   : AppendHexNumber(text, StoredBytes(question));
 }
 

@@ -291,8 +291,7 @@ Result<String> MakeConfigHeader(const EFI_GUID& guid, StringView name, EFI_HANDL
   TRY(header.Append(u"GUID="));
   TRY(AppendConfigHex(header, BytesOf(guid), 1));
   TRY(header.Append(u"&NAME="));
-  TRY(AppendConfigHex(header, BytesAt(name.data(), sizeof(char16_t) * name.size()),
-                      sizeof(char16_t)));
+  TRY(AppendConfigText(header, name));
   TRY(header.Append(u"&PATH="));
   TRY(AppendConfigHex(header, pathBytes, 1));
   return header;

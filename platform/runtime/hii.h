@@ -112,6 +112,13 @@ Result<HiiImage> GetHiiImage(EFI_HII_HANDLE handle, EFI_IMAGE_ID id);
 // once.
 EFI_STATUS AppendConfigHex(String& text, ByteSpan bytes, size_t width);
 
+// Four digits a character, the first character first, as configuration strings spell a storage's
+// name and the text of a named value.
+inline EFI_STATUS AppendConfigText(String& text, StringView characters) {
+  return AppendConfigHex(text, BytesAt(characters.data(), sizeof(char16_t) * characters.size()),
+                         sizeof(char16_t));
+}
+
 // "GUID=...&NAME=...&PATH=...", which names a storage. A driver handle without a device path, or a
 // null one, gives an empty path.
 Result<String> MakeConfigHeader(const EFI_GUID& guid, StringView name, EFI_HANDLE driver);

@@ -6,11 +6,14 @@
 
 namespace qyx {
 
+// Every block of every image passes here, so the image is looked up once for both questions.
 void* AllocatePool(size_t size) {
+  const Image& image = CurrentImage();
   void* block = nullptr;
   const EFI_STATUS status =
-      InSmm() ? SmmServices().SmmAllocatePool(EfiRuntimeServicesData, size, &block)
-              : BootServices().AllocatePool(EfiBootServicesData, size, &block);
+      image.smmTable
+          ? image.smmTable->SmmAllocatePool(EfiRuntimeServicesData, size, &block)
+          : image.systemTable->BootServices->AllocatePool(EfiBootServicesData, size, &block);
   return Failed(status) ? nullptr : block;
 }
 
@@ -30,7 +33,9 @@ void FreePool(const void* block) {
   if (block == nullptr)
     return;
   void* writable = const_cast<void*>(block);
-  (void)(InSmm() ? SmmServices().SmmFreePool(writable) : BootServices().FreePool(writable));
+  const Image& image = CurrentImage();
+  (void)(image.smmTable ? image.smmTable->SmmFreePool(writable)
+                        : image.systemTable->BootServices->FreePool(writable));
 }
 
 void Wipe(void* secret, size_t size) {

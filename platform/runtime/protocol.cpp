@@ -2,11 +2,12 @@
 
 namespace qyx {
 
+// Each HII string that is got or set looks up its protocol here, so the image is looked up once.
 Result<void*> LocateProtocol(const EFI_GUID& guid) {
-  if (!InSmm())
-    return LocateBootProtocol(guid);
+  const Image& image = CurrentImage();
   void* interface = nullptr;
-  TRY(SmmServices().SmmLocateProtocol(&guid, nullptr, &interface));
+  TRY(image.smmTable ? image.smmTable->SmmLocateProtocol(&guid, nullptr, &interface)
+                     : image.systemTable->BootServices->LocateProtocol(&guid, nullptr, &interface));
   return interface;
 }
 
@@ -17,7 +18,9 @@ Result<void*> LocateBootProtocol(const EFI_GUID& guid) {
 }
 
 Result<void*> HandleProtocol(EFI_HANDLE handle, const EFI_GUID& guid) {
-  const auto lookUp = InSmm() ? SmmServices().SmmHandleProtocol : BootServices().HandleProtocol;
+  const Image& image = CurrentImage();
+  const auto lookUp = image.smmTable ? image.smmTable->SmmHandleProtocol
+                                     : image.systemTable->BootServices->HandleProtocol;
   void* interface = nullptr;
   TRY(lookUp(handle, &guid, &interface));
   return interface;

@@ -406,6 +406,40 @@ TEST_F(StorageTest, ANameThatQuestionsShareIsRoutedOnce) {
   EXPECT_EQ(ElementsIn(hii.routing.routed.at(0)), "&Shared=07");
 }
 
+// A form set that is loaded again asks for what its storage already holds, and adds nothing; a
+// request that only looks like the beginning of the storage's adds what the storage lacks.
+TEST_F(StorageTest, AMergedRequestGainsJustTheElementsThatTheStorageLacks) {
+  constexpr StringView Header = u"GUID=00&NAME=00&PATH=00";
+  const struct {
+    StorageType type;
+    std::u16string held;  // after the header; none when empty
+    std::u16string request;
+    std::string merged;
+  } cases[] = {
+      {StorageType::Buffer, u"&OFFSET=0&WIDTH=1&OFFSET=1&WIDTH=2",
+       u"&OFFSET=0&WIDTH=1&OFFSET=1&WIDTH=2", "&OFFSET=0&WIDTH=1&OFFSET=1&WIDTH=2"},
+      {StorageType::Buffer, u"&OFFSET=0&WIDTH=1&OFFSET=1&WIDTH=2", u"&OFFSET=0&WIDTH=1",
+       "&OFFSET=0&WIDTH=1&OFFSET=1&WIDTH=2"},
+      {StorageType::Buffer, u"&OFFSET=1&WIDTH=20", u"&OFFSET=1&WIDTH=2",
+       "&OFFSET=1&WIDTH=20&OFFSET=1&WIDTH=2"},
+      {StorageType::Buffer, u"&OFFSET=1&WIDTH=2", u"&OFFSET=1&WIDTH=2&OFFSET=3&WIDTH=1",
+       "&OFFSET=1&WIDTH=2&OFFSET=3&WIDTH=1"},
+      {StorageType::NameValue, u"&Speed&Fan", u"&Speed", "&Speed&Fan"},
+      {StorageType::NameValue, u"&Speeds", u"&Speed", "&Speeds&Speed"},
+      {StorageType::NameValue, u"", u"&Speed", "&Speed"},
+  };
+  for (const auto& [type, held, request, merged] : cases) {
+    BrowserStorage storage;
+    storage.type = type;
+    storage.configHdr = Must(String::From(Header));
+    if (!held.empty())
+      storage.configRequest = Must(String::From(std::u16string{Header} + held));
+    ASSERT_OK(MergeStorageRequest(storage, std::u16string{Header} + request));
+    EXPECT_TRUE(storage.configRequest.View().starts_with(Header)) << ToUtf8(request);
+    EXPECT_EQ(ElementsIn(storage.configRequest), merged) << ToUtf8(request);
+  }
+}
+
 // Drivers parse the requests that they are asked, so the fields are written as UEFI configuration
 // strings are everywhere: hexadecimal in upper case, a block's whole width in four digits at least.
 TEST_F(StorageTest, RequestsAreWrittenAsDriversReadThem) {
