@@ -98,6 +98,20 @@ TEST_F(Questions, AOneOfDropsDownUnderItsBox) {
   EXPECT_THAT(Saved(Sample::Speed, 1), ElementsAre(2));
 }
 
+// Stored values may be anything. The arrows start from the selection, so there must be one.
+TEST(OneOfs, WhoseValueIsNoOptionStartAtTheFirst) {
+  SetupBed setup;
+  const ifr::Ifr forms = SampleForms(setup);
+  setup.driver.block[Sample::Speed] = 9;
+  setup.Show(forms);
+  EXPECT_EQ(setup.ValueOf(u"Speed"), u"");
+  setup.Click(setup.Row(u"Speed"));
+  setup.Press({Enter});
+  ASSERT_NE(setup.Dialog(), nullptr);
+  setup.Press({SCAN_DOWN, Enter});
+  EXPECT_EQ(setup.ValueOf(u"Speed"), u"Medium");
+}
+
 TEST_F(Questions, ACheckBoxTurnsOverByEnterAndByItsSwitch) {
   Press({SCAN_DOWN, Enter});
   EXPECT_THAT(Saved(Sample::Wake, 1), ElementsAre(1));
