@@ -89,9 +89,8 @@ void PopUpDialog::SelectDialogImage() const {
     image.Set(u"background-image", u"@K07Success");
   } else if (IsSet(FailureDialogFlag)) {
     image.Set(u"background-image", u"@K07Failed");
-  } else {
-    image.Hide();
   }
+  // Without either flag the place stays empty, so that every notice starts its text alike.
 }
 
 // Only the pop-up over a page speaks the user's language here; the others keep the markup's text.

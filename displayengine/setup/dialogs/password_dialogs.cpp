@@ -70,7 +70,8 @@ PasswordConfirmDialog::PasswordConfirmDialog(DialogRequestCopy&& request, Displa
     : SetupDialog(PasswordPromptMarkup, std::move(request), mainWindow) {}
 
 void PasswordConfirmDialog::Fill() {
-  Part{*this, u"DialogText"}.SetText(Request().title);
+  for (const StringView name : {u"DialogText", u"ConfirmNewPasswordLabel"})
+    Part{*this, name}.SetText(Request().title);
   const Part edit{*this, SingleEdit};
   LimitLength(edit, Request().value.Value());
   Center();

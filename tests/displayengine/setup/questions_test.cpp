@@ -98,6 +98,48 @@ TEST_F(Questions, AOneOfDropsDownUnderItsBox) {
   EXPECT_THAT(Saved(Sample::Speed, 1), ElementsAre(2));
 }
 
+// Stored values may be anything. The arrows start from the selection, so there must be one.
+TEST(OneOfs, WhoseValueIsNoOptionStartAtTheFirst) {
+  SetupBed setup;
+  const ifr::Ifr forms = SampleForms(setup);
+  setup.driver.block[Sample::Speed] = 9;
+  setup.Show(forms);
+  EXPECT_EQ(setup.ValueOf(u"Speed"), u"");
+  setup.Click(setup.Row(u"Speed"));
+  setup.Press({Enter});
+  ASSERT_NE(setup.Dialog(), nullptr);
+  setup.Press({SCAN_DOWN, Enter});
+  EXPECT_EQ(setup.ValueOf(u"Speed"), u"Medium");
+}
+
+// Statement ids count within a form, so a question of another form may share one with a row here.
+TEST_F(Questions, AChangeOnAnotherFormLeavesTheRowsOfThisOne) {
+  BrowserServiceProtocol& browser = *bed.protocols.Find<BrowserServiceProtocol>();
+  const auto prompts = [this] {
+    std::vector<std::u16string> texts;
+    for (canvas::Control* row : Find(u"QyxSetupPagePanel").Children()) {
+      canvas::Control* prompt = row->FindChild(u"OptionPrompt");
+      texts.push_back(prompt != nullptr ? TextIn(*prompt) : u"(no prompt)");
+    }
+    return texts;
+  };
+  const std::vector<std::u16string> before = prompts();
+  const uint32_t secondForm = (browser.currentPage->pageId & 0xFFFF0000) | 2;
+  uint32_t count = 0;
+  uint16_t* ids = nullptr;
+  ASSERT_OK(browser.GetQuestionIds(&browser, secondForm, &count, &ids));
+  ASSERT_GT(count, 0U);
+  for (const uint16_t id : std::span{ids, count}) {
+    auto event = MakeEvent<QuestionEvent>(DISPLAY_EVENT_REFRESH_QUESTION);
+    event.pageId = secondForm;
+    event.questionId = id;
+    ASSERT_OK(browser.SendEvent(&browser, &event.header));
+  }
+  FreePool(ids);
+  Wait(10ms);
+  EXPECT_EQ(prompts(), before);
+}
+
 TEST_F(Questions, ACheckBoxTurnsOverByEnterAndByItsSwitch) {
   Press({SCAN_DOWN, Enter});
   EXPECT_THAT(Saved(Sample::Wake, 1), ElementsAre(1));
