@@ -72,6 +72,12 @@ TEST_F(FlashDevice, AnUnknownPartGetsItsGeometryFromSfdp) {
   EXPECT_EQ(FlashAt(Base, 2), (Blob{1, 2}));
   EXPECT_OK(FlashDeviceErase(Base, 4096));
   EXPECT_EQ(FlashAt(Base, 2), Blob(2, 0xFF));
+
+  // 512 MB is more 4 KB blocks than the context's count can hold: the record's geometry stays.
+  flash.spi.SetBasicParameter(2, 0x80000020);
+  ASSERT_OK(FlashDeviceLoadDescriptor(GenericSpiDeviceId));
+  EXPECT_STATUS(FlashDeviceRecognize(), EFI_UNSUPPORTED);
+  EXPECT_EQ(FlashDeviceGetBlockSize(), 0U);
 }
 
 // Neither the size nor the id is cut to fit: the size code covers the whole product of block size
