@@ -114,7 +114,9 @@ Result<String> GetFirmwareInfoString(FirmwareInfoItem item) {
 }
 
 EFI_STATUS GetFirmwareInfoString(FirmwareInfoItem item, size_t& size, char16_t* buffer) {
-  if (buffer == nullptr)
+  // Callers keep the index as a signed number: a negative one is their mistake, and is told as
+  // such even on a platform without the region.
+  if (buffer == nullptr || static_cast<int32_t>(std::to_underlying(item)) < 0)
     return EFI_INVALID_PARAMETER;
   const String text = TRY(GetFirmwareInfoString(item));
   const size_t capacity = std::exchange(size, text.size() + 1);

@@ -112,6 +112,12 @@ TEST_F(Ec, TheKeyboardCommandByteIsSavedWithItsInterruptMasked) {
   EXPECT_EQ(keyboard.commandByte, 0x55);
   ASSERT_OK(KbcSaveRestoreCommandByte(KbcCommandByteStep::Restore));
   EXPECT_EQ(keyboard.commandByte, 0x45);
+
+  // A byte written while the input buffer is full is lost, so a busy controller is left alone.
+  bed.hardware.trace.clear();
+  keyboard.mailbox.faults.neverReady = true;
+  EXPECT_STATUS(KbcDisableKeyboard(), EFI_DEVICE_ERROR);
+  EXPECT_THAT(bed.hardware.WritesToPort(0x64), testing::IsEmpty());
 }
 
 }  // namespace

@@ -92,12 +92,18 @@ TEST_F(FirmwareInfo, FindsNothingThatIsAbsentInvalidOrCutShort) {
 
 TEST_F(FirmwareInfo, ComesFromTheFlashAndCountsItsTerminator) {
   ASSERT_OK(FirmwareInfoLibConstructor());
-  EXPECT_STATUS(GetFirmwareInfoString(BuildDate), EFI_NOT_FOUND);
-  LoadBoardDefaults(bed);
-  LoadFlash(board::flash_layout::FirmwareInfo.base, Region(""));
-
   std::u16string buffer(11, u'?');
   size_t size = 10;
+  EXPECT_STATUS(GetFirmwareInfoString(BuildDate), EFI_NOT_FOUND);
+  EXPECT_STATUS(GetFirmwareInfoString(BuildDate, size, buffer.data()), EFI_NOT_FOUND);
+  EXPECT_STATUS(GetFirmwareInfoString(FirmwareInfoItem{0x80000000}, size, buffer.data()),
+                EFI_INVALID_PARAMETER)
+      << "a negative index, before the region is looked for";
+  LoadBoardDefaults(bed);
+  LoadFlash(board::flash_layout::FirmwareInfo.base, Region(""));
+  EXPECT_STATUS(GetFirmwareInfoString(FirmwareInfoItem{9}, size, buffer.data()),
+                EFI_INVALID_PARAMETER);
+
   EXPECT_STATUS(GetFirmwareInfoString(BuildDate, size, buffer.data()), EFI_BUFFER_TOO_SMALL);
   ASSERT_EQ(size, 11U);
   EXPECT_OK(GetFirmwareInfoString(BuildDate, size, buffer.data()));

@@ -72,6 +72,30 @@ TEST_F(FlashDevice, AnUnknownPartGetsItsGeometryFromSfdp) {
   EXPECT_EQ(FlashAt(Base, 2), (Blob{1, 2}));
   EXPECT_OK(FlashDeviceErase(Base, 4096));
   EXPECT_EQ(FlashAt(Base, 2), Blob(2, 0xFF));
+
+  // 512 MB is more 4 KB blocks than the context's count can hold: the record's geometry stays.
+  flash.spi.SetBasicParameter(2, 0x80000020);
+  ASSERT_OK(FlashDeviceLoadDescriptor(GenericSpiDeviceId));
+  EXPECT_STATUS(FlashDeviceRecognize(), EFI_UNSUPPORTED);
+  EXPECT_EQ(FlashDeviceGetBlockSize(), 0U);
+}
+
+// Neither the size nor the id is cut to fit: the size code covers the whole product of block size
+// and count (cut to 24 bits, 0x8001 x 0x200 units would read as 128 KB), and an id longer than four
+// bytes would not fit the UINT32 it is compared with.
+TEST_F(FlashDevice, APartIsTakenOnlyForWhatItsFieldsHold) {
+  Detect(Kind::Spi);
+  Describe({FlashInterface::Lpc, 1, 0, 0x8001, 0x200},
+           ParallelCommandBlock{Base, Base + 0x5555, Base + 0x2AAA});
+  ASSERT_OK(FlashDeviceLoadDescriptor(1));
+  EXPECT_EQ(FlashDeviceGetCurrent()->sizeCode, FlashSizeNotCoded);
+
+  for (const uint8_t length : {4, 5}) {
+    Describe({FlashInterface::Spi, SpiId, 7, 0x100, 0x100},
+             SpiCommandBlock{.jedecIdLength = length});
+    ASSERT_OK(FlashDeviceLoadDescriptor(SpiId));
+    EXPECT_STATUS(FlashDeviceRecognize(), length == 4 ? EFI_SUCCESS : EFI_UNSUPPORTED) << +length;
+  }
 }
 
 TEST_F(FlashDevice, TheSearchStartsAtTheRememberedPart) {

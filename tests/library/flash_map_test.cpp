@@ -40,6 +40,17 @@ TEST_F(FlashMap, CountsVisibleEntriesOfATypeInMapOrder) {
   EXPECT_STATUS(FdmFindRegionById(Type, RomMapType3Id, 0), EFI_INVALID_PARAMETER);
 }
 
+// A count kept in a byte would wrap to 0 at 256 entries, and the search by id that it bounds would
+// find nothing.
+TEST_F(FlashMap, AMapOfMoreThan255EntriesHidesNone) {
+  std::vector entries(255, MapEntry(OemDataRegion, {0xFF410000, 0x10}));
+  entries.push_back(MapEntry(Type, First, RomMapType3Id));
+  bed.pcds.Set(FlashDeviceMapPcd, DeviceMap(entries));
+  EXPECT_EQ(Must(FdmGetEntryCount()), 256U);
+  EXPECT_EQ(Must(FdmFindRegionById(Type, RomMapType3Id)), First);
+  EXPECT_EQ(Must(FdmGetRegion(Type)), First);
+}
+
 TEST_F(FlashMap, ABadChecksumIsToldApartOnlyByTheEntryLookups) {
   Blob map = DeviceMap(Entries);
   ++map[16];

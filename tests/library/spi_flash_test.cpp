@@ -136,9 +136,12 @@ TEST_F(SpiFlash, InSmmTheBiosRegionGoesThroughBiosGuard) {
     EXPECT_OK(SpiFlashErase(Bios, 0x1800));
     EXPECT_OK(SpiFlashWrite(Bios, Blob(0x10001), written, Bios));
     EXPECT_OK(SpiFlashErase(Bios - 0x1000, 0x1000));
+    // The region's last byte is guarded as the rest of it is.
+    EXPECT_OK(SpiFlashErase(FlashEnd - 1, 1));
     EXPECT_EQ(guard.Calls(),
               "erase 400000, erase 401000, execute; "
-              "write 400000+10000, execute; write 410000+1, execute; ");
+              "write 400000+10000, execute; write 410000+1, execute; "
+              "erase ffffff, execute; ");
     EXPECT_EQ(cells.eraseCount, 1U);
 
     guard.result = EFI_WRITE_PROTECTED;
