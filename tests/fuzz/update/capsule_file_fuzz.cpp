@@ -2,9 +2,9 @@
 // that file starts with a capsule that is shorter, what follows it is a second file, which comes
 // after the first in the directory.
 //
-// The firmware management instance reports as its progress what the last byte of an image asks
-// for: that byte modulo 5 is how many of the bytes before it are completions to report, in their
-// order, and the byte divided by 5 picks the screen that the first report finds.
+// The firmware management instance reports progress for an image whose last byte is 0xF8 or more:
+// its low three bits are how many of the bytes before it are completions to report, in their
+// order. Decoding the bar's pictures for each report costs several inputs, so that few do.
 #include "board/services/image_decoders/image_decoders.h"
 #include "tests/support/board/board.h"
 #include "tests/support/fake_file_system.h"
@@ -17,8 +17,9 @@ using namespace qyx;
 
 namespace {
 
-// Each has room for the bar, so that a transfer which the display refuses is the bar's fault.
-constexpr test::FakeGraphics::Resolution Screens[] = {{640, 480}, {800, 600}, {1024, 768}};
+constexpr uint8_t ReportsProgress = 0xF8;
+// It has room for the bar, so that a transfer which the display refuses is the bar's fault.
+constexpr test::FakeGraphics::Resolution Screen{320, 240};
 
 // Made at the first report, so that an input which reports nothing pays for no frame buffer.
 class ProgressReports {
@@ -29,9 +30,11 @@ class ProgressReports {
     if (image.empty())
       return EFI_SUCCESS;
     const uint8_t last = image.back();
-    const size_t count = std::min<size_t>(last % 5, image.size() - 1);
+    if ((last & ReportsProgress) != ReportsProgress)
+      return EFI_SUCCESS;
+    const size_t count = std::min<size_t>(last & ~ReportsProgress, image.size() - 1);
     if (count != 0 && !screen_) {
-      screen_.emplace(std::vector{Screens[last / 5 % std::size(Screens)]});
+      screen_.emplace(std::vector{Screen});
       bed_.tables.system.ConsoleOutHandle = screen_->handle;
     }
     for (const uint8_t completion : image.last(count + 1).first(count))
