@@ -256,6 +256,22 @@ TEST_F(KeyCopy, IsStillSavedAndRestoredOnceWritesAreRestricted) {
   EXPECT_TRUE(Holds(layout::VariableStore, Join(BlobAt(current.data(), 88), pk, kek, db)));
 }
 
+// Any byte that is not erased makes a copy saved: its first, its last, or all of them alike.
+TEST_F(KeyCopy, IsSavedWhenAnyOfItsBytesIsWritten) {
+  Load();
+  constexpr uint64_t Size = layout::FactoryKeyCopy.size - 8;
+  const struct {
+    uint64_t offset;
+    Blob bytes;
+  } writes[] = {{0, {0x7F}}, {Size - 1, {0x7F}}, {0, Blob(Size)}};
+  for (const auto& [offset, bytes] : writes) {
+    LoadFlash(layout::FactoryKeyCopy.base, Blob(layout::FactoryKeyCopy.size, 0xFF));
+    LoadFlash(layout::FactoryKeyCopy.base + 8 + offset, bytes);
+    SetStore(StoreImage(other));
+    EXPECT_EQ(Run(ComDataFunction::Restore), 0x4900) << offset << ", " << bytes.size();
+  }
+}
+
 TEST_F(KeyCopy, StaysInsideARegionOfAnOddSize) {
   constexpr AddressRange Region{layout::FactoryKeyCopy.base, layout::VariableStore.size + 16};
   UseCopyRegion(Region);

@@ -161,11 +161,15 @@ class KeyCopyCommands : public CommandTopic {
     if (region.size < PrefixSize || region.size - PrefixSize > store.size)
       return EFI_BUFFER_TOO_SMALL;
 
-    Bytes image = TRY(Bytes::WithSize(store.size));
-    std::ranges::fill(image, ErasedByte);
-    const auto saved = MutableByteSpan{image}.first(region.size - PrefixSize);
+    // The image is followed by one erased byte, so the saved copy is erased exactly when each of
+    // its bytes equals the next one: a test that memcmp makes a word at a time, where a copy that
+    // was never saved is a whole region of erased bytes.
+    Bytes buffer = TRY(Bytes::WithSize(store.size + 1));
+    std::ranges::fill(buffer, ErasedByte);
+    const auto image = MutableByteSpan{buffer}.first(store.size);
+    const auto saved = image.first(region.size - PrefixSize);
     TRY(context_.flash.Read(region.base, PrefixSize, saved));
-    if (std::ranges::all_of(saved, [](uint8_t byte) { return byte == ErasedByte; }))
+    if (std::memcmp(buffer.data(), buffer.data() + 1, saved.size()) == 0)
       return EFI_NOT_READY;
     TRY(build(image, TRY(Read(store))));
     return Rewrite(store, image);

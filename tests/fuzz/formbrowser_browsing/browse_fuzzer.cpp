@@ -1,7 +1,10 @@
 // Drives a browse with whatever events an engine might send, while the forms' drivers answer as
 // they please, and replace or remove their packages.
 #include "board/forms/builder/layout.h"
+#include "include/browser_dialog.h"
+#include "include/browser_waypoints.h"
 #include "include/form_set_classes.h"
+#include "library/waypoint/waypoint.h"
 #include "platform/runtime/hii.h"
 #include "tests/formbrowser/support/browse_bed.h"
 
@@ -37,6 +40,16 @@ Ifr EveryKindOfQuestion() {
              Goto(at(9, 0), 1, 0, FormSets[2]), Action({.id = 10}), ResetButton(0)) +
          SuppressIf(EqIdVal(3, 4))
              .With(Form(2).With(Time({.id = 11}, QF_TIME_STORAGE_TIME), Date(at(12, 20))));
+}
+
+// Its texts and pictures are what the browser shows at the moment, as each special id asks.
+Ifr ModalForm() {
+  using forms::ifr::Image;
+  enum : uint16_t { Prompt = 0xFE00, Help, PageTitle, MenuTitle };
+  return Form(4).With(Modal(), Text(Prompt, Help, PageTitle).With(Image(Prompt)),
+                      Subtitle(MenuTitle).With(Image(MenuTitle)),
+                      Text(PageTitle, MenuTitle).With(Image(PageTitle)),
+                      Text(Help).With(Image(Help)));
 }
 
 // The forms are the same for every input, and building them cost a tenth of an empty one: they
@@ -113,10 +126,12 @@ const Packages& ThePackages() {
     // Both form sets have these.
     const Ifr questions = EveryKindOfQuestion();
     const auto target = [&](const EFI_GUID& classGuid) {
-      return PackageOf(FormSet(FormSets[1], 0, 0, {classGuid})
-                           .With(questions, Form(3).With(Import(FormSets[2], 1, 1, 13),
-                                                         Import(FormSets[2], 1, 5, 14),
-                                                         Import(FormSets[2], 1, 7, 15))));
+      return PackageOf(
+          FormSet(FormSets[1], 0, 0, {classGuid})
+              .With(questions,
+                    Form(3).With(Import(FormSets[2], 1, 1, 13), Import(FormSets[2], 1, 5, 14),
+                                 Import(FormSets[2], 1, 7, 15)),
+                    ModalForm()));
     };
     return Packages{{target(TestGuid(7)), target(SetupUtilityClassGuid)},
                     PackageOf(FormSet(FormSets[2]).With(questions)),
@@ -125,9 +140,17 @@ const Packages& ThePackages() {
   return packages;
 }
 
+// The first byte's bit 5 takes the dialog titles away, and bit 6 lets the status pop-up's
+// waypoint have its say.
+browser::BrowserSettings SettingsOf(ByteSpan input) {
+  const uint8_t options = input.empty() ? 0 : input[0];
+  return {.dialogTitles = (options & 0x20) == 0,
+          .waypoints = {.statusPopup = (options & 0x40) != 0}};
+}
+
 class Session : BrowseBed {
  public:
-  explicit Session(ByteSpan input) : input_(input) {
+  explicit Session(ByteSpan input) : BrowseBed(SettingsOf(input)), input_(input) {
     for (FormDriver* owner : {&driver, &source_}) {
       owner->block = {0, 0, 0, 1, 2};
       owner->block.resize(32);
@@ -136,17 +159,21 @@ class Session : BrowseBed {
       };
     }
     pointer.onPoll = [this] { Step(); };
+    if (browser::Browser().settings.waypoints.statusPopup) {
+      VERIFY(Succeeded(popup_.Register(StatusPopupWaypoint, WaypointPriority::Low,
+                                       [this](WaypointData& data) { AnswerPopup(data); })));
+    }
   }
 
   // The first byte: bit 0 picks the target's class, bit 1 adds the source to the handles, bits 2
-  // to 6 pick the scope, and bit 7 publishes the layout.
+  // to 4 pick the scope, bits 5 and 6 the settings, and bit 7 publishes the layout.
   void Run() {
     const uint8_t options = Next();
     driver.Publish(ThePackages().target[options & 1]);
     PublishSource();
     if ((options & 0x80) != 0)
       PublishLayout();
-    (void)browser::Browser().extension2.SetScope(BrowserScope{((options & 0x7F) >> 2) % 3u});
+    (void)browser::Browser().extension2.SetScope(BrowserScope{((options >> 2) & 7) % 3u});
     std::vector handles{driver.hiiHandle};
     if ((options & 2) != 0)
       handles.push_back(source_.hiiHandle);
@@ -170,11 +197,44 @@ class Session : BrowseBed {
   }
 
   EFI_STATUS Answer(const FormDriver::Call& call) {
+    if (std::exchange(askForPassword_, false))
+      AskForAPassword();
     if (call.action == EFI_BROWSER_ACTION_CHANGED && std::exchange(nest_, false) && depth_ < 2) {
       const ScopedValue depth{depth_, depth_ + 1};
       (void)SendForm({driver.hiiHandle}, &FormSets[1]);
     }
     return answer_;
+  }
+
+  // As a driver may in its callback, through the browser's dialogs; the browser keeps what was
+  // wrong with the entry for its status pop-up.
+  void AskForAPassword() {
+    char16_t password[16];
+    EFI_INPUT_KEY key{};
+    BrowserDialogProtocol& dialogs = *bed.protocols.Find<BrowserDialogProtocol>();
+    (void)dialogs.PasswordDialog(0, 0, Next() % (std::size(password) + 1), password, &key,
+                                 u"Password");
+  }
+
+  // The byte's bits 0 and 1 are the answer, 2 to 4 the buttons, 5 and 6 keep the title, replace
+  // it or take it away, and bit 7 takes the last line away. What it replaces, it frees, as the
+  // browser frees what the record holds when it comes back.
+  void AnswerPopup(WaypointData& header) {
+    constexpr WaypointStatus Answers[] = {WaypointStatus::NotHandled, WaypointStatus::SkipDefault,
+                                          WaypointStatus::TakeData,
+                                          WaypointStatus::TakeDataAndResult};
+    auto& data = reinterpret_cast<StatusPopupData&>(header);
+    VERIFY(header.size == sizeof data);
+    const uint8_t choice = Next();
+    header.status = Answers[choice & 3];
+    data.buttonCount = (choice >> 2) & 7;
+    if (const uint8_t title = (choice >> 5) & 3; title == 1 || title == 2) {
+      FreePool(std::exchange(data.title, nullptr));
+      if (title == 1)
+        data.title = String::From(u"Notice").ValueOr({}).Release();
+    }
+    if ((choice & 0x80) != 0 && data.lines != nullptr && data.lineCount != 0)
+      FreePool(std::exchange(data.lines[--data.lineCount], nullptr));
   }
 
   void Send(const DisplayEvent& event) { (void)Service().SendEvent(&Service(), &event); }
@@ -274,6 +334,17 @@ class Session : BrowseBed {
     FreeSetupMenuInfo(menu);
   }
 
+  // As an engine does for a page that it is not showing; the copy shares the browser's texts.
+  void AskForAPage() {
+    const uint8_t choice = Next();
+    const uint32_t pageId = MakePageId(choice >> 4, choice % 16);
+    PageDisplayRecord* page = nullptr;
+    if (Failed(Service().GetPageData(&Service(), pageId, &page)))
+      return;
+    VERIFY(page->pageId == pageId);
+    FreePool(page);
+  }
+
   // Failures that the two answer sets of the driver action do not give: a password refused for
   // a want of rights, or the entry's own error, or any other.
   void FailTheDrivers() {
@@ -295,6 +366,11 @@ class Session : BrowseBed {
         return AskForTheSetupMenu();
       case 28:
         return FailTheDrivers();
+      case 29:
+        askForPassword_ = true;
+        return;
+      case 30:
+        return AskForAPage();
       default:
         bed.events.SignalGroup(RefreshGroup);
         return bed.events.Advance(std::chrono::seconds{1});
@@ -329,9 +405,11 @@ class Session : BrowseBed {
   FormDriver& source_ = AddDriver();
   EFI_STATUS answer_ = EFI_SUCCESS;
   bool nest_ = false;
+  bool askForPassword_ = false;
   int depth_ = 0;
   LayoutPackageProtocol layout_{};
   KeyStringProtocol keyStrings_{};
+  WaypointHook popup_;
 };
 
 }  // namespace
