@@ -8,6 +8,9 @@
 #include "platform/runtime/protocol.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 using enum AttributeEffect;

@@ -3,6 +3,9 @@
 #include "displayengine/toolkit/drawing/window_system.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 using enum AttributeEffect;

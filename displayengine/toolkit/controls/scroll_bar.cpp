@@ -5,6 +5,9 @@
 #include "displayengine/toolkit/templates.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int32_t VerticalBarWidth = 10;

@@ -7,6 +7,9 @@
 #include "displayengine/toolkit/templates.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr Padding KnobMargin{.left = 4, .top = 3, .right = 4, .bottom = 4};

@@ -11,10 +11,6 @@
 
 namespace qyx::canvas {
 
-// Names and words are compared with `u"..."sv`, whose length the compiler gives: a bare literal
-// is measured afresh at every comparison wherever the compiler does not fold that.
-using namespace std::string_view_literals;
-
 // Lengths in attributes are cut to this, so that no sum of a few of them can overflow.
 inline constexpr int32_t MaxAttributeLength = INT16_MAX;
 
@@ -25,7 +21,13 @@ struct Attribute {
   StringView value;
   Origin origin;
 
-  bool IsTrue() const { return value == u"true"sv; }
+  // Names and words are compared with `u"..."sv`, whose length the compiler gives: a bare literal
+  // is measured afresh at every comparison wherever the compiler does not fold that. Each file
+  // that compares them brings in the literals itself, so that this header gives them to nobody.
+  bool IsTrue() const {
+    using namespace std::string_view_literals;
+    return value == u"true"sv;
+  }
   Color AsColor() const;
 
   // The number that the value starts with, or 0.

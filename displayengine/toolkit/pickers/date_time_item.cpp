@@ -6,6 +6,9 @@
 #include "platform/runtime/print.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 using enum DateTimeField;

@@ -7,6 +7,8 @@
 
 namespace qyx::canvas {
 
+using namespace std::string_view_literals;
+
 // A control of the template that can be pressed.
 struct NumberPicker::Part {
   StringView name;
