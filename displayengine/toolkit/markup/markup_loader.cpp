@@ -7,7 +7,7 @@
 namespace qyx::canvas {
 namespace {
 
-void ApplyAll(Control& control, auto attributes) {
+void ApplyAll(Control& control, auto&& attributes) {
   while (const std::optional<NameAndValue> attribute = attributes.Next())
     control.SetAttribute(attribute->name, attribute->value, Attribute::Origin::Markup);
 }
@@ -18,7 +18,7 @@ class Loader final : public MarkupHandler {
 
   Control* FirstControl() const { return first_; }
 
-  void OnStartElement(StringView name, TagAttributes attributes) override {
+  void OnStartElement(StringView name, TagAttributes& attributes) override {
     Control& parent = *parents_[depth_];
     Control* control = AppendControl(name, parent);
     parents_[++depth_] = control != nullptr ? control : &parent;

@@ -10,23 +10,31 @@ namespace {
 
 using test::ToUtf8;
 
-std::string Describe(auto attributes) {
+// Reads up to `most` attributes.
+std::string Describe(auto&& attributes, size_t most = SIZE_MAX) {
   std::string text;
-  while (const auto attribute = attributes.Next())
+  for (size_t count = 0; count < most; ++count) {
+    const auto attribute = attributes.Next();
+    if (!attribute)
+      break;
     text += "[" + ToUtf8(attribute->name) + ":" + ToUtf8(attribute->value) + "]";
+  }
   return text;
 }
 
-// An element reads "(name[attribute:value]children)", a text run "{text}", a failed scan "?".
-std::string Outline(StringView markup) {
+// An element reads "(name[attribute:value]children)", a text run "{text}", a failed scan "?". The
+// handler reads up to `most` attributes of each element.
+std::string Outline(StringView markup, size_t most = SIZE_MAX) {
   struct Recorder final : MarkupHandler {
-    void OnStartElement(StringView name, TagAttributes attributes) override {
-      outline += "(" + ToUtf8(name) + Describe(attributes);
+    void OnStartElement(StringView name, TagAttributes& attributes) override {
+      outline += "(" + ToUtf8(name) + Describe(attributes, most);
     }
     void OnEndElement(StringView) override { outline += ")"; }
     void OnText(StringView text) override { outline += "{" + ToUtf8(text) + "}"; }
+    size_t most;
     std::string outline;
   } recorder;
+  recorder.most = most;
   const bool complete = ParseMarkup(markup, recorder);
   return recorder.outline + (complete ? "" : "?");
 }
@@ -46,6 +54,28 @@ TEST(Markup, ReportsElementsAndSkipsWhatIsMalformed) {
   };
   for (const auto& [markup, outline] : cases)
     EXPECT_EQ(Outline(markup), outline) << ToUtf8(markup);
+}
+
+// Whether an element closes itself does not depend on how far its handler read.
+TEST(Markup, ClosesAnElementHoweverManyOfItsAttributesWereRead) {
+  const std::pair<StringView, std::string> cases[] = {
+      {u"<a x='1' y='2' /><b/>", "(a)(b)"},
+      {u"<a x='1' y='/'/><b/>", "(a)(b)"},
+      {u"<a x='1' y/><b/>", "(a(b)"},
+      {u"<a x='1' / y='2'><b/>", "(a)(b)"},
+      {u"<a x='1' y='2'><b/>", "(a(b)"},
+  };
+  for (const auto& [markup, elements] : cases) {
+    for (const size_t most : {size_t{0}, size_t{1}, size_t{2}, SIZE_MAX}) {
+      std::string outline;
+      for (size_t depth = 0; const char c : Outline(markup, most)) {
+        depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        if (depth == 0 && c != ']')
+          outline += c;
+      }
+      EXPECT_EQ(outline, elements) << ToUtf8(markup) << " read " << most;
+    }
+  }
 }
 
 TEST(Markup, LimitsAttributesAndDepth) {
