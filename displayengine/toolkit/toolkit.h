@@ -5,6 +5,7 @@
 #include <span>
 
 #include "displayengine/toolkit/class_record.h"
+#include "displayengine/toolkit/markup/parsed_template.h"
 
 namespace qyx::canvas {
 
@@ -15,6 +16,10 @@ struct ToolkitState {
   // For a debugger: while it is on, the line has a "-" for each ancestor of the layout at work.
   bool layoutTrace = false;
   std::array<char16_t, 200> layoutTraceLine{};
+
+  // Each built-in template that has been loaded, parsed at its first load. Each stays where it
+  // was made, as loading one (a date's) loads another (its pickers') meanwhile.
+  Vector<Owned<ParsedTemplate>> templates;
 };
 
 // Finds the window manager and makes the state. Calling it again does no harm.

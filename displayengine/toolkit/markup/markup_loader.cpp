@@ -3,6 +3,7 @@
 #include <array>
 
 #include "displayengine/toolkit/markup/markup_parser.h"
+#include "displayengine/toolkit/toolkit.h"
 
 namespace qyx::canvas {
 namespace {
@@ -12,13 +13,14 @@ void ApplyAll(Control& control, auto&& attributes) {
     control.SetAttribute(attribute->name, attribute->value, Attribute::Origin::Markup);
 }
 
-class Loader final : public MarkupHandler {
+// Makes the controls of the elements as they open and close.
+class Builder {
  public:
-  explicit Loader(Control& root) : parents_{&root} {}
+  explicit Builder(Control& root) : parents_{&root} {}
 
   Control* FirstControl() const { return first_; }
 
-  void OnStartElement(StringView name, TagAttributes& attributes) override {
+  void Open(StringView name, auto&& attributes) {
     Control& parent = *parents_[depth_];
     Control* control = AppendControl(name, parent);
     parents_[++depth_] = control != nullptr ? control : &parent;
@@ -29,7 +31,7 @@ class Loader final : public MarkupHandler {
     ApplyAll(*control, attributes);
   }
 
-  void OnEndElement(StringView /*name*/) override { --depth_; }
+  void Close() { --depth_; }
 
  private:
   // The root, then for each open element the control that takes its children.
@@ -37,6 +39,80 @@ class Loader final : public MarkupHandler {
   size_t depth_ = 0;
   Control* first_ = nullptr;
 };
+
+class Loader final : public MarkupHandler {
+ public:
+  explicit Loader(Control& root) : builder_{root} {}
+
+  Control* FirstControl() const { return builder_.FirstControl(); }
+
+  void OnStartElement(StringView name, TagAttributes& attributes) override {
+    builder_.Open(name, attributes);
+  }
+
+  void OnEndElement(StringView /*name*/) override { builder_.Close(); }
+
+ private:
+  Builder builder_;
+};
+
+// Writes down what the parse reports. Without memory it stops, and the parse is not kept.
+class Recorder final : public MarkupHandler {
+ public:
+  explicit Recorder(ParsedTemplate& parsed) : parsed_(parsed) {}
+
+  bool Complete() const { return complete_; }
+
+  void OnStartElement(StringView name, TagAttributes& attributes) override {
+    const size_t first = parsed_.attributes.size();
+    while (const std::optional<NameAndValue> attribute = attributes.Next())
+      Keep(parsed_.attributes.Append(*attribute));
+    Keep(parsed_.steps.Append({.isEnd = false,
+                               .name = name,
+                               .firstAttribute = first,
+                               .attributeCount = parsed_.attributes.size() - first}));
+  }
+
+  void OnEndElement(StringView name) override {
+    Keep(parsed_.steps.Append(
+        {.isEnd = true, .name = name, .firstAttribute = 0, .attributeCount = 0}));
+  }
+
+ private:
+  void Keep(EFI_STATUS status) { complete_ = complete_ && Succeeded(status); }
+
+  ParsedTemplate& parsed_;
+  bool complete_ = true;
+};
+
+// Hands out the attributes of one step as TagAttributes would.
+class KeptAttributes {
+ public:
+  explicit KeptAttributes(std::span<const NameAndValue> attributes) : rest_(attributes) {}
+
+  std::optional<NameAndValue> Next() {
+    if (rest_.empty())
+      return std::nullopt;
+    const NameAndValue attribute = rest_.front();
+    rest_ = rest_.subspan(1);
+    return attribute;
+  }
+
+ private:
+  std::span<const NameAndValue> rest_;
+};
+
+Control* LoadParsed(const ParsedTemplate& parsed, Control& root) {
+  Builder builder{root};
+  for (const ParsedTemplate::Step& step : parsed.steps) {
+    if (step.isEnd)
+      builder.Close();
+    else
+      builder.Open(step.name, KeptAttributes{std::span{parsed.attributes}.subspan(
+                                  step.firstAttribute, step.attributeCount)});
+  }
+  return builder.FirstControl();
+}
 
 }  // namespace
 
@@ -49,6 +125,31 @@ Control* LoadMarkup(StringView markup, Control& root) {
 Control* LoadMarkup(Template markup, Control& root) {
   const Result<String> text = Widen(markup);
   return text ? LoadMarkup(*text, root) : nullptr;
+}
+
+Control* LoadBuiltInMarkup(Template markup, Control& root) {
+  Vector<Owned<ParsedTemplate>>& templates = Toolkit().templates;
+  for (const Owned<ParsedTemplate>& parsed : templates) {
+    if (parsed->source.data() == markup.data() && parsed->source.size() == markup.size())
+      return LoadParsed(*parsed, root);
+  }
+
+  // Without the memory to keep the parse, the markup is loaded as LoadMarkup loads it.
+  Result<Owned<ParsedTemplate>> made = Make<ParsedTemplate>();
+  Result<String> text = Widen(markup);
+  if (!text)
+    return nullptr;
+  if (!made)
+    return LoadMarkup(*text, root);
+  ParsedTemplate& parsed = **made;
+  parsed.source = markup;
+  parsed.text = *std::move(text);
+  Recorder recorder{parsed};
+  ParseMarkup(parsed.text, recorder);
+  if (!recorder.Complete() || Failed(templates.MakeRoomFor(templates.size() + 1)))
+    return LoadMarkup(parsed.text, root);
+  (void)templates.Append(*std::move(made));  // It has the room.
+  return LoadParsed(parsed, root);
 }
 
 void ApplyAttributeList(Control* control, StringView list) {

@@ -42,7 +42,7 @@ DateItem::DateItem()
 
 void DateTimeItem::OnInitialize() {
   Control::OnInitialize();
-  LoadMarkup(markup_, *this);
+  LoadBuiltInMarkup(markup_, *this);
   SetFocusable(true);
   SetTabStop(true);
   for (Part& part : parts_)

@@ -27,7 +27,7 @@ constinit const ClassRecord NumberPicker::Class =
 
 void NumberPicker::OnInitialize() {
   Control::OnInitialize();
-  LoadMarkup(NumberPickerMarkup, *this);
+  LoadBuiltInMarkup(NumberPickerMarkup, *this);
   SetFocusable(true);
 }
 
