@@ -1,6 +1,7 @@
 // The syntax of markup, attribute lists and numbers.
 #include <string>
 
+#include "displayengine/toolkit/markup/attribute.h"
 #include "displayengine/toolkit/markup/markup_parser.h"
 #include "displayengine/toolkit/markup/number_parsing.h"
 #include "tests/support/expect.h"
@@ -59,10 +60,8 @@ TEST(Markup, ReportsElementsAndSkipsWhatIsMalformed) {
 // Whether an element closes itself does not depend on how far its handler read.
 TEST(Markup, ClosesAnElementHoweverManyOfItsAttributesWereRead) {
   const std::pair<StringView, std::string> cases[] = {
-      {u"<a x='1' y='2' /><b/>", "(a)(b)"},
-      {u"<a x='1' y='/'/><b/>", "(a)(b)"},
-      {u"<a x='1' y/><b/>", "(a(b)"},
-      {u"<a x='1' / y='2'><b/>", "(a)(b)"},
+      {u"<a x='1' y='2' /><b/>", "(a)(b)"}, {u"<a x='1' y='/'/><b/>", "(a)(b)"},
+      {u"<a x='1' y/><b/>", "(a(b)"},       {u"<a x='1' / y='2'><b/>", "(a)(b)"},
       {u"<a x='1' y='2'><b/>", "(a(b)"},
   };
   for (const auto& [markup, elements] : cases) {
@@ -90,6 +89,24 @@ TEST(Markup, LimitsAttributesAndDepth) {
   for (size_t i = 0; i < MaxMarkupDepth; ++i)
     deep += u"<a>";
   EXPECT_EQ(Outline(deep + u"<b></b></a>"), Outline(deep) + ")");
+}
+
+TEST(AttributeNames, FindExactlyTheirNames) {
+  static constexpr AttributeName<int> Names[] = {
+      {u"width", 1},
+      {u"text", 2},
+      {u"float", 3},
+      {u"t", 4},
+      {u"text-align", 5},
+      {u"textcolor", 6},
+      {u"background-image-style-of-31-ch", 7},
+  };
+  static constexpr AttributeNames Table{Names};
+  for (const auto& [name, id] : Names)
+    EXPECT_EQ(Table.Find(name), id) << ToUtf8(name);
+  for (const StringView other : {u"", u"widt", u"widths", u"Width", u"texT", u"fload", u"x",
+                                 u"text-alig", u"background-image-style-of-31-chx"})
+    EXPECT_EQ(Table.Find(other), std::nullopt) << ToUtf8(other);
 }
 
 TEST(AttributeList, EndsAtTheFirstMalformedPair) {
