@@ -56,6 +56,7 @@ void Control::Apply(AttributeEffect effect) {
 }
 
 enum class ControlAttribute : uint8_t {
+  // The box
   Width,
   Height,
   MinHeight,
@@ -66,6 +67,7 @@ enum class ControlAttribute : uint8_t {
   Pos,
   Visibility,
 
+  // The look
   BackgroundColor,
   FocusBackgroundColor,
   BorderColor,
@@ -75,10 +77,12 @@ enum class ControlAttribute : uint8_t {
   HsvAdjust,
   BackgroundImageStyle,
 
+  // The scroll bars
   VerticalScrollBar,
   HorizontalScrollBar,
   VerticalScrollBarPosition,
 
+  // The rest
   Name,
   UserData,
   TabOrder,

@@ -25,7 +25,7 @@ constinit const ClassRecord ScrollBar::Class =
 
 void ScrollBar::OnInitialize() {
   Control::OnInitialize();
-  if (Control* parts = LoadMarkup(ScrollBarMarkup, *this))
+  if (Control* parts = LoadBuiltInMarkup(ScrollBarMarkup, *this))
     parts->SetPointerTransparent(true);
 }
 

@@ -36,7 +36,7 @@ constinit const ClassRecord Switch::Class = CreateClassRecord<Switch>(u"Switch",
 
 void Switch::OnInitialize() {
   Control::OnInitialize();
-  LoadMarkup(SwitchMarkup, *this);
+  LoadBuiltInMarkup(SwitchMarkup, *this);
 }
 
 AttributeEffect Switch::OnAttribute(const Attribute& attribute) {

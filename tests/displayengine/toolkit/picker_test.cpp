@@ -171,7 +171,8 @@ void ChangeAll(Control& control) {
   }
 }
 
-// The pickers load their templates from a parse that the first load keeps. Every load must make
+// The pickers, switches and scroll bars load their templates from a parse that the first load
+// keeps. Every load must make
 // what a fresh parse of the template makes, the same controls with the same attributes, however
 // the controls of an earlier load were changed since.
 TEST_F(Pickers, LoadATemplateAsAFreshParseOfItLoadsIt) {
