@@ -17,9 +17,10 @@ struct ToolkitState {
   bool layoutTrace = false;
   std::array<char16_t, 200> layoutTraceLine{};
 
-  // Each built-in template that has been loaded, parsed at its first load. Each stays where it
-  // was made, as loading one (a date's) loads another (its pickers') meanwhile.
-  Vector<Owned<ParsedTemplate>> templates;
+  // The built-in templates that have been loaded, each parsed at its first load, in the order of
+  // those loads: room for each that the toolkit's own controls load so. They stay where they are,
+  // as loading one (a date's) loads another (its pickers') meanwhile.
+  std::array<ParsedTemplate, 5> templates;
 };
 
 // Finds the window manager and makes the state. Calling it again does no harm.

@@ -1,5 +1,6 @@
 #include "displayengine/toolkit/markup/markup_loader.h"
 
+#include <algorithm>
 #include <array>
 
 #include "displayengine/toolkit/markup/markup_parser.h"
@@ -128,28 +129,35 @@ Control* LoadMarkup(Template markup, Control& root) {
 }
 
 Control* LoadBuiltInMarkup(Template markup, Control& root) {
-  Vector<Owned<ParsedTemplate>>& templates = Toolkit().templates;
-  for (const Owned<ParsedTemplate>& parsed : templates) {
-    if (parsed->source.data() == markup.data() && parsed->source.size() == markup.size())
-      return LoadParsed(*parsed, root);
-  }
+  auto& templates = Toolkit().templates;
+  // A template is the same text wherever it is used, though each file may have its own copy.
+  const auto kept = std::ranges::find_if(templates, [markup](const ParsedTemplate& parsed) {
+    return parsed.source.data() != nullptr && parsed.source.size() == markup.size() &&
+           (parsed.source.data() == markup.data() || parsed.source == markup);
+  });
+  if (kept != templates.end())
+    return LoadParsed(*kept, root);
 
-  // Without the memory to keep the parse, the markup is loaded as LoadMarkup loads it.
-  Result<Owned<ParsedTemplate>> made = Make<ParsedTemplate>();
   Result<String> text = Widen(markup);
   if (!text)
     return nullptr;
-  if (!made)
+  // Without room or memory to keep the parse, the text is loaded as LoadMarkup loads it.
+  const auto free = std::ranges::find_if(
+      templates, [](const ParsedTemplate& parsed) { return parsed.source.data() == nullptr; });
+  if (free == templates.end())
     return LoadMarkup(*text, root);
-  ParsedTemplate& parsed = **made;
-  parsed.source = markup;
-  parsed.text = *std::move(text);
+  ParsedTemplate parsed{.source = markup, .text = *std::move(text)};
+  // Room for the most that the text can report, so that neither list grows: each "<" opens an
+  // element, ends one, or both, and each attribute has its "=".
+  if (Failed(parsed.steps.Reserve(2 * std::ranges::count(markup, '<'))) ||
+      Failed(parsed.attributes.Reserve(std::ranges::count(markup, '='))))
+    return LoadMarkup(parsed.text, root);
   Recorder recorder{parsed};
   ParseMarkup(parsed.text, recorder);
-  if (!recorder.Complete() || Failed(templates.MakeRoomFor(templates.size() + 1)))
+  if (!recorder.Complete())
     return LoadMarkup(parsed.text, root);
-  (void)templates.Append(*std::move(made));  // It has the room.
-  return LoadParsed(parsed, root);
+  *free = std::move(parsed);
+  return LoadParsed(*free, root);
 }
 
 void ApplyAttributeList(Control* control, StringView list) {

@@ -21,7 +21,7 @@ struct ParsedTemplate {
     size_t attributeCount;
   };
 
-  std::string_view source;  // The template where the image keeps it, which tells one from another.
+  std::string_view source;  // The template's text where the image keeps it; null while unused.
   String text;
   Vector<Step> steps;
   Vector<NameAndValue> attributes;

@@ -172,18 +172,18 @@ void ChangeAll(Control& control) {
 }
 
 // The pickers, switches and scroll bars load their templates from a parse that the first load
-// keeps. Every load must make
-// what a fresh parse of the template makes, the same controls with the same attributes, however
-// the controls of an earlier load were changed since.
+// keeps. Every load must make what a fresh parse of the template makes, the same controls with the
+// same attributes, however the controls of an earlier load were changed since.
 TEST_F(Pickers, LoadATemplateAsAFreshParseOfItLoadsIt) {
+  constexpr Template Templates[] = {NumberPickerMarkup, DateItemMarkup, TimeItemMarkup,
+                                    SwitchMarkup, ScrollBarMarkup};
   const auto load = [this](Template markup, auto loader) {
     Control* root = Show(u"<Control width='640' height='400'/>");
     loader(markup, *root);
     Pump();
     return std::pair{root, TreeOf(*root)};
   };
-  for (const Template markup :
-       {NumberPickerMarkup, DateItemMarkup, TimeItemMarkup, SwitchMarkup, ScrollBarMarkup}) {
+  for (const Template markup : Templates) {
     const auto fresh = [](Template text, Control& root) { LoadMarkup(text, root); };
     const auto kept = [](Template text, Control& root) { LoadBuiltInMarkup(text, root); };
     const std::string freshTree = load(markup, fresh).second;
@@ -198,6 +198,10 @@ TEST_F(Pickers, LoadATemplateAsAFreshParseOfItLoadsIt) {
       Pump();
     }
   }
+  // The loads of the test and of the controls shared one parse of each template.
+  for (const Template markup : Templates)
+    EXPECT_EQ(std::ranges::count(Toolkit().templates, markup, &ParsedTemplate::source), 1)
+        << markup;
 }
 
 }  // namespace
