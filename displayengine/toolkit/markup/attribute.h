@@ -99,6 +99,7 @@ class AttributeNames {
     // characters would be a traced comparison for each in a fuzzing build.
     const size_t bytes = name.size() * sizeof(char16_t);
     for (size_t row = starts_[name.size()]; row < starts_[name.size() + 1]; ++row) {
+      // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage): the length goes with them.
       if (__builtin_memcmp(names_[row].name.data(), name.data(), bytes) == 0)
         return names_[row].id;
     }

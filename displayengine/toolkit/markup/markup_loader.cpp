@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "displayengine/toolkit/markup/markup_parser.h"
 #include "displayengine/toolkit/toolkit.h"

@@ -1,7 +1,6 @@
 // A built-in template, parsed once for the many controls that load it.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "displayengine/toolkit/markup/markup_parser.h"
