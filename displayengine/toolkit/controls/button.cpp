@@ -4,6 +4,8 @@
 
 namespace qyx::canvas {
 
+using namespace std::string_view_literals;
+
 constinit const ClassRecord Button::Class = CreateClassRecord<Button>(u"Button", Label::Class);
 
 void Button::OnInitialize() {

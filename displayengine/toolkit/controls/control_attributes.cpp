@@ -5,6 +5,9 @@
 #include "displayengine/toolkit/drawing/window_system.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 using enum AttributeEffect;
@@ -52,73 +55,156 @@ void Control::Apply(AttributeEffect effect) {
     Invalidate();
 }
 
+enum class ControlAttribute : uint8_t {
+  // The box
+  Width,
+  Height,
+  MinHeight,
+  MaxWidth,
+  Padding,
+  ChildPadding,
+  Float,
+  Pos,
+  Visibility,
+
+  // The look
+  BackgroundColor,
+  FocusBackgroundColor,
+  BorderColor,
+  GradientVertical,
+  BackgroundImage,
+  Scale9Grid,
+  HsvAdjust,
+  BackgroundImageStyle,
+
+  // The scroll bars
+  VerticalScrollBar,
+  HorizontalScrollBar,
+  VerticalScrollBarPosition,
+
+  // The rest
+  Name,
+  UserData,
+  TabOrder,
+  TabStop,
+};
+
+namespace {
+
+using Id = ControlAttribute;
+
+constexpr AttributeName<Id> ControlAttributeNames[] = {
+    {u"width", Id::Width},
+    {u"height", Id::Height},
+    {u"min-height", Id::MinHeight},
+    {u"max-width", Id::MaxWidth},
+    {u"padding", Id::Padding},
+    {u"child-padding", Id::ChildPadding},
+    {u"float", Id::Float},
+    {u"pos", Id::Pos},
+    {u"visibility", Id::Visibility},
+
+    {u"background-color", Id::BackgroundColor},
+    {u"focusbkcolor", Id::FocusBackgroundColor},
+    {u"border-color", Id::BorderColor},
+    {u"gradient_vertical", Id::GradientVertical},
+    {u"background-image", Id::BackgroundImage},
+    {u"scale9grid", Id::Scale9Grid},
+    {u"hsvadjust", Id::HsvAdjust},
+    {u"background-image-style", Id::BackgroundImageStyle},
+
+    {u"vscrollbar", Id::VerticalScrollBar},
+    {u"hscrollbar", Id::HorizontalScrollBar},
+    {u"vscrollbarpos", Id::VerticalScrollBarPosition},
+
+    {u"name", Id::Name},
+    {u"user_data", Id::UserData},
+    {u"taborder", Id::TabOrder},
+    {u"tabstop", Id::TabStop},
+};
+constexpr AttributeNames ControlAttributes{ControlAttributeNames};
+
+}  // namespace
+
 AttributeEffect Control::OnAttribute(const Attribute& attribute) {
+  const std::optional<Id> id = ControlAttributes.Find(attribute.name);
+  if (!id)
+    return Unknown;
   for (const auto group :
        {&Control::OnBoxAttribute, &Control::OnLookAttribute, &Control::OnScrollAttribute}) {
-    if (const AttributeEffect effect = (this->*group)(attribute); effect != Unknown)
+    if (const AttributeEffect effect = (this->*group)(*id, attribute); effect != Unknown)
       return effect;
   }
-
-  if (attribute.name == u"name"sv)
-    SetName(attribute.value);
-  else if (attribute.name == u"user_data"sv)
-    UpdateText(userText_, attribute.value, None);
-  else if (attribute.name == u"taborder"sv)
-    tabOrder_ = attribute.AsNumber();
-  else if (attribute.name == u"tabstop"sv)
-    SetTabStop(attribute.IsTrue());
-  else
-    return Unknown;
+  OnOtherAttribute(*id, attribute);
   return None;
 }
 
-AttributeEffect Control::OnBoxAttribute(const Attribute& attribute) {
-  const StringView name = attribute.name;
-  if (name == u"width"sv)
-    return Update(size_.width, ReadSize(attribute, size_.width), Layout);
-  if (name == u"height"sv)
-    return Update(size_.height, ReadSize(attribute, size_.height), Layout);
-  if (name == u"min-height"sv)
-    return Update(minHeight_, attribute.AsLength(), Layout);
-  if (name == u"max-width"sv)
-    return Update(maxWidth_, attribute.AsLength(), Layout);
-  if (name == u"padding"sv)
-    return Update(padding_, ReadPadding(attribute), Layout);
-  if (name == u"child-padding"sv)
-    return Update(childPadding_, attribute.AsUnsignedLength(), Layout);
-  if (name == u"float"sv)
-    return Update(floating_, attribute.IsTrue(), Layout);
-
-  if (name == u"pos"sv)
-    SetPosition(ReadRect(attribute));
-  else if (name == u"visibility"sv)
-    SetVisible(attribute.IsTrue());
-  else
-    return Unknown;
-  return None;
-}
-
-AttributeEffect Control::OnLookAttribute(const Attribute& attribute) {
-  const StringView name = attribute.name;
-  if (name == u"background-color"sv)
-    return Update(backgroundColor_, attribute.AsColor(), Repaint);
-  if (name == u"focusbkcolor"sv)
-    return Update(focusBackgroundColor_, attribute.AsColor(), Repaint);
-  if (name == u"border-color"sv)
-    return Update(borderColor_, attribute.AsColor(), Repaint);
-  if (name == u"gradient_vertical"sv)
-    return Update(verticalGradient_, attribute.IsTrue(), Repaint);
-  if (name == u"background-image"sv)
-    return UpdateText(backgroundImage_, attribute.value, Repaint);
-  if (name == u"scale9grid"sv)
-    return Update(nineGrid_, ReadRect(attribute), Repaint);
-  if (name == u"hsvadjust"sv)
-    return Update(hsvAdjustment_, ReadHsvAdjustment(attribute), Repaint);
-  if (name == u"background-image-style"sv) {
-    ApplyImageStyle(attribute.value);
-    return Repaint;
+AttributeEffect Control::OnBoxAttribute(ControlAttribute id, const Attribute& attribute) {
+  switch (id) {
+    case Id::Width:
+      return Update(size_.width, ReadSize(attribute, size_.width), Layout);
+    case Id::Height:
+      return Update(size_.height, ReadSize(attribute, size_.height), Layout);
+    case Id::MinHeight:
+      return Update(minHeight_, attribute.AsLength(), Layout);
+    case Id::MaxWidth:
+      return Update(maxWidth_, attribute.AsLength(), Layout);
+    case Id::Padding:
+      return Update(padding_, ReadPadding(attribute), Layout);
+    case Id::ChildPadding:
+      return Update(childPadding_, attribute.AsUnsignedLength(), Layout);
+    case Id::Float:
+      return Update(floating_, attribute.IsTrue(), Layout);
+    case Id::Pos:
+      SetPosition(ReadRect(attribute));
+      return None;
+    case Id::Visibility:
+      SetVisible(attribute.IsTrue());
+      return None;
+    default:
+      return Unknown;
   }
-  return Unknown;
+}
+
+AttributeEffect Control::OnLookAttribute(ControlAttribute id, const Attribute& attribute) {
+  switch (id) {
+    case Id::BackgroundColor:
+      return Update(backgroundColor_, attribute.AsColor(), Repaint);
+    case Id::FocusBackgroundColor:
+      return Update(focusBackgroundColor_, attribute.AsColor(), Repaint);
+    case Id::BorderColor:
+      return Update(borderColor_, attribute.AsColor(), Repaint);
+    case Id::GradientVertical:
+      return Update(verticalGradient_, attribute.IsTrue(), Repaint);
+    case Id::BackgroundImage:
+      return UpdateText(backgroundImage_, attribute.value, Repaint);
+    case Id::Scale9Grid:
+      return Update(nineGrid_, ReadRect(attribute), Repaint);
+    case Id::HsvAdjust:
+      return Update(hsvAdjustment_, ReadHsvAdjustment(attribute), Repaint);
+    case Id::BackgroundImageStyle:
+      ApplyImageStyle(attribute.value);
+      return Repaint;
+    default:
+      return Unknown;
+  }
+}
+
+void Control::OnOtherAttribute(ControlAttribute id, const Attribute& attribute) {
+  switch (id) {
+    case Id::Name:
+      return SetName(attribute.value);
+    case Id::UserData:
+      (void)UpdateText(userText_, attribute.value, None);
+      return;
+    case Id::TabOrder:
+      tabOrder_ = attribute.AsNumber();
+      return;
+    case Id::TabStop:
+      return SetTabStop(attribute.IsTrue());
+    default:
+      return;
+  }
 }
 
 void Control::ApplyImageStyle(StringView words) {
@@ -135,23 +221,23 @@ void Control::ApplyImageStyle(StringView words) {
     imageStyle_ |= ImageStyle::Light;
 }
 
-AttributeEffect Control::OnScrollAttribute(const Attribute& attribute) {
-  if (attribute.name == u"vscrollbar"sv) {
-    if (attribute.IsTrue() && verticalBar_ == nullptr)
-      verticalBar_ = CreateScrollBar(/*horizontal=*/false);
-    return Layout;
+AttributeEffect Control::OnScrollAttribute(ControlAttribute id, const Attribute& attribute) {
+  switch (id) {
+    case Id::VerticalScrollBar:
+      if (attribute.IsTrue() && verticalBar_ == nullptr)
+        verticalBar_ = CreateScrollBar(/*horizontal=*/false);
+      return Layout;
+    case Id::HorizontalScrollBar:
+      if (attribute.IsTrue() && horizontalBar_ == nullptr)
+        horizontalBar_ = CreateScrollBar(/*horizontal=*/true);
+      return Layout;
+    case Id::VerticalScrollBarPosition:
+      if (verticalBar_ != nullptr)
+        verticalBar_->SetScrollPosition(attribute.AsUnsignedLength());
+      return None;
+    default:
+      return Unknown;
   }
-  if (attribute.name == u"hscrollbar"sv) {
-    if (attribute.IsTrue() && horizontalBar_ == nullptr)
-      horizontalBar_ = CreateScrollBar(/*horizontal=*/true);
-    return Layout;
-  }
-  if (attribute.name == u"vscrollbarpos"sv) {
-    if (verticalBar_ != nullptr)
-      verticalBar_->SetScrollPosition(attribute.AsUnsignedLength());
-    return None;
-  }
-  return Unknown;
 }
 
 ScrollBar* Control::CreateScrollBar(bool horizontal) {

@@ -8,6 +8,9 @@
 #include "platform/runtime/protocol.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 using enum AttributeEffect;
@@ -70,20 +73,44 @@ void UiEdit::OnDestroy() {
   Label::OnDestroy();
 }
 
+namespace {
+
+enum class EditAttribute : uint8_t {
+  ValueType,
+  Password,
+  ReadOnly,
+  MaxLength,
+  MaxValue,
+  MinValue,
+};
+
+constexpr AttributeName<EditAttribute> EditAttributeNames[] = {
+    {u"valuetype", EditAttribute::ValueType}, {u"password", EditAttribute::Password},
+    {u"readonly", EditAttribute::ReadOnly},   {u"maxlength", EditAttribute::MaxLength},
+    {u"maxvalue", EditAttribute::MaxValue},   {u"minvalue", EditAttribute::MinValue},
+};
+constexpr AttributeNames EditAttributes{EditAttributeNames};
+
+}  // namespace
+
 AttributeEffect UiEdit::OnAttribute(const Attribute& attribute) {
-  const StringView name = attribute.name;
-  if (name == u"valuetype"sv)
-    return Update(valueType_, ReadValueType(attribute.value), None);
-  if (name == u"password"sv)
-    return Update(password_, attribute.IsTrue(), Repaint);
-  if (name == u"readonly"sv)
-    return Update(readOnly_, attribute.IsTrue(), Repaint);
-  if (name == u"maxlength"sv)
-    return Update(maxLength_, attribute.AsUnsigned(), None);
-  if (name == u"maxvalue"sv)
-    return Update(maxValue_, attribute.AsUnsigned(), None);
-  if (name == u"minvalue"sv)
-    return Update(minValue_, attribute.AsUnsigned(), None);
+  const std::optional<EditAttribute> id = EditAttributes.Find(attribute.name);
+  if (!id)
+    return Label::OnAttribute(attribute);
+  switch (*id) {
+    case EditAttribute::ValueType:
+      return Update(valueType_, ReadValueType(attribute.value), None);
+    case EditAttribute::Password:
+      return Update(password_, attribute.IsTrue(), Repaint);
+    case EditAttribute::ReadOnly:
+      return Update(readOnly_, attribute.IsTrue(), Repaint);
+    case EditAttribute::MaxLength:
+      return Update(maxLength_, attribute.AsUnsigned(), None);
+    case EditAttribute::MaxValue:
+      return Update(maxValue_, attribute.AsUnsigned(), None);
+    case EditAttribute::MinValue:
+      return Update(minValue_, attribute.AsUnsigned(), None);
+  }
   return Label::OnAttribute(attribute);
 }
 

@@ -3,6 +3,9 @@
 #include "displayengine/toolkit/drawing/window_system.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 using enum AttributeEffect;
@@ -54,31 +57,63 @@ void Label::OnDestroy() {
   Control::OnDestroy();
 }
 
+namespace {
+
+enum class LabelAttribute : uint8_t {
+  Text,
+  FontSize,
+  TextColor,
+  FocusTextColor,
+  TextAlign,
+  TextOverflow,
+  ShowHtmlText,
+  Marquee,
+};
+
+using Id = LabelAttribute;
+
+constexpr AttributeName<Id> LabelAttributeNames[] = {
+    {u"text", Id::Text},
+    {u"font-size", Id::FontSize},
+    {u"textcolor", Id::TextColor},
+    {u"focustextcolor", Id::FocusTextColor},
+    {u"text-align", Id::TextAlign},
+    {u"text-overflow", Id::TextOverflow},
+    {u"show_html_text", Id::ShowHtmlText},
+    {u"marquee", Id::Marquee},
+};
+constexpr AttributeNames LabelAttributes{LabelAttributeNames};
+
+}  // namespace
+
 AttributeEffect Label::OnAttribute(const Attribute& attribute) {
-  const StringView name = attribute.name;
-  if (name == u"text"sv) {
-    SetText(attribute.value);
-    return None;
+  const std::optional<Id> id = LabelAttributes.Find(attribute.name);
+  if (!id)
+    return Control::OnAttribute(attribute);
+  switch (*id) {
+    case Id::Text:
+      SetText(attribute.value);
+      return None;
+    case Id::FontSize:
+      return Update(fontSize_, std::min(attribute.AsUnsignedLength(), MaxFontSize),
+                    TextChangeEffect());
+    case Id::TextColor:
+      return Update(textColor_, attribute.AsColor(), Repaint);
+    case Id::FocusTextColor:
+      return Update(focusTextColor_, attribute.AsColor(), Repaint);
+    case Id::TextAlign:
+      return Update(alignment_, WithAlignments(alignment_, attribute.value), TextChangeEffect());
+    case Id::TextOverflow: {
+      const bool ellipsis = attribute.value.starts_with(u"ellipsis");
+      return ellipsis || attribute.value.empty() ? Update(ellipsis_, ellipsis, Repaint) : None;
+    }
+    case Id::ShowHtmlText: {
+      const bool isFlag = attribute.IsTrue() || attribute.value == u"false"sv;
+      return isFlag ? Update(inlineMarkup_, attribute.IsTrue(), TextChangeEffect()) : None;
+    }
+    case Id::Marquee:
+      return SetMarquee(attribute.IsTrue());
   }
-  if (name == u"font-size"sv)
-    return Update(fontSize_, std::min(attribute.AsUnsignedLength(), MaxFontSize),
-                  TextChangeEffect());
-  if (name == u"textcolor"sv)
-    return Update(textColor_, attribute.AsColor(), Repaint);
-  if (name == u"focustextcolor"sv)
-    return Update(focusTextColor_, attribute.AsColor(), Repaint);
-  if (name == u"text-align"sv)
-    return Update(alignment_, WithAlignments(alignment_, attribute.value), TextChangeEffect());
-  if (name == u"text-overflow"sv) {
-    const bool ellipsis = attribute.value.starts_with(u"ellipsis");
-    return ellipsis || attribute.value.empty() ? Update(ellipsis_, ellipsis, Repaint) : None;
-  }
-  if (name == u"show_html_text"sv) {
-    const bool isFlag = attribute.IsTrue() || attribute.value == u"false"sv;
-    return isFlag ? Update(inlineMarkup_, attribute.IsTrue(), TextChangeEffect()) : None;
-  }
-  if (name == u"marquee"sv)
-    return SetMarquee(attribute.IsTrue());
   return Control::OnAttribute(attribute);
 }
 

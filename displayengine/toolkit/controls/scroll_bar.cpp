@@ -5,6 +5,9 @@
 #include "displayengine/toolkit/templates.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int32_t VerticalBarWidth = 10;
@@ -22,7 +25,7 @@ constinit const ClassRecord ScrollBar::Class =
 
 void ScrollBar::OnInitialize() {
   Control::OnInitialize();
-  if (Control* parts = LoadMarkup(ScrollBarMarkup, *this))
+  if (Control* parts = LoadBuiltInMarkup(ScrollBarMarkup, *this))
     parts->SetPointerTransparent(true);
 }
 

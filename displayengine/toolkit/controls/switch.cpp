@@ -7,6 +7,9 @@
 #include "displayengine/toolkit/templates.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr Padding KnobMargin{.left = 4, .top = 3, .right = 4, .bottom = 4};
@@ -33,7 +36,7 @@ constinit const ClassRecord Switch::Class = CreateClassRecord<Switch>(u"Switch",
 
 void Switch::OnInitialize() {
   Control::OnInitialize();
-  LoadMarkup(SwitchMarkup, *this);
+  LoadBuiltInMarkup(SwitchMarkup, *this);
 }
 
 AttributeEffect Switch::OnAttribute(const Attribute& attribute) {

@@ -8,6 +8,9 @@
 #include "platform/runtime/protocol.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr Color FixedMenuColor = 0xFF89E52C;

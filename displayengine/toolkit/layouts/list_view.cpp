@@ -6,6 +6,8 @@
 
 namespace qyx::canvas {
 
+using namespace std::string_view_literals;
+
 constinit const ClassRecord ListView::Class =
     CreateClassRecord<ListView>(u"ListView", VerticalLayout::Class);
 

@@ -4,6 +4,8 @@
 
 namespace qyx::canvas {
 
+using namespace std::string_view_literals;
+
 constinit const ClassRecord ScrollView::Class =
     CreateClassRecord<ScrollView>(u"ScrollView", Control::Class);
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "displayengine/toolkit/markup/number_parsing.h"
 #include "include/window_manager.h"
@@ -10,10 +11,6 @@
 #include "platform/runtime/string.h"
 
 namespace qyx::canvas {
-
-// Names and words are compared with `u"..."sv`, whose length the compiler gives: a bare literal
-// is measured afresh at every comparison wherever the compiler does not fold that.
-using namespace std::string_view_literals;
 
 // Lengths in attributes are cut to this, so that no sum of a few of them can overflow.
 inline constexpr int32_t MaxAttributeLength = INT16_MAX;
@@ -25,7 +22,13 @@ struct Attribute {
   StringView value;
   Origin origin;
 
-  bool IsTrue() const { return value == u"true"sv; }
+  // Names and words are compared with `u"..."sv`, whose length the compiler gives: a bare literal
+  // is measured afresh at every comparison wherever the compiler does not fold that. Each file
+  // that compares them brings in the literals itself, so that this header gives them to nobody.
+  bool IsTrue() const {
+    using namespace std::string_view_literals;
+    return value == u"true"sv;
+  }
   Color AsColor() const;
 
   // The number that the value starts with, or 0.
@@ -55,6 +58,57 @@ struct Attribute {
 
  private:
   void ReadLengths(std::span<int32_t> lengths) const;
+};
+
+// A class's attribute names, each beside the case of its switch that handles it. A name is
+// compared only with those of its own length, where a chain of tests compares it with every name
+// before its own.
+template <typename Id>
+struct AttributeName {
+  StringView name;
+  Id id;
+};
+
+// Not constexpr: a call stops the compiler.
+void NameLongerThanLongestName();
+
+template <typename Id, size_t Count>
+class AttributeNames {
+ public:
+  static constexpr size_t LongestName = 31;
+
+  // The names in order of their length.
+  consteval explicit AttributeNames(const AttributeName<Id> (&names)[Count]) {
+    size_t row = 0;
+    for (size_t length = 0; length <= LongestName; ++length) {
+      starts_[length] = static_cast<uint8_t>(row);
+      for (const AttributeName<Id>& name : names) {
+        if (name.name.size() == length)
+          names_[row++] = name;
+      }
+    }
+    starts_[LongestName + 1] = static_cast<uint8_t>(row);
+    if (row != Count)
+      NameLongerThanLongestName();
+  }
+
+  std::optional<Id> Find(StringView name) const {
+    if (name.size() > LongestName)
+      return std::nullopt;
+    // The lengths are equal, so the bytes tell: one memcmp compares them, where a loop over the
+    // characters would be a traced comparison for each in a fuzzing build.
+    const size_t bytes = name.size() * sizeof(char16_t);
+    for (size_t row = starts_[name.size()]; row < starts_[name.size() + 1]; ++row) {
+      // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage): the length goes with them.
+      if (__builtin_memcmp(names_[row].name.data(), name.data(), bytes) == 0)
+        return names_[row].id;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::array<AttributeName<Id>, Count> names_{};
+  std::array<uint8_t, LongestName + 2> starts_{};
 };
 
 // What a control asks for once it has looked at an attribute.

@@ -13,6 +13,11 @@ using Template = std::string_view;
 Control* LoadMarkup(StringView markup, Control& root);
 Control* LoadMarkup(Template markup, Control& root);
 
+// The same for a template of the image that controls load again and again, as each picker of a
+// date or each scroll bar does. It is parsed at its first load, and the parse is kept until the
+// toolkit stops.
+Control* LoadBuiltInMarkup(Template markup, Control& root);
+
 // Applies "name='value' name='value'". Null is ignored. Never print a text from a form into such a
 // list: a quote in it would end the value. Use SetAttribute.
 void ApplyAttributeList(Control* control, StringView list);

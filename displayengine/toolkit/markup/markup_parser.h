@@ -24,7 +24,8 @@ class TagAttributes {
 
   std::optional<NameAndValue> Next();
 
-  // Whether the attributes are followed by a "/".
+  // Whether the attributes are followed by a "/". It reads on from the attribute that Next would
+  // give, so the ones already read are not scanned again.
   bool ClosesElement() const;
 
  private:
@@ -34,7 +35,9 @@ class TagAttributes {
 
 class MarkupHandler {
  public:
-  virtual void OnStartElement(StringView name, TagAttributes attributes) = 0;
+  // The handler reads as many of the attributes as it wants; the parser then looks past the rest
+  // for the "/" of an element that closes itself.
+  virtual void OnStartElement(StringView name, TagAttributes& attributes) = 0;
   virtual void OnEndElement(StringView name) = 0;
   virtual void OnText(StringView /*text*/) {}
 

@@ -6,6 +6,9 @@
 #include "platform/runtime/print.h"
 
 namespace qyx::canvas {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 using enum DateTimeField;
@@ -39,7 +42,7 @@ DateItem::DateItem()
 
 void DateTimeItem::OnInitialize() {
   Control::OnInitialize();
-  LoadMarkup(markup_, *this);
+  LoadBuiltInMarkup(markup_, *this);
   SetFocusable(true);
   SetTabStop(true);
   for (Part& part : parts_)

@@ -7,6 +7,8 @@
 
 namespace qyx::canvas {
 
+using namespace std::string_view_literals;
+
 // A control of the template that can be pressed.
 struct NumberPicker::Part {
   StringView name;
@@ -25,7 +27,7 @@ constinit const ClassRecord NumberPicker::Class =
 
 void NumberPicker::OnInitialize() {
   Control::OnInitialize();
-  LoadMarkup(NumberPickerMarkup, *this);
+  LoadBuiltInMarkup(NumberPickerMarkup, *this);
   SetFocusable(true);
 }
 

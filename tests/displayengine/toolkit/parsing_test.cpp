@@ -1,6 +1,7 @@
 // The syntax of markup, attribute lists and numbers.
 #include <string>
 
+#include "displayengine/toolkit/markup/attribute.h"
 #include "displayengine/toolkit/markup/markup_parser.h"
 #include "displayengine/toolkit/markup/number_parsing.h"
 #include "tests/support/expect.h"
@@ -10,23 +11,31 @@ namespace {
 
 using test::ToUtf8;
 
-std::string Describe(auto attributes) {
+// Reads up to `most` attributes.
+std::string Describe(auto&& attributes, size_t most = SIZE_MAX) {
   std::string text;
-  while (const auto attribute = attributes.Next())
+  for (size_t count = 0; count < most; ++count) {
+    const auto attribute = attributes.Next();
+    if (!attribute)
+      break;
     text += "[" + ToUtf8(attribute->name) + ":" + ToUtf8(attribute->value) + "]";
+  }
   return text;
 }
 
-// An element reads "(name[attribute:value]children)", a text run "{text}", a failed scan "?".
-std::string Outline(StringView markup) {
+// An element reads "(name[attribute:value]children)", a text run "{text}", a failed scan "?". The
+// handler reads up to `most` attributes of each element.
+std::string Outline(StringView markup, size_t most = SIZE_MAX) {
   struct Recorder final : MarkupHandler {
-    void OnStartElement(StringView name, TagAttributes attributes) override {
-      outline += "(" + ToUtf8(name) + Describe(attributes);
+    void OnStartElement(StringView name, TagAttributes& attributes) override {
+      outline += "(" + ToUtf8(name) + Describe(attributes, most);
     }
     void OnEndElement(StringView) override { outline += ")"; }
     void OnText(StringView text) override { outline += "{" + ToUtf8(text) + "}"; }
+    size_t most;
     std::string outline;
   } recorder;
+  recorder.most = most;
   const bool complete = ParseMarkup(markup, recorder);
   return recorder.outline + (complete ? "" : "?");
 }
@@ -48,6 +57,26 @@ TEST(Markup, ReportsElementsAndSkipsWhatIsMalformed) {
     EXPECT_EQ(Outline(markup), outline) << ToUtf8(markup);
 }
 
+// Whether an element closes itself does not depend on how far its handler read.
+TEST(Markup, ClosesAnElementHoweverManyOfItsAttributesWereRead) {
+  const std::pair<StringView, std::string> cases[] = {
+      {u"<a x='1' y='2' /><b/>", "(a)(b)"}, {u"<a x='1' y='/'/><b/>", "(a)(b)"},
+      {u"<a x='1' y/><b/>", "(a(b)"},       {u"<a x='1' / y='2'><b/>", "(a)(b)"},
+      {u"<a x='1' y='2'><b/>", "(a(b)"},
+  };
+  for (const auto& [markup, elements] : cases) {
+    for (const size_t most : {size_t{0}, size_t{1}, size_t{2}, SIZE_MAX}) {
+      std::string outline;
+      for (size_t depth = 0; const char c : Outline(markup, most)) {
+        depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        if (depth == 0 && c != ']')
+          outline += c;
+      }
+      EXPECT_EQ(outline, elements) << ToUtf8(markup) << " read " << most;
+    }
+  }
+}
+
 TEST(Markup, LimitsAttributesAndDepth) {
   std::u16string wide = u"<a";
   for (size_t i = 0; i < MaxMarkupAttributes + 1; ++i)
@@ -60,6 +89,24 @@ TEST(Markup, LimitsAttributesAndDepth) {
   for (size_t i = 0; i < MaxMarkupDepth; ++i)
     deep += u"<a>";
   EXPECT_EQ(Outline(deep + u"<b></b></a>"), Outline(deep) + ")");
+}
+
+TEST(AttributeNames, FindExactlyTheirNames) {
+  static constexpr AttributeName<int> Names[] = {
+      {u"width", 1},
+      {u"text", 2},
+      {u"float", 3},
+      {u"t", 4},
+      {u"text-align", 5},
+      {u"textcolor", 6},
+      {u"background-image-style-of-31-ch", 7},
+  };
+  static constexpr AttributeNames Table{Names};
+  for (const auto& [name, id] : Names)
+    EXPECT_EQ(Table.Find(name), id) << ToUtf8(name);
+  for (const StringView other : {u"", u"widt", u"widths", u"Width", u"texT", u"fload", u"x",
+                                 u"text-alig", u"background-image-style-of-31-chx"})
+    EXPECT_EQ(Table.Find(other), std::nullopt) << ToUtf8(other);
 }
 
 TEST(AttributeList, EndsAtTheFirstMalformedPair) {

@@ -1,5 +1,6 @@
 #include "displayengine/toolkit/controls/label.h"
 #include "displayengine/toolkit/pickers/date_time_item.h"
+#include "displayengine/toolkit/templates.h"
 #include "platform/runtime/print.h"
 #include "tests/displayengine/toolkit/toolkit_test.h"
 
@@ -139,6 +140,68 @@ TEST_F(Pickers, LetTheUserMendADateThatWasStoredWrong) {
   Scan(SCAN_RIGHT, 2);
   Scan(SCAN_UP);
   EXPECT_EQ(Shown(), "FEB 29 [2000]");
+}
+
+// Each control below `control`, depth first: its class, name, place, visibility and text.
+std::string TreeOf(const Control& control) {
+  std::string tree;
+  for (Control* child : control.Children()) {
+    const Rect rect = child->ScreenRect();
+    const Label* label = child->As<Label>();
+    tree += "(" + test::ToUtf8(child->GetClass().name) + " '" + test::ToUtf8(child->Name()) + "' " +
+            std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+            std::to_string(rect.right) + "," + std::to_string(rect.bottom) +
+            (child->IsVisible() ? "" : " hidden") +
+            (label != nullptr ? " '" + test::ToUtf8(label->Text()) + "'" : "") + TreeOf(*child) +
+            ")";
+  }
+  return tree;
+}
+
+// Gives every control below `control` other attributes, as a user of the controls might.
+void ChangeAll(Control& control) {
+  for (Control* child : control.Children()) {
+    ChangeAll(*child);
+    for (const auto& [name, value] : {std::pair{u"name", u"changed"},
+                                      {u"text", u"changed"},
+                                      {u"background-color", u"0xFF00FF00"},
+                                      {u"height", u"7"},
+                                      {u"visibility", u"false"}})
+      child->SetAttribute(name, value);
+  }
+}
+
+// The pickers, switches and scroll bars load their templates from a parse that the first load
+// keeps. Every load must make what a fresh parse of the template makes, the same controls with the
+// same attributes, however the controls of an earlier load were changed since.
+TEST_F(Pickers, LoadATemplateAsAFreshParseOfItLoadsIt) {
+  constexpr Template Templates[] = {NumberPickerMarkup, DateItemMarkup, TimeItemMarkup,
+                                    SwitchMarkup, ScrollBarMarkup};
+  const auto load = [this](Template markup, auto loader) {
+    Control* root = Show(u"<Control width='640' height='400'/>");
+    loader(markup, *root);
+    Pump();
+    return std::pair{root, TreeOf(*root)};
+  };
+  for (const Template markup : Templates) {
+    const auto fresh = [](Template text, Control& root) { LoadMarkup(text, root); };
+    const auto kept = [](Template text, Control& root) { LoadBuiltInMarkup(text, root); };
+    const std::string freshTree = load(markup, fresh).second;
+    const test::Picture freshPicture = Screen();
+    ASSERT_THAT(freshTree, testing::HasSubstr("("));
+
+    for (int round = 0; round < 2; ++round) {
+      const auto [root, tree] = load(markup, kept);
+      EXPECT_EQ(tree, freshTree) << markup << " round " << round;
+      EXPECT_EQ(Screen(), freshPicture) << markup << " round " << round;
+      ChangeAll(*root);
+      Pump();
+    }
+  }
+  // The loads of the test and of the controls shared one parse of each template.
+  for (const Template markup : Templates)
+    EXPECT_EQ(std::ranges::count(Toolkit().templates, markup, &ParsedTemplate::source), 1)
+        << markup;
 }
 
 }  // namespace
