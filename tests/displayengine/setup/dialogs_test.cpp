@@ -118,6 +118,14 @@ TEST_P(AnyDialog, PasswordsComeBackAsManyAsWereAskedFor) {
   Type(HasForm() ? u"\r\r" : u"\r");
   EXPECT_EQ(StringView{text}, u"secr");
 
+  if (!HasForm()) {
+    // A title too long for the row is cut short, and the field keeps room for what is typed.
+    const std::u16string title(60, u'W');
+    Call([&] { return Dialogs().StringDialog(0, 0, 5, text, &key, title.c_str()); });
+    EXPECT_GE(Find(u"ConfirmPasswordInput").ScreenRect().Width(), 300);
+    Type(u"\r");
+  }
+
   Call([&] { return Dialogs().PasswordDialog(0, 0, 5, text, &key, u"New"); });
   Type(u"abc\rabc\r\r");
   EXPECT_EQ(result, EFI_SUCCESS);
