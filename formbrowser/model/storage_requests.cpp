@@ -62,8 +62,8 @@ EFI_STATUS AppendQuestionRequest(FormSetRecord& formSet, StatementRecord& questi
 
 EFI_STATUS MergeStorageRequest(BrowserStorage& storage, StringView request) {
   // A form set that is loaded again asks for what it asked for first, which then begins the
-  // storage's request. Cut between two fields, such a beginning holds no element that the rest
-  // lacks.
+  // storage's request. Only a beginning that ends where one of the storage's fields ends adds
+  // nothing: "&OFFSET=1&WIDTH=2" begins "&OFFSET=1&WIDTH=20" but asks for other bytes.
   const StringView held = storage.configRequest;
   if (!held.empty() && held.starts_with(request) &&
       (held.size() == request.size() || held[request.size()] == u'&'))

@@ -20,7 +20,7 @@ class GpnvStore {
 
   // Whether the OEM has supplied a list, even an empty one.
   bool IsAvailable() const { return available_; }
-  // Only from the slot whose number is the handle on.
+  // Only from the slot whose number is the handle on, as the OEM's list is numbered (settings.h).
   const GpnvAreaRecord* Find(uint16_t handle) const;
   uint16_t HandleAfter(const GpnvAreaRecord& area) const;
 

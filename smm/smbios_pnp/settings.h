@@ -32,7 +32,9 @@ struct Settings {
   uint16_t smbiosVersion = 0x0303;
   uint8_t entryPoints = ProvidesEntryPoint2 | ProvidesEntryPoint3;
 
-  // EFI_MEDIA_CHANGED with the OEM's list, which must have fewer than 32 entries.
+  // EFI_MEDIA_CHANGED with the OEM's list, which must have fewer than 32 entries. Number the areas
+  // from 0 in list order: an area is found only under a handle that is below the list's length and
+  // not below the area's own place in the list.
   EFI_STATUS (*oemGpnvAreas)(std::span<const OemGpnvEntry>& areas) =
       [](std::span<const OemGpnvEntry>&) { return EFI_UNSUPPORTED; };
 };

@@ -40,8 +40,7 @@ uint64_t ReadTextCharacter(ByteSpan variable, size_t offset, const Element& elem
 uint64_t ReadGuidHalf(ByteSpan variable, size_t offset, size_t half) {
   const auto text = *ReadAt<std::array<char16_t, 37>>(variable, offset);
   // The ASL is given what could be read, whether or not the text spelled a whole GUID.
-  EFI_GUID guid;
-  (void)ParseGuidText(ViewOf(text.data(), text.size()), guid);
+  const EFI_GUID guid = ParseGuidText(ViewOf(text.data(), text.size()));
   return *ReadAt<uint64_t>(BytesOf(guid), half * sizeof(uint64_t));
 }
 
@@ -117,23 +116,20 @@ void WriteNvsSections(std::span<const NvsSection> sections, const NvsInputs& inp
   }
 }
 
-EFI_STATUS ParseGuidText(StringView text, EFI_GUID& guid) {
-  EFI_STATUS status = EFI_SUCCESS;
+EFI_GUID ParseGuidText(StringView text) {
   std::array<uint64_t, 5> groups{ParseHex(text)};
   for (uint64_t& group : std::span{groups}.subspan(1)) {
     const size_t hyphen = text.find(u'-');
-    if (hyphen == StringView::npos) {
-      status = EFI_UNSUPPORTED;
+    if (hyphen == StringView::npos)
       break;
-    }
     text.remove_prefix(hyphen + 1);
     group = ParseHex(text);
   }
-  guid = {static_cast<uint32_t>(groups[0]), static_cast<uint16_t>(groups[1]),
-          static_cast<uint16_t>(groups[2])};
+  EFI_GUID guid{static_cast<uint32_t>(groups[0]), static_cast<uint16_t>(groups[1]),
+                static_cast<uint16_t>(groups[2])};
   const uint64_t tail = groups[3] << 48 | BitField{0, 48}.Get(groups[4]);
   std::ranges::reverse_copy(BytesOf(tail), guid.Data4);
-  return status;
+  return guid;
 }
 
 }  // namespace qyx::acpi_config

@@ -256,8 +256,8 @@ constexpr size_t FirstRowReadingNamedByte(std::span<const NvsSection> sections) 
 void WriteNvsSections(std::span<const NvsSection> sections, const NvsInputs& inputs,
                       MutableByteSpan area);
 
-// The 8-4-4-4-12 form; a group may lack leading zeros. EFI_UNSUPPORTED when a hyphen is missing,
-// with the groups before it in `guid` and zeros after them.
-EFI_STATUS ParseGuidText(StringView text, EFI_GUID& guid);
+// The 8-4-4-4-12 form; a group may lack leading zeros. The groups that could be read: after a
+// missing hyphen, zeros.
+EFI_GUID ParseGuidText(StringView text);
 
 }  // namespace qyx::acpi_config
