@@ -3,6 +3,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <random>
+#include <ranges>
 
 #include "board/defaults/defaults.h"
 #include "include/lane_sideband.h"
@@ -199,6 +200,35 @@ TEST_F(TestBedTest, KeepsTheRecordOfEveryPoolBlockThatIsHeld) {
     }
   }
   EXPECT_EQ(memory.LiveAllocations(), 0u);
+}
+
+// Each pool block is a block of the sanitizer's own, or a poisoned one of the large blocks kept:
+// a read or write just before it, just past it, or anywhere in it once it is freed is reported as
+// it happens.
+TEST_F(TestBedTest, ThePoolReportsAnOverrunOrAUseAfterFreeAtTheAccess) {
+  const auto poisoned = [](const uint8_t* first, size_t count) {
+    return std::ranges::all_of(std::views::iota(first, first + count), [](const uint8_t* byte) {
+      return __asan_address_is_poisoned(byte);
+    });
+  };
+  for (const size_t size :
+       {size_t{1}, size_t{24}, size_t{4095}, (size_t{64} << 10) - 8, size_t{1} << 20}) {
+    auto* block = static_cast<uint8_t*>(AllocatePool(size));
+    auto* other = static_cast<uint8_t*>(AllocatePool(size));
+    EXPECT_EQ(AddressOf(block) % 8, 0u) << size;
+    EXPECT_TRUE(poisoned(block - 8, 8)) << size;
+    EXPECT_TRUE(poisoned(block + size, 1)) << size;
+    EXPECT_FALSE(__asan_region_is_poisoned(block, size)) << size;
+    EXPECT_EQ(std::ranges::count(std::span{block, size}, FakeMemory::Garbage),
+              std::ssize(std::span{block, size}))
+        << size;
+    FreePool(block);
+    EXPECT_TRUE(poisoned(block, 1)) << size;
+    EXPECT_TRUE(poisoned(block + size - 1, 1)) << size;
+    EXPECT_TRUE(poisoned(block + size / 2, 1)) << size;
+    EXPECT_FALSE(__asan_region_is_poisoned(other, size)) << size;
+    FreePool(other);
+  }
 }
 
 // The bed keeps large freed blocks for the next bed; kept, they must still look freed.
