@@ -21,6 +21,13 @@ bool Matches(const EFI_KEY_DATA& registered, const EFI_KEY_DATA& pressed) {
          (toggle == 0 || toggle == pressed.KeyState.KeyToggleState);
 }
 
+// The rows of a screen are a block of the host's each, and every bed of a browse has three screens:
+// a screen takes the rows of one that has gone, with their storage, and blanks them.
+std::vector<std::vector<std::u16string>>& SpareRows() {
+  static auto& spare = *new std::vector<std::vector<std::u16string>>;
+  return spare;
+}
+
 }  // namespace
 
 FakeKeyboard::FakeKeyboard(EFI_HANDLE onHandle)
@@ -147,8 +154,18 @@ FakeTextOutput::FakeTextOutput(EFI_HANDLE onHandle)
                                       Thunk<&FakeTextOutput::DoEnableCursor>,
                                       &mode_},
       mode_{.MaxMode = std::size(TextModes), .Attribute = DefaultAttribute, .CursorVisible = true} {
+  if (!SpareRows().empty()) {
+    rows = std::move(SpareRows().back());
+    SpareRows().pop_back();
+  }
   Blank();
   handle = Bed().protocols.Install<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL>(*this, onHandle);
+}
+
+FakeTextOutput::~FakeTextOutput() {
+  constexpr size_t Most = 8;
+  if (SpareRows().size() < Most)
+    SpareRows().push_back(std::move(rows));
 }
 
 void FakeTextOutput::MakeConsole() {
