@@ -140,9 +140,11 @@ EFI_STATUS FakeProtocols::ConnectController(EFI_HANDLE controller, const EFI_HAN
     return EFI_INVALID_PARAMETER;
   connected.push_back(controller);
 
+  const std::span<const ByGuid> drivers = IndexedWith(EFI_DRIVER_BINDING_PROTOCOL::Guid);
   std::vector<EFI_DRIVER_BINDING_PROTOCOL*> untried;
-  for (EFI_HANDLE handle : HandlesWith(EFI_DRIVER_BINDING_PROTOCOL::Guid))
-    untried.push_back(Find<EFI_DRIVER_BINDING_PROTOCOL>(handle));
+  untried.reserve(drivers.size());
+  for (const ByGuid& driver : drivers)
+    untried.push_back(static_cast<EFI_DRIVER_BINDING_PROTOCOL*>(driver.entry->interface));
   std::ranges::sort(untried, std::greater{}, [&](const EFI_DRIVER_BINDING_PROTOCOL* driver) {
     size_t rank = 0;
     while (preferred && preferred[rank] && preferred[rank] != driver->ImageHandle)
