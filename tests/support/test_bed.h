@@ -82,7 +82,8 @@ class TestBed : Pinned {
   // For services and fakes: checks that `name` may be called now, and gives the status that
   // FailService has in store for the call.
   enum class Phase { Boot, Runtime, Smm };
-  EFI_STATUS EnterService(std::string_view name, Phase phase, EFI_TPL highestTpl = TPL_NOTIFY) {
+  [[gnu::always_inline]] EFI_STATUS EnterService(std::string_view name, Phase phase,
+                                                 EFI_TPL highestTpl = TPL_NOTIFY) {
     // Every service call comes here, thousands for one fuzz input, and nearly all at a moment
     // when any service may be called: the fields tell that at once, and only a call that may
     // break a rule goes on to the checks that name it.
