@@ -488,12 +488,6 @@ EFI_STATUS FakeMemory::GetMemoryMap(size_t* size, EFI_MEMORY_DESCRIPTOR* map, si
   return EFI_SUCCESS;
 }
 
-EFI_STATUS FakeMemory::AllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer) {
-  return TakePool(Owner::Dxe, type, size, buffer);
-}
-
-EFI_STATUS FakeMemory::FreePool(void* buffer) { return ReturnPool(Owner::Dxe, buffer); }
-
 EFI_STATUS FakeMemory::AllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
                                      EFI_PHYSICAL_ADDRESS* address) {
   return TakePages(Owner::Dxe, how, type, pages, address);
@@ -502,12 +496,6 @@ EFI_STATUS FakeMemory::AllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type
 EFI_STATUS FakeMemory::FreePages(EFI_PHYSICAL_ADDRESS address, size_t pages) {
   return ReturnPages(Owner::Dxe, address, pages);
 }
-
-EFI_STATUS FakeMemory::SmmAllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer) {
-  return TakePool(Owner::Smm, type, size, buffer);
-}
-
-EFI_STATUS FakeMemory::SmmFreePool(void* buffer) { return ReturnPool(Owner::Smm, buffer); }
 
 EFI_STATUS FakeMemory::SmmAllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
                                         EFI_PHYSICAL_ADDRESS* address) {

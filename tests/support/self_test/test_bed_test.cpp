@@ -231,6 +231,22 @@ TEST_F(TestBedTest, ThePoolReportsAnOverrunOrAUseAfterFreeAtTheAccess) {
   }
 }
 
+// And the sanitizer stops at the access itself.
+TEST(TestBedPoolDeathTest, TheSanitizerStopsAtAnOverrunOrAUseAfterFreeOfAPoolBlock) {
+  const auto touch = [](size_t size, ptrdiff_t at, bool freed) {
+    const TestBed bed;
+    auto* block = static_cast<uint8_t*>(AllocatePool(size));
+    if (freed)
+      FreePool(block);
+    *static_cast<volatile uint8_t*>(block + at) = 1;
+  };
+  EXPECT_DEATH(touch(24, 24, false), "heap-buffer-overflow");
+  EXPECT_DEATH(touch(24, -1, false), "use-after-poison");
+  EXPECT_DEATH(touch(24, 12, true), "heap-use-after-free");
+  EXPECT_DEATH(touch(size_t{1} << 20, size_t{1} << 20, false), "heap-buffer-overflow");
+  EXPECT_DEATH(touch(size_t{1} << 20, 0, true), "use-after-poison");
+}
+
 // The bed keeps large freed blocks for the next bed; kept, they must still look freed.
 TEST_F(TestBedTest, FreedLargePoolStaysPoisonedAndReturnsUncleared) {
   for (const size_t size : {size_t{24}, size_t{1} << 20}) {
