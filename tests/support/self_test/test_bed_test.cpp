@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <sanitizer/asan_interface.h>
 
+#include <cstring>
 #include <random>
 #include <ranges>
 
@@ -706,6 +707,46 @@ size_t BytesThatDiffer(std::span<const uint8_t> bytes, std::span<const uint8_t> 
 // A new bed's models are not made anew but copied, and a retimer's memories are cleared only where
 // an earlier bed touched them: the next bed must find them as a retimer that was just made has
 // them.
+// Each bed's service tables are its own copy: what an ended bed replaced in them, the next does not
+// see, and the boot, runtime, DXE and system tables are sealed. (The SMM table's fields are set
+// after it is sealed, when the SMM services start.)
+TEST(TestBedTablesTest, ANewBedHasEveryServiceWhateverTheEndedBedReplaced) {
+  EFI_BOOT_SERVICES boot;
+  EFI_RUNTIME_SERVICES runtime;
+  EFI_DXE_SERVICES dxe;
+  EFI_SMM_SYSTEM_TABLE2 smm;
+  {
+    TestBed first;
+    boot = first.tables.boot;
+    runtime = first.tables.runtime;
+    dxe = first.tables.dxe;
+    smm = first.tables.smm;
+    first.tables.boot.AllocatePool = nullptr;
+    first.tables.boot.Hdr.Revision = 0;
+    FakeTables::UpdateCrc(first.tables.boot.Hdr);
+    first.tables.runtime.GetVariable = nullptr;
+    first.tables.dxe.AddMemorySpace = nullptr;
+    first.tables.smm.SmmAllocatePool = nullptr;
+  }
+  const TestBed next;
+  const auto same = [](const auto& table, const auto& original) {
+    return std::memcmp(&table, &original, sizeof table) == 0;
+  };
+  EXPECT_TRUE(same(next.tables.boot, boot));
+  EXPECT_TRUE(same(next.tables.runtime, runtime));
+  EXPECT_TRUE(same(next.tables.dxe, dxe));
+  EXPECT_TRUE(same(next.tables.smm, smm));
+  EXPECT_NE(next.tables.boot.AllocatePool, nullptr);
+  EXPECT_NE(next.tables.runtime.GetVariable, nullptr);
+  EXPECT_NE(next.tables.dxe.AddMemorySpace, nullptr);
+  EXPECT_NE(next.tables.smm.SmmAllocatePool, nullptr);
+  for (const EFI_TABLE_HEADER* header : {&next.tables.system.Hdr, &next.tables.boot.Hdr,
+                                         &next.tables.runtime.Hdr, &next.tables.dxe.Hdr})
+    EXPECT_TRUE(FakeTables::HasValidCrc(*header)) << std::hex << header->Signature;
+  EXPECT_EQ(next.tables.system.BootServices, &next.tables.boot);
+  EXPECT_EQ(next.tables.system.RuntimeServices, &next.tables.runtime);
+}
+
 TEST(TestBedDevicesTest, ARetimerOfANewBedHoldsNothingThatAnEndedBedWrote) {
   const auto made = std::make_unique<board::Retimer>();
   constexpr size_t NvmDwords = sizeof(made->active.bytes) / sizeof(uint32_t);
