@@ -46,19 +46,19 @@ EFI_STATUS FakeProtocols::OpenProtocol(EFI_HANDLE handle, const EFI_GUID* guid, 
   };
   // Only a driver's or an exclusive open meets the opens before it. It walks a copy, as it may
   // stop a driver, which closes opens.
-  const bool meetsOthers = (attributes & (ByDriver | Exclusive)) != 0;
-  for (const auto& open : meetsOthers ? std::vector{entry->opens}
-                                      : std::vector<EFI_OPEN_PROTOCOL_INFORMATION_ENTRY>{}) {
-    if ((open.Attributes & (ByDriver | Exclusive)) == 0)
-      continue;
-    if (isSame(open) && (attributes & ByDriver) != 0) {
-      *interface = entry->interface;
-      return EFI_ALREADY_STARTED;
+  if ((attributes & (ByDriver | Exclusive)) != 0) {
+    for (const auto& open : std::vector{entry->opens}) {
+      if ((open.Attributes & (ByDriver | Exclusive)) == 0)
+        continue;
+      if (isSame(open) && (attributes & ByDriver) != 0) {
+        *interface = entry->interface;
+        return EFI_ALREADY_STARTED;
+      }
+      // Only an exclusive open pushes out a driver, and only one that is not exclusive itself.
+      if ((attributes & Exclusive) == 0 || (open.Attributes & Exclusive) != 0 ||
+          Failed(DisconnectController(handle, open.AgentHandle, nullptr)))
+        return EFI_ACCESS_DENIED;
     }
-    // Only an exclusive open pushes out a driver, and only one that is not exclusive itself.
-    if ((attributes & Exclusive) == 0 || (open.Attributes & Exclusive) != 0 ||
-        Failed(DisconnectController(handle, open.AgentHandle, nullptr)))
-      return EFI_ACCESS_DENIED;
   }
 
   if (const auto same = std::ranges::find_if(entry->opens, isSame); same != entry->opens.end())
@@ -140,9 +140,11 @@ EFI_STATUS FakeProtocols::ConnectController(EFI_HANDLE controller, const EFI_HAN
     return EFI_INVALID_PARAMETER;
   connected.push_back(controller);
 
+  const std::span<const ByGuid> drivers = IndexedWith(EFI_DRIVER_BINDING_PROTOCOL::Guid);
   std::vector<EFI_DRIVER_BINDING_PROTOCOL*> untried;
-  for (EFI_HANDLE handle : HandlesWith(EFI_DRIVER_BINDING_PROTOCOL::Guid))
-    untried.push_back(Find<EFI_DRIVER_BINDING_PROTOCOL>(handle));
+  untried.reserve(drivers.size());
+  for (const ByGuid& driver : drivers)
+    untried.push_back(static_cast<EFI_DRIVER_BINDING_PROTOCOL*>(driver.entry->interface));
   std::ranges::sort(untried, std::greater{}, [&](const EFI_DRIVER_BINDING_PROTOCOL* driver) {
     size_t rank = 0;
     while (preferred && preferred[rank] && preferred[rank] != driver->ImageHandle)

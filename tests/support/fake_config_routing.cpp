@@ -247,35 +247,38 @@ EFI_STATUS FakeConfigRouting::RouteOne(StringView configuration) {
 EFI_STATUS FakeConfigRouting::Extract(const char16_t* request, const char16_t** progress,
                                       char16_t** results) {
   TRY(Bed().EnterService("ExtractConfig", TestBed::Phase::Boot));
-  if (ViewOf(request).empty() || progress == nullptr || results == nullptr)
+  // Measured once: a request is as long as the elements of every question that it asks for.
+  const StringView whole = ViewOf(request);
+  if (whole.empty() || progress == nullptr || results == nullptr)
     return EFI_INVALID_PARAMETER;
-  const StringView whole = extracted.emplace_back(request);
+  extracted.emplace_back(whole);
   // An answer repeats the request and adds a value to each element: twice its length is room
   // enough for most.
   std::u16string responses;
   responses.reserve(2 * whole.size());
-  for (StringView rest = request; !rest.empty();) {
+  for (StringView rest = whole; !rest.empty();) {
     const StringView part = TakePart(rest);
     *progress = part.data();
     if (!responses.empty())
       responses += u'&';
     TRY(ExtractOne(part, responses));
   }
-  *progress = request + ViewOf(request).size();
+  *progress = request + whole.size();
   return HandOut(responses, results);
 }
 
 EFI_STATUS FakeConfigRouting::Route(const char16_t* configuration, const char16_t** progress) {
   TRY(Bed().EnterService("RouteConfig", TestBed::Phase::Boot));
-  if (ViewOf(configuration).empty() || progress == nullptr)
+  const StringView whole = ViewOf(configuration);
+  if (whole.empty() || progress == nullptr)
     return EFI_INVALID_PARAMETER;
-  routed.emplace_back(configuration);
-  for (StringView rest = configuration; !rest.empty();) {
+  routed.emplace_back(whole);
+  for (StringView rest = whole; !rest.empty();) {
     const StringView part = TakePart(rest);
     *progress = part.data();
     TRY(RouteOne(part));
   }
-  *progress = configuration + ViewOf(configuration).size();
+  *progress = configuration + whole.size();
   return EFI_SUCCESS;
 }
 

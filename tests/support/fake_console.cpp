@@ -1,5 +1,7 @@
 #include "tests/support/fake_console.h"
 
+#include <array>
+
 #include "platform/runtime/thunk.h"
 #include "tests/support/test_bed.h"
 
@@ -19,6 +21,25 @@ bool Matches(const EFI_KEY_DATA& registered, const EFI_KEY_DATA& pressed) {
   const auto [shift, toggle] = registered.KeyState;
   return registered.Key == pressed.Key && (shift == 0 || shift == pressed.KeyState.KeyShiftState) &&
          (toggle == 0 || toggle == pressed.KeyState.KeyToggleState);
+}
+
+// A blank row of each mode, made once: a row is blanked as one copy of it, where filling it under
+// the sanitizer checked every character's store.
+const std::u16string& BlankRow(size_t mode) {
+  static const auto blanks = [] {
+    std::array<std::u16string, std::size(TextModes)> rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+      rows[i].assign(TextModes[i].columns, u' ');
+    return rows;
+  }();
+  return blanks[mode];
+}
+
+// The rows of a screen are a block of the host's each, and every bed of a browse has three screens:
+// a screen takes the rows of one that has gone, with their storage, and blanks them.
+std::vector<std::vector<std::u16string>>& SpareRows() {
+  static auto& spare = *new std::vector<std::vector<std::u16string>>;
+  return spare;
 }
 
 }  // namespace
@@ -147,8 +168,18 @@ FakeTextOutput::FakeTextOutput(EFI_HANDLE onHandle)
                                       Thunk<&FakeTextOutput::DoEnableCursor>,
                                       &mode_},
       mode_{.MaxMode = std::size(TextModes), .Attribute = DefaultAttribute, .CursorVisible = true} {
+  if (!SpareRows().empty()) {
+    rows = std::move(SpareRows().back());
+    SpareRows().pop_back();
+  }
   Blank();
   handle = Bed().protocols.Install<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL>(*this, onHandle);
+}
+
+FakeTextOutput::~FakeTextOutput() {
+  constexpr size_t Most = 8;
+  if (SpareRows().size() < Most)
+    SpareRows().push_back(std::move(rows));
 }
 
 void FakeTextOutput::MakeConsole() {
@@ -161,10 +192,9 @@ void FakeTextOutput::MakeConsole() {
 // In place: the browser clears the screen at every form, and rows made anew each time cost a fuzz
 // input of the browser a hundred allocations.
 void FakeTextOutput::Blank() {
-  const TextMode size = TextModes[mode_.Mode];
-  rows.resize(size.rows);
+  rows.resize(TextModes[mode_.Mode].rows);
   for (std::u16string& row : rows)
-    row.assign(size.columns, u' ');
+    row = BlankRow(mode_.Mode);
   mode_.CursorColumn = mode_.CursorRow = 0;
 }
 
@@ -173,7 +203,7 @@ void FakeTextOutput::LineFeed() {
     return;
   --mode_.CursorRow;
   std::ranges::rotate(rows, rows.begin() + 1);
-  std::ranges::fill(rows.back(), u' ');
+  rows.back() = BlankRow(mode_.Mode);
 }
 
 void FakeTextOutput::Put(char16_t character) {

@@ -55,6 +55,7 @@ class FakeKeyboard : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL,
 class FakeTextOutput : public EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL, Pinned {
  public:
   explicit FakeTextOutput(EFI_HANDLE onHandle = nullptr);
+  ~FakeTextOutput();
   // Becomes `ConOut` and `StdErr` of the system table.
   void MakeConsole();
 

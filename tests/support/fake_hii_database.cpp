@@ -14,13 +14,20 @@ namespace {
 
 using Self = FakeHiiDatabase;
 
-EFI_STATUS HandOut(ByteSpan bytes, void* buffer, size_t* size) {
+// Whether the caller's buffer of `*size` bytes holds `needed`; if it is too small, `*size` becomes
+// what it must be.
+EFI_STATUS CheckRoom(size_t needed, const void* buffer, size_t* size) {
   if (size == nullptr || (buffer == nullptr && *size != 0))
     return EFI_INVALID_PARAMETER;
-  if (*size < bytes.size()) {
-    *size = bytes.size();
+  if (*size < needed) {
+    *size = needed;
     return EFI_BUFFER_TOO_SMALL;
   }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS HandOut(ByteSpan bytes, void* buffer, size_t* size) {
+  TRY(CheckRoom(bytes.size(), buffer, size));
   std::ranges::copy(bytes, static_cast<uint8_t*>(buffer));
   return EFI_SUCCESS;
 }
@@ -376,12 +383,7 @@ EFI_STATUS FakeHiiDatabase::ListLanguages(EFI_HII_HANDLE handle, char* tags, siz
     needed += language.tag.size() + 1;
   if (needed <= 1)
     return EFI_NOT_FOUND;
-  if (size == nullptr || (tags == nullptr && *size != 0))
-    return EFI_INVALID_PARAMETER;
-  if (*size < needed) {
-    *size = needed;
-    return EFI_BUFFER_TOO_SMALL;
-  }
+  TRY(CheckRoom(needed, tags, size));
   for (const Language& language : languages) {
     tags = std::ranges::copy(language.tag, tags).out;
     *tags++ = ';';

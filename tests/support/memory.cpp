@@ -101,8 +101,9 @@ class LargeBlocks {
     return block;
   }
 
+  // `size` is at least Smallest.
   void Give(void* block, size_t size) {
-    if (size < Smallest || held_ + size > Limit)
+    if (held_ + size > Limit)
       return std::free(block);
     ASAN_POISON_MEMORY_REGION(block, size);
     free_.emplace(size, block);
@@ -122,8 +123,17 @@ LargeBlocks& FreedLargeBlocks() {
   return blocks;
 }
 
+// A block of each pool allocation, so that the sanitizer watches each one on its own. Only the
+// large ones go through the cache.
 void* TakeBlock(size_t size) {
   return size >= LargeBlocks::Smallest ? FreedLargeBlocks().Take(size) : std::malloc(size);
+}
+
+void GiveBlock(void* block, size_t size) {
+  if (size >= LargeBlocks::Smallest)
+    FreedLargeBlocks().Give(block, size);
+  else
+    std::free(block);
 }
 
 bool IsAllocatable(EFI_MEMORY_TYPE type) {
@@ -221,7 +231,7 @@ void FakeMemory::PoolTable::Grow() {
 
 FakeMemory::~FakeMemory() {
   pool_.Drain([](uintptr_t address, const Allocation& allocation) {
-    FreedLargeBlocks().Give(PointerTo(address - PoolOffset), PoolOffset + allocation.size);
+    GiveBlock(PointerTo(address - PoolOffset), PoolOffset + allocation.size);
   });
   for (const auto& [address, range] : touched_)
     ASAN_UNPOISON_MEMORY_REGION(PointerTo(address - GuardSize), range.size + 2 * GuardSize);
@@ -370,9 +380,9 @@ EFI_STATUS FakeMemory::ReturnPool(Owner owner, void* buffer) {
                     owner == Owner::Smm ? "SMM" : "DXE");
     return EFI_INVALID_PARAMETER;
   }
-  FreedLargeBlocks().Give(static_cast<uint8_t*>(buffer) - PoolOffset,
-                          PoolOffset + found->allocation.size);
+  const size_t size = found->allocation.size;
   pool_.Erase(found);
+  GiveBlock(static_cast<uint8_t*>(buffer) - PoolOffset, PoolOffset + size);
   return EFI_SUCCESS;
 }
 
@@ -478,12 +488,6 @@ EFI_STATUS FakeMemory::GetMemoryMap(size_t* size, EFI_MEMORY_DESCRIPTOR* map, si
   return EFI_SUCCESS;
 }
 
-EFI_STATUS FakeMemory::AllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer) {
-  return TakePool(Owner::Dxe, type, size, buffer);
-}
-
-EFI_STATUS FakeMemory::FreePool(void* buffer) { return ReturnPool(Owner::Dxe, buffer); }
-
 EFI_STATUS FakeMemory::AllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
                                      EFI_PHYSICAL_ADDRESS* address) {
   return TakePages(Owner::Dxe, how, type, pages, address);
@@ -492,12 +496,6 @@ EFI_STATUS FakeMemory::AllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type
 EFI_STATUS FakeMemory::FreePages(EFI_PHYSICAL_ADDRESS address, size_t pages) {
   return ReturnPages(Owner::Dxe, address, pages);
 }
-
-EFI_STATUS FakeMemory::SmmAllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer) {
-  return TakePool(Owner::Smm, type, size, buffer);
-}
-
-EFI_STATUS FakeMemory::SmmFreePool(void* buffer) { return ReturnPool(Owner::Smm, buffer); }
 
 EFI_STATUS FakeMemory::SmmAllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
                                         EFI_PHYSICAL_ADDRESS* address) {

@@ -69,16 +69,21 @@ class FakeMemory {
   size_t largestPool = 256 << 20;
   size_t largestSmmPool = 32 << 20;
 
-  // The services themselves.
-  EFI_STATUS AllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer);
-  EFI_STATUS FreePool(void* buffer);
+  // The services themselves. The pool's are inline, so that the frames that the sanitizer records
+  // of a block's allocation and release are the caller's rather than the bed's.
+  EFI_STATUS AllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer) {
+    return TakePool(Owner::Dxe, type, size, buffer);
+  }
+  EFI_STATUS FreePool(void* buffer) { return ReturnPool(Owner::Dxe, buffer); }
   EFI_STATUS AllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
                            EFI_PHYSICAL_ADDRESS* address);
   EFI_STATUS FreePages(EFI_PHYSICAL_ADDRESS address, size_t pages);
   EFI_STATUS GetMemoryMap(size_t* size, EFI_MEMORY_DESCRIPTOR* map, size_t* key,
                           size_t* descriptorSize, uint32_t* descriptorVersion);
-  EFI_STATUS SmmAllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer);
-  EFI_STATUS SmmFreePool(void* buffer);
+  EFI_STATUS SmmAllocatePool(EFI_MEMORY_TYPE type, size_t size, void** buffer) {
+    return TakePool(Owner::Smm, type, size, buffer);
+  }
+  EFI_STATUS SmmFreePool(void* buffer) { return ReturnPool(Owner::Smm, buffer); }
   EFI_STATUS SmmAllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
                               EFI_PHYSICAL_ADDRESS* address);
   EFI_STATUS SmmFreePages(EFI_PHYSICAL_ADDRESS address, size_t pages);

@@ -1,5 +1,7 @@
 #include "tests/support/protocols.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,6 +27,24 @@ bool FakeProtocols::NothingIndexed() {
   });
 }
 
+// Each interface installed is a node of the list, which a fuzz input of the browser makes some
+// sixty of. The nodes of those that go pass on to the entries installed later, in this bed or the
+// next, oldest first, so that one is taken again as late as can be; while it waits, the sanitizer
+// reports any use of it.
+std::list<FakeProtocols::Entry>& FakeProtocols::SpareEntries() {
+  static auto& spare = *new std::list<Entry>;
+  return spare;
+}
+
+void FakeProtocols::Retire(std::list<Entry>::iterator first, std::list<Entry>::iterator end) {
+  for (auto entry = first; entry != end; ++entry) {
+    // Poisoned memory is not searched for the blocks that it holds, so a waiting node holds none.
+    (void)std::exchange(entry->opens, {});
+    ASAN_POISON_MEMORY_REGION(&*entry, sizeof(Entry));
+  }
+  SpareEntries().splice(SpareEntries().end(), entries_, first, end);
+}
+
 FakeProtocols::FakeProtocols() {
   if (SpareIndexes().empty())
     return;
@@ -34,6 +54,7 @@ FakeProtocols::FakeProtocols() {
 }
 
 FakeProtocols::~FakeProtocols() {
+  Retire(entries_.begin(), entries_.end());
   byHandle_.clear();
   byGuid_.clear();
   SpareIndexes().push_back({std::move(byHandle_), std::move(byGuid_)});
@@ -57,14 +78,19 @@ void* FakeProtocols::Find(const EFI_GUID& guid, EFI_HANDLE handle) {
 }
 
 std::vector<EFI_HANDLE> FakeProtocols::HandlesWith(const EFI_GUID& guid) const {
-  const GuidKey wanted = KeyOf(guid);
-  const auto [first, end] = std::ranges::equal_range(
-      byGuid_, wanted, {}, [](const ByGuid& indexed) { return indexed.key.first; });
+  const std::span<const ByGuid> with = IndexedWith(guid);
   std::vector<EFI_HANDLE> handles;
-  handles.reserve(static_cast<size_t>(end - first));
-  for (auto indexed = first; indexed != end; ++indexed)
-    handles.push_back(indexed->entry->handle);
+  handles.reserve(with.size());
+  for (const ByGuid& indexed : with)
+    handles.push_back(indexed.entry->handle);
   return handles;
+}
+
+// Oldest first.
+std::span<const FakeProtocols::ByGuid> FakeProtocols::IndexedWith(const EFI_GUID& guid) const {
+  const auto [first, end] = std::ranges::equal_range(
+      byGuid_, KeyOf(guid), {}, [](const ByGuid& indexed) { return indexed.key.first; });
+  return {first, end};
 }
 
 FakeProtocols::GuidKey FakeProtocols::KeyOf(const EFI_GUID& guid) {
@@ -80,7 +106,14 @@ auto FakeProtocols::HandleKey(EFI_HANDLE handle, const EFI_GUID& guid) -> declty
 }
 
 void FakeProtocols::Add(const Entry& added) {
-  Entry& entry = entries_.emplace_back(added);
+  if (std::list<Entry>& spare = SpareEntries(); spare.empty()) {
+    entries_.emplace_back(added);
+  } else {
+    entries_.splice(entries_.end(), spare, spare.begin());
+    ASAN_UNPOISON_MEMORY_REGION(&entries_.back(), sizeof(Entry));
+    entries_.back() = added;
+  }
+  Entry& entry = entries_.back();
   const ByHandle byHandle{HandleKey(entry.handle, entry.guid), &entry};
   // Most go on a new handle, which is the newest and so the highest.
   if (byHandle_.empty() || byHandle_.back().key < byHandle.key)
@@ -102,7 +135,9 @@ void FakeProtocols::EraseIf(auto doomed) {
                                              &ByHandle::key));
     byGuid_.erase(std::ranges::lower_bound(byGuid_, std::pair{KeyOf(entry->guid), entry->number},
                                            {}, &ByGuid::key));
-    entry = entries_.erase(entry);
+    const auto next = std::next(entry);
+    Retire(entry, next);
+    entry = next;
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <list>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +116,9 @@ class FakeProtocols {
     std::vector<ByGuid> byGuid;
   };
   static std::vector<Indexes>& SpareIndexes();
+  static std::list<Entry>& SpareEntries();
+  // Moves the entries to the spare nodes.
+  void Retire(std::list<Entry>::iterator first, std::list<Entry>::iterator end);
 
   static GuidKey KeyOf(const EFI_GUID& guid);
   static decltype(ByHandle::key) HandleKey(EFI_HANDLE handle, const EFI_GUID& guid);
@@ -129,6 +133,7 @@ class FakeProtocols {
     Entry* entry;
   };
   Found Look(EFI_HANDLE handle, const EFI_GUID& guid);
+  std::span<const ByGuid> IndexedWith(const EFI_GUID& guid) const;
   Entry* NextFor(void* registration);
   EFI_STATUS Search(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID* guid, void* key,
                     std::vector<EFI_HANDLE>& handles);

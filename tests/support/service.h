@@ -19,12 +19,14 @@ template <ServiceName Name, TestBed::Phase Phase, EFI_TPL HighestTpl, auto Part,
 struct Service {
   template <typename Return, typename... Arguments>
   static Return EFIAPI Call(Arguments... arguments) {
-    const EFI_STATUS injected = Bed().EnterService(Name.text, Phase, HighestTpl);
+    TestBed& bed = Bed();
+    const EFI_STATUS injected =
+        bed.EnterService({Name.text, sizeof Name.text - 1}, Phase, HighestTpl);
     if constexpr (std::is_same_v<Return, EFI_STATUS>) {
       if (injected != EFI_SUCCESS)
         return injected;
     }
-    return std::invoke(Method, Bed().*Part, arguments...);
+    return std::invoke(Method, bed.*Part, arguments...);
   }
 
   template <typename Return, typename... Arguments>

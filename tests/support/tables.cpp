@@ -1,5 +1,6 @@
 #include "tests/support/tables.h"
 
+#include <algorithm>
 #include <array>
 
 #include "tests/support/service.h"
@@ -138,10 +139,52 @@ void Seal(Table& table, uint64_t signature) {
   FakeTables::UpdateCrc(table.Hdr);
 }
 
+// The members of the service tables find the bed that is current, so the tables are the same in
+// every bed: they are filled and sealed once, and each bed starts from a copy of its own.
+struct ServiceTables {
+  EFI_BOOT_SERVICES boot{};
+  EFI_RUNTIME_SERVICES runtime{};
+  EFI_DXE_SERVICES dxe{};
+  EFI_SMM_SYSTEM_TABLE2 smm{};
+};
+
+const ServiceTables& FilledServiceTables() {
+  static const ServiceTables tables = [] {
+    ServiceTables filled;
+    FillMemoryAndEventServices(filled.boot);
+    FillProtocolServices(filled.boot);
+    FillOtherBootServices(filled.boot);
+    FillRuntimeServices(filled.runtime);
+    FillSmmServices(filled.smm);
+    SERVE(filled.dxe, AddMemorySpace, Boot, tables);
+    SERVE(filled.dxe, GetMemorySpaceDescriptor, Boot, tables);
+    SERVE(filled.dxe, SetMemorySpaceAttributes, Boot, tables);
+    Seal(filled.boot, EFI_BOOT_SERVICES_SIGNATURE);
+    Seal(filled.runtime, EFI_RUNTIME_SERVICES_SIGNATURE);
+    Seal(filled.dxe, DXE_SERVICES_SIGNATURE);
+    Seal(filled.smm, SMM_SMST_SIGNATURE);
+    return filled;
+  }();
+  return tables;
+}
+
+uint32_t Crc32Over(uint32_t crc, std::span<const uint8_t> bytes) {
+  for (const uint8_t byte : bytes)
+    crc = crc >> 8 ^ CrcOfByte[(crc ^ byte) & 0xFF];
+  return crc;
+}
+
+// Of the table's header and body, with the CRC field as zeros. A table's CRC is updated whenever
+// it changes, so this reads the table in place rather than copy it.
 uint32_t CrcOf(const EFI_TABLE_HEADER& table) {
-  Blob bytes = BlobAt(&table, table.HeaderSize);
-  std::fill_n(bytes.begin() + offsetof(EFI_TABLE_HEADER, CRC32), sizeof(table.CRC32), 0);
-  return Crc32(bytes);
+  constexpr size_t Field = offsetof(EFI_TABLE_HEADER, CRC32);
+  constexpr uint8_t Zeros[sizeof table.CRC32] = {};
+  const std::span whole{reinterpret_cast<const uint8_t*>(&table), table.HeaderSize};
+  const size_t before = std::min(whole.size(), Field);
+  const size_t field = std::min(whole.size() - before, sizeof Zeros);
+  uint32_t crc = Crc32Over(UINT32_MAX, whole.first(before));
+  crc = Crc32Over(crc, std::span{Zeros}.first(field));
+  return ~Crc32Over(crc, whole.subspan(before + field));
 }
 
 // A null `table` removes the entry.
@@ -158,34 +201,22 @@ EFI_STATUS List(std::vector<EFI_CONFIGURATION_TABLE>& list, const EFI_GUID* guid
 
 }  // namespace
 
-uint32_t Crc32(std::span<const uint8_t> bytes) {
-  uint32_t crc = UINT32_MAX;
-  for (const uint8_t byte : bytes)
-    crc = crc >> 8 ^ CrcOfByte[(crc ^ byte) & 0xFF];
-  return ~crc;
-}
+uint32_t Crc32(std::span<const uint8_t> bytes) { return ~Crc32Over(UINT32_MAX, bytes); }
 
 bool FakeTables::HasValidCrc(const EFI_TABLE_HEADER& table) { return table.CRC32 == CrcOf(table); }
 
 void FakeTables::UpdateCrc(EFI_TABLE_HEADER& table) { table.CRC32 = CrcOf(table); }
 
 void FakeTables::Publish() {
-  FillMemoryAndEventServices(boot);
-  FillProtocolServices(boot);
-  FillOtherBootServices(boot);
-  FillRuntimeServices(runtime);
-  FillSmmServices(smm);
-  SERVE(dxe, AddMemorySpace, Boot, tables);
-  SERVE(dxe, GetMemorySpaceDescriptor, Boot, tables);
-  SERVE(dxe, SetMemorySpaceAttributes, Boot, tables);
+  const ServiceTables& filled = FilledServiceTables();
+  boot = filled.boot;
+  runtime = filled.runtime;
+  dxe = filled.dxe;
+  smm = filled.smm;
   system.FirmwareVendor = u"Qyx test bed";
   system.BootServices = &boot;
   system.RuntimeServices = &runtime;
-
-  Seal(boot, EFI_BOOT_SERVICES_SIGNATURE);
-  Seal(runtime, EFI_RUNTIME_SERVICES_SIGNATURE);
-  Seal(dxe, DXE_SERVICES_SIGNATURE);
-  Seal(smm, SMM_SMST_SIGNATURE);
+  // It points to this bed's tables, so it is sealed anew.
   Seal(system, EFI_SYSTEM_TABLE_SIGNATURE);
   (void)InstallConfigurationTable(&DXE_SERVICES_TABLE_GUID, &dxe);
   PublishHobs();

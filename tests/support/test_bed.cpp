@@ -140,10 +140,9 @@ const char* TestBed::Misuse(std::string_view name, Phase phase, EFI_TPL highestT
   return nullptr;
 }
 
-EFI_STATUS TestBed::EnterService(std::string_view name, Phase phase, EFI_TPL highestTpl) {
+void TestBed::CheckMoment(std::string_view name, Phase phase, EFI_TPL highestTpl) const {
   if (const char* when = Misuse(name, phase, highestTpl))
     ReportMisuse(name, when);
-  return faults_.empty() ? EFI_SUCCESS : PlantedFault(name);
 }
 
 EFI_STATUS TestBed::PlantedFault(std::string_view name) {

@@ -82,7 +82,17 @@ class TestBed : Pinned {
   // For services and fakes: checks that `name` may be called now, and gives the status that
   // FailService has in store for the call.
   enum class Phase { Boot, Runtime, Smm };
-  EFI_STATUS EnterService(std::string_view name, Phase phase, EFI_TPL highestTpl = TPL_NOTIFY);
+  [[gnu::always_inline]] EFI_STATUS EnterService(std::string_view name, Phase phase,
+                                                 EFI_TPL highestTpl = TPL_NOTIFY) {
+    // Every service call comes here, thousands for one fuzz input, and nearly all at a moment
+    // when any service may be called: the fields tell that at once, and only a call that may
+    // break a rule goes on to the checks that name it.
+    if (phase == Phase::Smm ? currentImage != &smmImage
+                            : (inSmi_ || atRuntime_ || exitingBootServices_ ||
+                               events.Tpl() > highestTpl)) [[unlikely]]
+      CheckMoment(name, phase, highestTpl);
+    return faults_.empty() ? EFI_SUCCESS : PlantedFault(name);
+  }
 
  private:
   class SmiScope : Pinned {
@@ -110,7 +120,9 @@ class TestBed : Pinned {
 
   EFI_STATUS Load(Image& image, const EntryPoint& entry);
   const char* Misuse(std::string_view name, Phase phase, EFI_TPL highestTpl) const;
-  EFI_STATUS PlantedFault(std::string_view name);
+  // Reports the call if Misuse finds that it breaks a rule.
+  [[gnu::noinline]] void CheckMoment(std::string_view name, Phase phase, EFI_TPL highestTpl) const;
+  [[gnu::noinline]] EFI_STATUS PlantedFault(std::string_view name);
 
   friend TestBed& Bed();
   static TestBed* current_;

@@ -21,13 +21,17 @@ StringView HeaderOf(StringView configuration) {
   return configuration.substr(0, configuration.find(u'&', configuration.find(u"PATH=")));
 }
 
-Result<std::u16string> ElementsOfBlock(const char16_t* request, const Blob& block) {
+// Appends the elements of the routing's answer for the block, which repeats the request's header
+// of `headerSize` characters first.
+EFI_STATUS AppendElementsOfBlock(const char16_t* request, size_t headerSize, const Blob& block,
+                                 std::u16string& elements) {
   const auto* routing = Browser().configRouting;
   char16_t* response = nullptr;
   const char16_t* progress = nullptr;
   TRY(routing->BlockToConfig(routing, request, block.data(), block.size(), &response, &progress));
   const SecretString text = String::Adopt(response);
-  return std::u16string{text.View().substr(HeaderOf(request).size())};
+  elements.append(text.View().substr(headerSize));
+  return EFI_SUCCESS;
 }
 
 void Store(FormSetRecord& formSet, StatementRecord& question) {
@@ -67,23 +71,24 @@ void FormDriver::Publish(ByteSpan package) {
 
 EFI_STATUS FormDriver::Extract(const char16_t* request, const char16_t**, char16_t** results) {
   TRY(extractStatus);
-  const StringView header = HeaderOf(request);
+  const StringView whole = ViewOf(request);
+  const StringView header = HeaderOf(whole);
   std::u16string response;
   response.reserve(header.size() + (fixedResponse ? fixedResponse->size() : 0));
   response.append(header);
   if (fixedResponse) {
     response += *fixedResponse;
-  } else if (StringView{request}.contains(u"&OFFSET=")) {
-    response += TRY(ElementsOfBlock(request, block));
+  } else if (whole.contains(u"&OFFSET=")) {
+    TRY(AppendElementsOfBlock(request, header.size(), block, response));
     for (const auto& [id, alternative] : alternativeBlocks) {
       response += TRY(Format(u"&%s&ALTCFG=%04x", header, id)).View();
-      response += TRY(ElementsOfBlock(request, alternative));
+      TRY(AppendElementsOfBlock(request, header.size(), alternative, response));
     }
   } else {
-    ConfigElementReader names{request, ElementKind::Named};
+    ConfigElementReader names{whole, ElementKind::Named};
     while (const auto element = names.Next()) {
       const std::u16string name{element->name};
-      response += u"&" + name + u"=" + named[name];
+      response.append(u"&").append(name).append(u"=").append(named[name]);
     }
   }
   *results = TRY(String::From(response)).Release();

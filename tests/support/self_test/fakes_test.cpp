@@ -98,6 +98,21 @@ TEST_F(FakesTest, TextBlanksToTheSizeOfItsMode) {
   blank(80, 50);
   ASSERT_OK(text.Reset(&text, false));
   blank(80, 25);
+
+  // A screen made after one that has gone shows nothing of what that one showed, in any mode.
+  for (const size_t mode : {0, 1, 2}) {
+    {
+      FakeTextOutput gone;
+      ASSERT_OK(gone.SetMode(&gone, mode));
+      ASSERT_OK(gone.SetCursorPosition(&gone, 75, 24));
+      ASSERT_OK(gone.OutputString(&gone, u"left behind"));
+    }
+    const FakeTextOutput next;
+    EXPECT_EQ(next.rows, std::vector(25, std::u16string(80, u' '))) << mode;
+    EXPECT_EQ(next.Mode->Mode, 0) << mode;
+    EXPECT_EQ(next.Mode->CursorColumn, 0) << mode;
+    EXPECT_EQ(next.Mode->CursorRow, 0) << mode;
+  }
 }
 
 TEST_F(FakesTest, FilesCanBeDeletedWhileTheirDirectoryIsListed) {

@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <sanitizer/asan_interface.h>
 
+#include <cstring>
 #include <random>
+#include <ranges>
 
 #include "board/defaults/defaults.h"
 #include "include/lane_sideband.h"
@@ -199,6 +201,51 @@ TEST_F(TestBedTest, KeepsTheRecordOfEveryPoolBlockThatIsHeld) {
     }
   }
   EXPECT_EQ(memory.LiveAllocations(), 0u);
+}
+
+// Each pool block is a block of the sanitizer's own, or a poisoned one of the large blocks kept:
+// a read or write just before it, just past it, or anywhere in it once it is freed is reported as
+// it happens.
+TEST_F(TestBedTest, ThePoolReportsAnOverrunOrAUseAfterFreeAtTheAccess) {
+  const auto poisoned = [](const uint8_t* first, size_t count) {
+    return std::ranges::all_of(std::views::iota(first, first + count), [](const uint8_t* byte) {
+      return __asan_address_is_poisoned(byte);
+    });
+  };
+  for (const size_t size :
+       {size_t{1}, size_t{24}, size_t{4095}, (size_t{64} << 10) - 8, size_t{1} << 20}) {
+    auto* block = static_cast<uint8_t*>(AllocatePool(size));
+    auto* other = static_cast<uint8_t*>(AllocatePool(size));
+    EXPECT_EQ(AddressOf(block) % 8, 0u) << size;
+    EXPECT_TRUE(poisoned(block - 8, 8)) << size;
+    EXPECT_TRUE(poisoned(block + size, 1)) << size;
+    EXPECT_FALSE(__asan_region_is_poisoned(block, size)) << size;
+    EXPECT_EQ(std::ranges::count(std::span{block, size}, FakeMemory::Garbage),
+              std::ssize(std::span{block, size}))
+        << size;
+    FreePool(block);
+    EXPECT_TRUE(poisoned(block, 1)) << size;
+    EXPECT_TRUE(poisoned(block + size - 1, 1)) << size;
+    EXPECT_TRUE(poisoned(block + size / 2, 1)) << size;
+    EXPECT_FALSE(__asan_region_is_poisoned(other, size)) << size;
+    FreePool(other);
+  }
+}
+
+// And the sanitizer stops at the access itself.
+TEST(TestBedPoolDeathTest, TheSanitizerStopsAtAnOverrunOrAUseAfterFreeOfAPoolBlock) {
+  const auto touch = [](size_t size, ptrdiff_t at, bool freed) {
+    const TestBed bed;
+    auto* block = static_cast<uint8_t*>(AllocatePool(size));
+    if (freed)
+      FreePool(block);
+    *static_cast<volatile uint8_t*>(block + at) = 1;
+  };
+  EXPECT_DEATH(touch(24, 24, false), "heap-buffer-overflow");
+  EXPECT_DEATH(touch(24, -1, false), "use-after-poison");
+  EXPECT_DEATH(touch(24, 12, true), "heap-use-after-free");
+  EXPECT_DEATH(touch(size_t{1} << 20, size_t{1} << 20, false), "heap-buffer-overflow");
+  EXPECT_DEATH(touch(size_t{1} << 20, 0, true), "use-after-poison");
 }
 
 // The bed keeps large freed blocks for the next bed; kept, they must still look freed.
@@ -660,6 +707,46 @@ size_t BytesThatDiffer(std::span<const uint8_t> bytes, std::span<const uint8_t> 
 // A new bed's models are not made anew but copied, and a retimer's memories are cleared only where
 // an earlier bed touched them: the next bed must find them as a retimer that was just made has
 // them.
+// Each bed's service tables are its own copy: what an ended bed replaced in them, the next does not
+// see, and the boot, runtime, DXE and system tables are sealed. (The SMM table's fields are set
+// after it is sealed, when the SMM services start.)
+TEST(TestBedTablesTest, ANewBedHasEveryServiceWhateverTheEndedBedReplaced) {
+  EFI_BOOT_SERVICES boot;
+  EFI_RUNTIME_SERVICES runtime;
+  EFI_DXE_SERVICES dxe;
+  EFI_SMM_SYSTEM_TABLE2 smm;
+  {
+    TestBed first;
+    boot = first.tables.boot;
+    runtime = first.tables.runtime;
+    dxe = first.tables.dxe;
+    smm = first.tables.smm;
+    first.tables.boot.AllocatePool = nullptr;
+    first.tables.boot.Hdr.Revision = 0;
+    FakeTables::UpdateCrc(first.tables.boot.Hdr);
+    first.tables.runtime.GetVariable = nullptr;
+    first.tables.dxe.AddMemorySpace = nullptr;
+    first.tables.smm.SmmAllocatePool = nullptr;
+  }
+  const TestBed next;
+  const auto same = [](const auto& table, const auto& original) {
+    return std::memcmp(&table, &original, sizeof table) == 0;
+  };
+  EXPECT_TRUE(same(next.tables.boot, boot));
+  EXPECT_TRUE(same(next.tables.runtime, runtime));
+  EXPECT_TRUE(same(next.tables.dxe, dxe));
+  EXPECT_TRUE(same(next.tables.smm, smm));
+  EXPECT_NE(next.tables.boot.AllocatePool, nullptr);
+  EXPECT_NE(next.tables.runtime.GetVariable, nullptr);
+  EXPECT_NE(next.tables.dxe.AddMemorySpace, nullptr);
+  EXPECT_NE(next.tables.smm.SmmAllocatePool, nullptr);
+  for (const EFI_TABLE_HEADER* header : {&next.tables.system.Hdr, &next.tables.boot.Hdr,
+                                         &next.tables.runtime.Hdr, &next.tables.dxe.Hdr})
+    EXPECT_TRUE(FakeTables::HasValidCrc(*header)) << std::hex << header->Signature;
+  EXPECT_EQ(next.tables.system.BootServices, &next.tables.boot);
+  EXPECT_EQ(next.tables.system.RuntimeServices, &next.tables.runtime);
+}
+
 TEST(TestBedDevicesTest, ARetimerOfANewBedHoldsNothingThatAnEndedBedWrote) {
   const auto made = std::make_unique<board::Retimer>();
   constexpr size_t NvmDwords = sizeof(made->active.bytes) / sizeof(uint32_t);
