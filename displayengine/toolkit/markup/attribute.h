@@ -74,6 +74,9 @@ void NameLongerThanLongestName();
 
 template <typename Id, size_t Count>
 class AttributeNames {
+  // A row is kept in a byte.
+  static_assert(Count <= UINT8_MAX);
+
  public:
   static constexpr size_t LongestName = 31;
 

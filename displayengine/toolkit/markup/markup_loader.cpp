@@ -58,7 +58,8 @@ class Loader final : public MarkupHandler {
   Builder builder_;
 };
 
-// Writes down what the parse reports. Without memory it stops, and the parse is not kept.
+// Writes down what the parse reports. A failed append marks the parse incomplete, and it is not
+// kept.
 class Recorder final : public MarkupHandler {
  public:
   explicit Recorder(ParsedTemplate& parsed) : parsed_(parsed) {}
@@ -148,8 +149,9 @@ Control* LoadBuiltInMarkup(Template markup, Control& root) {
   if (free == templates.end())
     return LoadMarkup(*text, root);
   ParsedTemplate parsed{.source = markup, .text = *std::move(text)};
-  // Room for the most that the text can report, so that neither list grows: each "<" opens an
-  // element, ends one, or both, and each attribute has its "=".
+  // Room for what the toolkit's templates report: each "<" opens an element, ends one, or both,
+  // and each of their attributes is written with its "=". A text with more only grows a list, as
+  // the steps' views point into `text`.
   if (Failed(parsed.steps.Reserve(2 * std::ranges::count(markup, '<'))) ||
       Failed(parsed.attributes.Reserve(std::ranges::count(markup, '='))))
     return LoadMarkup(parsed.text, root);
