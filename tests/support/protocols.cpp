@@ -30,7 +30,11 @@ bool FakeProtocols::NothingIndexed() {
 // Each interface installed is a node of the list, which a fuzz input of the browser makes some
 // sixty of. The nodes of those that go pass on to the entries installed later, in this bed or the
 // next, oldest first, so that one is taken again as late as can be; while it waits, the sanitizer
-// reports any use of it.
+// reports any use of it. A node is taken only once more than `SpareEntriesHeld` wait, so that one
+// just retired is never taken by the next install, where a stale pointer to it would find a live
+// entry instead of a report.
+constexpr size_t SpareEntriesHeld = 32;
+
 std::list<FakeProtocols::Entry>& FakeProtocols::SpareEntries() {
   static auto& spare = *new std::list<Entry>;
   return spare;
@@ -106,7 +110,7 @@ auto FakeProtocols::HandleKey(EFI_HANDLE handle, const EFI_GUID& guid) -> declty
 }
 
 void FakeProtocols::Add(const Entry& added) {
-  if (std::list<Entry>& spare = SpareEntries(); spare.empty()) {
+  if (std::list<Entry>& spare = SpareEntries(); spare.size() <= SpareEntriesHeld) {
     entries_.emplace_back(added);
   } else {
     entries_.splice(entries_.end(), spare, spare.begin());

@@ -50,6 +50,7 @@ void FakeSmm::Publish() {
 void FakeSmm::SetCpuCount(size_t count) {
   cpus.resize(count);
   Bed().tables.smm.NumberOfCpus = count;
+  FakeTables::UpdateCrc(Bed().tables.smm.Hdr);
 }
 
 void FakeSmm::SetRegisters(size_t cpu, const SmiRegisters& registers) {

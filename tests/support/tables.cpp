@@ -257,6 +257,7 @@ EFI_STATUS FakeTables::SmmInstallConfigurationTable(const EFI_SMM_SYSTEM_TABLE2*
   TRY(List(smmConfiguration_, guid, table));
   smm.SmmConfigurationTable = smmConfiguration_.data();
   smm.NumberOfTableEntries = smmConfiguration_.size();
+  UpdateCrc(smm.Hdr);
   return EFI_SUCCESS;
 }
 

@@ -704,12 +704,8 @@ size_t BytesThatDiffer(std::span<const uint8_t> bytes, std::span<const uint8_t> 
   return count;
 }
 
-// A new bed's models are not made anew but copied, and a retimer's memories are cleared only where
-// an earlier bed touched them: the next bed must find them as a retimer that was just made has
-// them.
 // Each bed's service tables are its own copy: what an ended bed replaced in them, the next does not
-// see, and the boot, runtime, DXE and system tables are sealed. (The SMM table's fields are set
-// after it is sealed, when the SMM services start.)
+// see, and every table is sealed.
 TEST(TestBedTablesTest, ANewBedHasEveryServiceWhateverTheEndedBedReplaced) {
   EFI_BOOT_SERVICES boot;
   EFI_RUNTIME_SERVICES runtime;
@@ -740,13 +736,17 @@ TEST(TestBedTablesTest, ANewBedHasEveryServiceWhateverTheEndedBedReplaced) {
   EXPECT_NE(next.tables.runtime.GetVariable, nullptr);
   EXPECT_NE(next.tables.dxe.AddMemorySpace, nullptr);
   EXPECT_NE(next.tables.smm.SmmAllocatePool, nullptr);
-  for (const EFI_TABLE_HEADER* header : {&next.tables.system.Hdr, &next.tables.boot.Hdr,
-                                         &next.tables.runtime.Hdr, &next.tables.dxe.Hdr})
+  for (const EFI_TABLE_HEADER* header :
+       {&next.tables.system.Hdr, &next.tables.boot.Hdr, &next.tables.runtime.Hdr,
+        &next.tables.dxe.Hdr, &next.tables.smm.Hdr})
     EXPECT_TRUE(FakeTables::HasValidCrc(*header)) << std::hex << header->Signature;
   EXPECT_EQ(next.tables.system.BootServices, &next.tables.boot);
   EXPECT_EQ(next.tables.system.RuntimeServices, &next.tables.runtime);
 }
 
+// A new bed's models are not made anew but copied, and a retimer's memories are cleared only where
+// an earlier bed touched them: the next bed must find them as a retimer that was just made has
+// them.
 TEST(TestBedDevicesTest, ARetimerOfANewBedHoldsNothingThatAnEndedBedWrote) {
   const auto made = std::make_unique<board::Retimer>();
   constexpr size_t NvmDwords = sizeof(made->active.bytes) / sizeof(uint32_t);
