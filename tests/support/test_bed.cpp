@@ -114,16 +114,6 @@ void TestBed::FailService(std::string_view name, EFI_STATUS status, size_t nth, 
   faults_.push_back({std::string{name}, status, nth - 1, count});
 }
 
-namespace {
-
-// Out of the way of every call: its message would give each one a stack frame for the sanitizer to
-// set up, though it is hardly ever made.
-[[gnu::noinline, gnu::cold]] void ReportMisuse(std::string_view name, const char* when) {
-  ReportViolation("%s is called %s", std::string{name}.c_str(), when);
-}
-
-}  // namespace
-
 // When a call of `name` breaks the rules of the moment; null if it does not.
 const char* TestBed::Misuse(std::string_view name, Phase phase, EFI_TPL highestTpl) const {
   if (phase == Phase::Smm)
@@ -142,7 +132,7 @@ const char* TestBed::Misuse(std::string_view name, Phase phase, EFI_TPL highestT
 
 void TestBed::CheckMoment(std::string_view name, Phase phase, EFI_TPL highestTpl) const {
   if (const char* when = Misuse(name, phase, highestTpl))
-    ReportMisuse(name, when);
+    ReportViolation("%s is called %s", std::string{name}.c_str(), when);
 }
 
 EFI_STATUS TestBed::PlantedFault(std::string_view name) {

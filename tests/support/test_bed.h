@@ -120,8 +120,10 @@ class TestBed : Pinned {
 
   EFI_STATUS Load(Image& image, const EntryPoint& entry);
   const char* Misuse(std::string_view name, Phase phase, EFI_TPL highestTpl) const;
-  // Reports the call if Misuse finds that it breaks a rule.
-  [[gnu::noinline]] void CheckMoment(std::string_view name, Phase phase, EFI_TPL highestTpl) const;
+  // Reports the call if Misuse finds that it breaks a rule. Out of the way of every call, as only
+  // a call at an odd moment comes here.
+  [[gnu::noinline, gnu::cold]] void CheckMoment(std::string_view name, Phase phase,
+                                                EFI_TPL highestTpl) const;
   [[gnu::noinline]] EFI_STATUS PlantedFault(std::string_view name);
 
   friend TestBed& Bed();
