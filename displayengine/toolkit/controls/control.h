@@ -18,9 +18,6 @@ namespace qyx::canvas {
 
 class ScrollBar;
 
-// The attributes that every control has, named where they are read.
-enum class ControlAttribute : uint8_t;
-
 struct ControlState {
   static constexpr uint32_t None = 0;
   static constexpr uint32_t Focused = 0x1;
@@ -263,10 +260,6 @@ class Control : Pinned {
   void SetName(StringView name);
   void ForgetName();
 
-  AttributeEffect OnBoxAttribute(ControlAttribute id, const Attribute& attribute);
-  AttributeEffect OnLookAttribute(ControlAttribute id, const Attribute& attribute);
-  AttributeEffect OnScrollAttribute(ControlAttribute id, const Attribute& attribute);
-  void OnOtherAttribute(ControlAttribute id, const Attribute& attribute);
   void ApplyImageStyle(StringView words);
   ScrollBar* CreateScrollBar(bool horizontal);
 

@@ -55,6 +55,9 @@ void Control::Apply(AttributeEffect effect) {
     Invalidate();
 }
 
+namespace {
+
+// The attributes that every control has, named where they are read.
 enum class ControlAttribute : uint8_t {
   // The box
   Width,
@@ -88,8 +91,6 @@ enum class ControlAttribute : uint8_t {
   TabOrder,
   TabStop,
 };
-
-namespace {
 
 using Id = ControlAttribute;
 
@@ -130,17 +131,8 @@ AttributeEffect Control::OnAttribute(const Attribute& attribute) {
   const std::optional<Id> id = ControlAttributes.Find(attribute.name);
   if (!id)
     return Unknown;
-  for (const auto group :
-       {&Control::OnBoxAttribute, &Control::OnLookAttribute, &Control::OnScrollAttribute}) {
-    if (const AttributeEffect effect = (this->*group)(*id, attribute); effect != Unknown)
-      return effect;
-  }
-  OnOtherAttribute(*id, attribute);
-  return None;
-}
-
-AttributeEffect Control::OnBoxAttribute(ControlAttribute id, const Attribute& attribute) {
-  switch (id) {
+  switch (*id) {
+    // The box.
     case Id::Width:
       return Update(size_.width, ReadSize(attribute, size_.width), Layout);
     case Id::Height:
@@ -161,13 +153,7 @@ AttributeEffect Control::OnBoxAttribute(ControlAttribute id, const Attribute& at
     case Id::Visibility:
       SetVisible(attribute.IsTrue());
       return None;
-    default:
-      return Unknown;
-  }
-}
-
-AttributeEffect Control::OnLookAttribute(ControlAttribute id, const Attribute& attribute) {
-  switch (id) {
+    // The look.
     case Id::BackgroundColor:
       return Update(backgroundColor_, attribute.AsColor(), Repaint);
     case Id::FocusBackgroundColor:
@@ -185,26 +171,34 @@ AttributeEffect Control::OnLookAttribute(ControlAttribute id, const Attribute& a
     case Id::BackgroundImageStyle:
       ApplyImageStyle(attribute.value);
       return Repaint;
-    default:
-      return Unknown;
-  }
-}
-
-void Control::OnOtherAttribute(ControlAttribute id, const Attribute& attribute) {
-  switch (id) {
+    // Scrolling.
+    case Id::VerticalScrollBar:
+      if (attribute.IsTrue() && verticalBar_ == nullptr)
+        verticalBar_ = CreateScrollBar(/*horizontal=*/false);
+      return Layout;
+    case Id::HorizontalScrollBar:
+      if (attribute.IsTrue() && horizontalBar_ == nullptr)
+        horizontalBar_ = CreateScrollBar(/*horizontal=*/true);
+      return Layout;
+    case Id::VerticalScrollBarPosition:
+      if (verticalBar_ != nullptr)
+        verticalBar_->SetScrollPosition(attribute.AsUnsignedLength());
+      return None;
+    // The rest.
     case Id::Name:
-      return SetName(attribute.value);
+      SetName(attribute.value);
+      return None;
     case Id::UserData:
       (void)UpdateText(userText_, attribute.value, None);
-      return;
+      return None;
     case Id::TabOrder:
       tabOrder_ = attribute.AsNumber();
-      return;
+      return None;
     case Id::TabStop:
-      return SetTabStop(attribute.IsTrue());
-    default:
-      return;
+      SetTabStop(attribute.IsTrue());
+      return None;
   }
+  return None;
 }
 
 void Control::ApplyImageStyle(StringView words) {
@@ -219,25 +213,6 @@ void Control::ApplyImageStyle(StringView words) {
     imageStyle_ |= ImageStyle::Gray;
   if (words.contains(u"light"))
     imageStyle_ |= ImageStyle::Light;
-}
-
-AttributeEffect Control::OnScrollAttribute(ControlAttribute id, const Attribute& attribute) {
-  switch (id) {
-    case Id::VerticalScrollBar:
-      if (attribute.IsTrue() && verticalBar_ == nullptr)
-        verticalBar_ = CreateScrollBar(/*horizontal=*/false);
-      return Layout;
-    case Id::HorizontalScrollBar:
-      if (attribute.IsTrue() && horizontalBar_ == nullptr)
-        horizontalBar_ = CreateScrollBar(/*horizontal=*/true);
-      return Layout;
-    case Id::VerticalScrollBarPosition:
-      if (verticalBar_ != nullptr)
-        verticalBar_->SetScrollPosition(attribute.AsUnsignedLength());
-      return None;
-    default:
-      return Unknown;
-  }
 }
 
 ScrollBar* Control::CreateScrollBar(bool horizontal) {
